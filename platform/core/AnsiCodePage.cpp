@@ -1,0 +1,215 @@
+#include "AnsiCodePage.h"
+
+#include <array>
+#include <cerrno>
+#include <clocale>
+#include <cstdint>
+#include <cwctype>
+#include <iconv.h>
+#include <locale.h>
+
+namespace
+{
+
+// The code page's mapping is taken from glibc's converter once, into tables, so that
+// converting a text is a lookup per character.
+struct TCodePageTables
+{
+    std::array<char16_t, 256> ToUnicode{};
+    std::array<int16_t, 0x10000> FromUnicode{}; // -1: the code page lacks the character
+    std::array<unsigned char, 256> Lower{};
+
+    TCodePageTables()
+    {
+        FromUnicode.fill(-1);
+        iconv_t cd = iconv_open("UTF-16LE", "WINDOWS-1252");
+        for (int b = 0; b < 256; ++b)
+        {
+            // Bytes that the code page leaves undefined keep their value, as on Windows.
+            char16_t cp = static_cast<char16_t>(b);
+            if (cd != reinterpret_cast<iconv_t>(-1))
+            {
+                char in = static_cast<char>(b);
+                unsigned char out[4] = {};
+                char* pIn = &in;
+                char* pOut = reinterpret_cast<char*>(out);
+                size_t nIn = 1, nOut = sizeof out;
+                if (iconv(cd, &pIn, &nIn, &pOut, &nOut) != static_cast<size_t>(-1) && nOut == 2)
+                    cp = static_cast<char16_t>(out[0] | (out[1] << 8));
+                iconv(cd, nullptr, nullptr, nullptr, nullptr);
+            }
+            ToUnicode[b] = cp;
+            FromUnicode[cp] = static_cast<int16_t>(b);
+        }
+        if (cd != reinterpret_cast<iconv_t>(-1))
+            iconv_close(cd);
+
+        locale_t loc = newlocale(LC_CTYPE_MASK, "C.UTF-8", static_cast<locale_t>(nullptr));
+        for (int b = 0; b < 256; ++b)
+        {
+            char32_t cp = ToUnicode[b];
+            char32_t lower = loc ? static_cast<char32_t>(towlower_l(static_cast<wint_t>(cp), loc)) : FallbackLower(cp);
+            int16_t mapped = lower < 0x10000 ? FromUnicode[lower] : -1;
+            Lower[b] = mapped >= 0 ? static_cast<unsigned char>(mapped) : static_cast<unsigned char>(b);
+        }
+        if (loc)
+            freelocale(loc);
+    }
+
+    // Only used where the system has no UTF-8 locale: the Unicode rule for the letters
+    // that Windows-1252 holds.
+    static char32_t FallbackLower(char32_t cp)
+    {
+        if ((cp >= U'A' && cp <= U'Z') || (cp >= 0xC0 && cp <= 0xDE && cp != 0xD7))
+            return cp + 0x20;
+        switch (cp)
+        {
+        case 0x152: return 0x153;
+        case 0x160: return 0x161;
+        case 0x17D: return 0x17E;
+        case 0x178: return 0xFF;
+        default: return cp;
+        }
+    }
+};
+
+const TCodePageTables& Tables()
+{
+    static const TCodePageTables tables;
+    return tables;
+}
+
+char EncodeOne(const TCodePageTables& t, char32_t cp)
+{
+    if (cp < 0x10000 && t.FromUnicode[cp] >= 0)
+        return static_cast<char>(t.FromUnicode[cp]);
+    return '?';
+}
+
+} // namespace
+
+AnsiString Utf16ToAnsi(std::u16string_view Text)
+{
+    const TCodePageTables& t = Tables();
+    AnsiString out;
+    out.reserve(Text.size());
+    for (size_t i = 0; i < Text.size(); ++i)
+    {
+        char16_t u = Text[i];
+        if (u >= 0xD800 && u <= 0xDBFF && i + 1 < Text.size() && Text[i + 1] >= 0xDC00 && Text[i + 1] <= 0xDFFF)
+        {
+            ++i; // a character outside the basic plane: never in the code page
+            out.push_back('?');
+        }
+        else if (u >= 0xD800 && u <= 0xDFFF)
+            out.push_back('?');
+        else
+            out.push_back(EncodeOne(t, u));
+    }
+    return out;
+}
+
+std::u16string AnsiToUtf16(std::string_view Text)
+{
+    const TCodePageTables& t = Tables();
+    std::u16string out;
+    out.reserve(Text.size());
+    for (char c : Text)
+        out.push_back(t.ToUnicode[static_cast<unsigned char>(c)]);
+    return out;
+}
+
+std::string AnsiToUtf8(std::string_view Text)
+{
+    const TCodePageTables& t = Tables();
+    std::string out;
+    out.reserve(Text.size());
+    for (char c : Text)
+    {
+        char32_t cp = t.ToUnicode[static_cast<unsigned char>(c)];
+        if (cp < 0x80)
+            out.push_back(static_cast<char>(cp));
+        else if (cp < 0x800)
+        {
+            out.push_back(static_cast<char>(0xC0 | (cp >> 6)));
+            out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
+        }
+        else
+        {
+            out.push_back(static_cast<char>(0xE0 | (cp >> 12)));
+            out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
+            out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
+        }
+    }
+    return out;
+}
+
+AnsiString Utf8ToAnsi(std::string_view Text)
+{
+    const TCodePageTables& t = Tables();
+    AnsiString out;
+    out.reserve(Text.size());
+    size_t i = 0;
+    while (i < Text.size())
+    {
+        unsigned char c = static_cast<unsigned char>(Text[i]);
+        int nExtra = c < 0x80 ? 0 : (c >> 5) == 0x6 ? 1 : (c >> 4) == 0xE ? 2 : (c >> 3) == 0x1E ? 3 : -1;
+        if (nExtra < 0 || i + nExtra >= Text.size() + (nExtra == 0 ? 1 : 0))
+        {
+            out.push_back('?');
+            ++i;
+            continue;
+        }
+        char32_t cp = nExtra == 0 ? c : (c & (0x3F >> nExtra));
+        bool bValid = true;
+        for (int k = 1; k <= nExtra; ++k)
+        {
+            unsigned char cc = static_cast<unsigned char>(Text[i + k]);
+            if ((cc & 0xC0) != 0x80)
+            {
+                bValid = false;
+                break;
+            }
+            cp = (cp << 6) | (cc & 0x3F);
+        }
+        if (!bValid)
+        {
+            out.push_back('?');
+            ++i;
+            continue;
+        }
+        out.push_back(EncodeOne(t, cp));
+        i += nExtra + 1;
+    }
+    return out;
+}
+
+unsigned char AnsiLowerChar(unsigned char c)
+{
+    return Tables().Lower[c];
+}
+
+AnsiString AnsiLowerCase(std::string_view Text)
+{
+    AnsiString out(Text);
+    AnsiLowerCaseInPlace(out);
+    return out;
+}
+
+void AnsiLowerCaseInPlace(std::string& Text)
+{
+    const auto& lower = Tables().Lower;
+    for (char& c : Text)
+        c = static_cast<char>(lower[static_cast<unsigned char>(c)]);
+}
+
+bool AnsiSameText(std::string_view First, std::string_view Second)
+{
+    if (First.size() != Second.size())
+        return false;
+    const auto& lower = Tables().Lower;
+    for (size_t i = 0; i < First.size(); ++i)
+        if (lower[static_cast<unsigned char>(First[i])] != lower[static_cast<unsigned char>(Second[i])])
+            return false;
+    return true;
+}

@@ -1,0 +1,37 @@
+#pragma once
+
+#include <stdexcept>
+#include <string>
+
+// The program's exception family. Messages are UTF-8 and written for the candidate:
+// the default handler shows them as they are.
+
+/// Base of every error that the program reports to the user by its message.
+class Exception : public std::runtime_error
+{
+public:
+    explicit Exception(const std::string& Message) : std::runtime_error(Message) {}
+    /// The message as shown to the user (UTF-8).
+    std::string Message() const { return what(); }
+};
+
+/// A text that is not a number of the kind asked for; the message names the text.
+class EConvertError : public Exception
+{
+public:
+    using Exception::Exception;
+};
+
+/// A file that cannot be opened, read or written; the message names the file and the reason.
+class EFileError : public Exception
+{
+public:
+    using Exception::Exception;
+};
+
+/// Picture bytes that cannot be decoded.
+class EInvalidGraphic : public Exception
+{
+public:
+    using Exception::Exception;
+};

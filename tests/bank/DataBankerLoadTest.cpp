@@ -1,0 +1,185 @@
+#include "bank/TDataBanker.h"
+#include "platform/core/Exceptions.h"
+#include "support/DbFixture.h"
+
+#include <fstream>
+#include <gtest/gtest.h>
+
+namespace
+{
+
+TFixtureDb ThreeTopicDb(int nQuestions)
+{
+    TFixtureDb db;
+    db.Topics = {u"Segnali", u"Precedenze", u"Sorpasso"};
+    for (int i = 0; i < nQuestions; ++i)
+        db.Questions.push_back(MakeQuestion(100 + i, 1 + i % 3));
+    return db;
+}
+
+std::filesystem::path WriteBytes(const std::filesystem::path& Path, const std::string& Bytes)
+{
+    std::ofstream(Path, std::ios::binary) << Bytes;
+    return Path;
+}
+
+std::vector<int> Ids(const TDataBanker& Bank)
+{
+    std::vector<int> ids;
+    for (const TDBRecord& r : Bank.GetRecords())
+        ids.push_back(r.nId);
+    return ids;
+}
+
+} // namespace
+
+TEST(DataBankerLoad, ReadsTopicsAndRecordsInFileOrder)
+{
+    TTempDir dir;
+    TFixtureDb db = ThreeTopicDb(5);
+    db.Questions[3].Answers[4] = u"Quinta";
+    db.Questions[3].bCorrect[4] = 7; // any byte survives the read
+    TDataBanker bank;
+    ASSERT_TRUE(bank.Load(db.Write(dir / "a.db")));
+    EXPECT_EQ(Ids(bank), (std::vector<int>{100, 101, 102, 103, 104}));
+    TVecStrings names;
+    EXPECT_EQ(bank.GetTopics(names), 3);
+    EXPECT_EQ(names, (TVecStrings{"Segnali", "Precedenze", "Sorpasso"}));
+    const TDBRecord& r = bank.GetRecords()[3];
+    EXPECT_EQ(r.nTopicId, 1);
+    EXPECT_EQ(DBFieldText(r.wszQuestion), u"Domanda 103");
+    EXPECT_EQ(DBFieldText(r.wszAnswer[1]), u"Risposta 103.2");
+    EXPECT_EQ(DBFieldText(r.wszAnswer[4]), u"Quinta");
+    EXPECT_EQ(r.bCorrect[4], 7);
+}
+
+TEST(DataBankerLoad, AcceptsTheSignatureWhateverItsLetterCase)
+{
+    TTempDir dir;
+    TFixtureDb db = ThreeTopicDb(1);
+    db.Signature = u"BRIVOLA QUESTION DATABASE - 28696-BYTE RECORDS, utf-16le TEXTS, JPEG PICTURES - FORMAT 1.";
+    TDataBanker bank;
+    EXPECT_TRUE(bank.Load(db.Write(dir / "a.db")));
+    EXPECT_EQ(bank.GetRecordCount(), 1);
+}
+
+TEST(DataBankerLoad, RejectsAnyOtherSignatureAndForgetsTheEarlierDatabase)
+{
+    TTempDir dir;
+    TDataBanker bank;
+    ASSERT_TRUE(bank.Load(ThreeTopicDb(4).Write(dir / "good.db")));
+    for (std::u16string sig : {u"", u"Brivola question database", u"Brivola question database - 28696-byte records, "
+                                                                   u"UTF-16LE texts, JPEG pictures - format 2."})
+    {
+        TFixtureDb bad = ThreeTopicDb(4);
+        bad.Signature = sig;
+        EXPECT_FALSE(bank.Load(bad.Write(dir / "bad.db")));
+        EXPECT_EQ(bank.GetRecordCount(), 0);
+        EXPECT_FALSE(bank.HasTopics());
+    }
+    // Shorter than the header: the missing bytes read as zeros, so the signature is empty.
+    EXPECT_FALSE(bank.Load(WriteBytes(dir / "short.db", "Brivola")));
+    EXPECT_FALSE(bank.Load(WriteBytes(dir / "empty.db", "")));
+}
+
+TEST(DataBankerLoad, HeaderAloneIsAValidEmptyDatabase)
+{
+    TTempDir dir;
+    TFixtureDb db;
+    TDataBanker bank;
+    ASSERT_TRUE(bank.Load(db.Write(dir / "empty.db")));
+    EXPECT_EQ(bank.GetRecordCount(), 0);
+    EXPECT_FALSE(bank.HasRecords());
+    EXPECT_FALSE(bank.HasTopics());
+}
+
+TEST(DataBankerLoad, RecordCountFollowsTheHeaderAndTheWholeRecordsPresent)
+{
+    TTempDir dir;
+    struct
+    {
+        int nHeaderCount;
+        int nWritten;
+        int nCut; // bytes removed from the end of the file
+        int nExpected;
+    } cases[] = {
+        {3, 3, 28696 / 2, 2}, // half a third record is dropped
+        {3, 3, 1, 2},         // one byte short is enough to drop it
+        {2, 4, 0, 2},         // records beyond the header's count are ignored
+        {9, 4, 0, 4},         // a count above what the file holds reads what is there
+        {-5, 4, 0, 0},        // a negative count reads nothing
+        {2147483647, 1, 0, 1},
+    };
+    for (const auto& c : cases)
+    {
+        TFixtureDb db = ThreeTopicDb(c.nWritten);
+        db.nRecords = c.nHeaderCount;
+        std::string bytes = db.Bytes();
+        bytes.resize(bytes.size() - c.nCut);
+        TDataBanker bank;
+        ASSERT_TRUE(bank.Load(WriteBytes(dir / "t.db", bytes)));
+        EXPECT_EQ(bank.GetRecordCount(), c.nExpected) << "header " << c.nHeaderCount << " written " << c.nWritten;
+    }
+}
+
+TEST(DataBankerLoad, TopicCountIsBoundedByTheSixteenSlots)
+{
+    TTempDir dir;
+    TFixtureDb db = ThreeTopicDb(2);
+    db.nTopics = 40;
+    TDataBanker bank;
+    ASSERT_TRUE(bank.Load(db.Write(dir / "t.db")));
+    TVecStrings names;
+    EXPECT_EQ(bank.GetTopics(names), 16);
+    EXPECT_EQ(names[2], "Sorpasso");
+    EXPECT_EQ(names[15], ""); // an empty slot still counts as a topic
+
+    db.nTopics = -3;
+    ASSERT_TRUE(bank.Load(db.Write(dir / "t.db")));
+    EXPECT_FALSE(bank.HasTopics());
+}
+
+TEST(DataBankerLoad, FullFieldsAndCharactersOutsideTheCodePage)
+{
+    TTempDir dir;
+    TFixtureDb db = ThreeTopicDb(1);
+    db.Topics[0] = u"Precedenza \u0416 \u20AC";
+    db.Questions[0].Question = std::u16string(DBTEXTLENGTH, u'x');
+    db.Questions[0].Answers[0] = u"Strada \u0416";
+    TDataBanker bank;
+    ASSERT_TRUE(bank.Load(db.Write(dir / "t.db")));
+    TVecStrings names;
+    bank.GetTopics(names);
+    EXPECT_EQ(names[0], "Precedenza ? \x80");
+    // The question field has no NUL: its text is the whole field and stops there.
+    EXPECT_EQ(DBFieldText(bank.GetRecords()[0].wszQuestion).size(), 1024u);
+    EXPECT_EQ(DBFieldText(bank.GetRecords()[0].wszAnswer[0]), u"Strada \u0416");
+}
+
+TEST(DataBankerLoad, UnreadableFileRaisesAFileErrorAndLeavesTheBankEmpty)
+{
+    TTempDir dir;
+    TDataBanker bank;
+    ASSERT_TRUE(bank.Load(ThreeTopicDb(2).Write(dir / "good.db")));
+    try
+    {
+        bank.Load(dir / "missing.db");
+        FAIL() << "no exception";
+    }
+    catch (const EFileError& e)
+    {
+        EXPECT_NE(e.Message().find("missing.db"), std::string::npos) << e.Message();
+    }
+    EXPECT_FALSE(bank.HasRecords());
+    EXPECT_FALSE(bank.HasTopics());
+    EXPECT_THROW(bank.Load(dir.Path()), EFileError); // a folder is not a database
+}
+
+TEST(DataBankerLoad, FileNamesAreNotSqueezedThroughTheCodePage)
+{
+    TTempDir dir;
+    const auto path = dir / "\xD0\x91\xD0\xB0\xD0\xB7\xD0\xB0 \xE2\x9C\x93.db"; // Cyrillic and a check mark
+    TDataBanker bank;
+    EXPECT_TRUE(bank.Load(ThreeTopicDb(2).Write(path)));
+    EXPECT_EQ(bank.GetRecordCount(), 2);
+}

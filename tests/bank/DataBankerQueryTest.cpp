@@ -1,0 +1,127 @@
+#include "bank/TDataBanker.h"
+#include "support/DbFixture.h"
+
+#include <gtest/gtest.h>
+
+namespace
+{
+
+class DataBankerQuery : public ::testing::Test
+{
+protected:
+    void Load(const TFixtureDb& Db) { ASSERT_TRUE(m_Bank.Load(Db.Write(m_Dir / "q.db"))); }
+
+    TVecInt Questions(const AnsiString& Keyword, bool bCase = false)
+    {
+        TVecInt out{-1}; // searches append: the marker must survive
+        m_Bank.FindInQuestions(Keyword, out, bCase);
+        out.erase(out.begin());
+        return out;
+    }
+
+    TVecInt Answers(const AnsiString& Keyword, bool bCase = false)
+    {
+        TVecInt out{-1};
+        m_Bank.FindInAnswers(Keyword, out, bCase);
+        out.erase(out.begin());
+        return out;
+    }
+
+    TTempDir m_Dir;
+    TDataBanker m_Bank;
+};
+
+TFixtureQuestion Q(int32_t nId, std::u16string Question, std::u16string A1 = u"", std::u16string A2 = u"",
+                   std::u16string A3 = u"", std::u16string A4 = u"", std::u16string A5 = u"")
+{
+    TFixtureQuestion q;
+    q.nId = nId;
+    q.Question = std::move(Question);
+    q.Answers[0] = std::move(A1);
+    q.Answers[1] = std::move(A2);
+    q.Answers[2] = std::move(A3);
+    q.Answers[3] = std::move(A4);
+    q.Answers[4] = std::move(A5);
+    return q;
+}
+
+} // namespace
+
+TEST_F(DataBankerQuery, TopicCountsPerTopicAndRecordsOfUnknownTopicsCountedNowhere)
+{
+    TFixtureDb db;
+    db.Topics = {u"A", u"B", u"C"};
+    for (int t : {1, 1, 3})
+        db.Questions.push_back(MakeQuestion(1, t));
+    Load(db);
+    TVecInt counts{9, 9};
+    EXPECT_EQ(m_Bank.GetTopicCounts(counts), 3);
+    EXPECT_EQ(counts, (TVecInt{2, 0, 1}));
+    EXPECT_EQ(m_Bank.CountTopicRecords(1), 2);
+
+    db.Questions.push_back(MakeQuestion(2, 7));
+    db.Questions.push_back(MakeQuestion(3, 0));
+    Load(db);
+    EXPECT_EQ(m_Bank.GetTopicCounts(counts), 3); // the sum no longer reaches the record count, 5
+    EXPECT_EQ(counts, (TVecInt{2, 0, 1}));
+}
+
+TEST_F(DataBankerQuery, NoTopicsInTheHeaderMeansNoTopicsWhateverTheRecordsSay)
+{
+    TFixtureDb db;
+    db.Topics = {u"A", u"B"};
+    db.nTopics = 0;
+    db.Questions = {MakeQuestion(1, 1), MakeQuestion(2, 2)};
+    Load(db);
+    TVecStrings names{"old"};
+    EXPECT_FALSE(m_Bank.HasTopics());
+    EXPECT_EQ(m_Bank.GetTopics(names), 0);
+    EXPECT_TRUE(names.empty());
+    TVecInt counts{4};
+    EXPECT_EQ(m_Bank.GetTopicCounts(counts), 0);
+    EXPECT_TRUE(counts.empty());
+}
+
+TEST_F(DataBankerQuery, KeywordCaseMattersOnlyWhenAskedFor)
+{
+    TFixtureDb db;
+    db.Questions = {Q(1, u"Il segnale indica"), Q(2, u"Segnale di pericolo"), Q(3, u"Nessuno"),
+                    Q(4, u"PERICOLO \u00C8 VICINO"), Q(5, u"\u0152uvre")};
+    Load(db);
+    EXPECT_EQ(Questions("SEGNALE"), (TVecInt{0, 1}));
+    EXPECT_EQ(Questions("SEGNALE", true), TVecInt{});
+    EXPECT_EQ(Questions("segnale", true), (TVecInt{0}));
+    EXPECT_EQ(Questions("egna"), (TVecInt{0, 1})); // inside a longer word
+    EXPECT_EQ(Questions("pericolo \xE8"), (TVecInt{3}));  // accented capital against small letter
+    EXPECT_EQ(Questions("\x9C"), (TVecInt{4}));           // œ finds Œ
+    EXPECT_EQ(Questions(" segnale"), (TVecInt{0}));       // blanks are part of the keyword
+    EXPECT_EQ(Questions("segnale "), (TVecInt{0, 1}));
+    EXPECT_EQ(Questions(""), TVecInt{});
+    EXPECT_EQ(Answers(""), TVecInt{});
+}
+
+TEST_F(DataBankerQuery, AnswerSearchCoversAnswersOneToThreeOncePerRecord)
+{
+    TFixtureDb db;
+    db.Questions = {Q(1, u"q", u"stop", u"no", u"stop anche"), Q(2, u"q", u"", u"", u"", u"stop", u"stop"),
+                    Q(3, u"stop", u"no"), Q(4, u"q", u"", u"", u"STOP")};
+    Load(db);
+    EXPECT_EQ(Answers("stop"), (TVecInt{0, 3}));
+    EXPECT_EQ(Questions("stop"), (TVecInt{2}));
+}
+
+TEST_F(DataBankerQuery, CopyRecordsFollowsThePositionList)
+{
+    TFixtureDb db;
+    for (int i = 0; i < 6; ++i)
+        db.Questions.push_back(MakeQuestion(10 + i, 1));
+    Load(db);
+    TVecDBRecords out;
+    m_Bank.CopyRecords({5, 2, 5}, out);
+    ASSERT_EQ(out.size(), 3u);
+    EXPECT_EQ(out[0].nId, 15);
+    EXPECT_EQ(out[1].nId, 12);
+    EXPECT_EQ(out[2].nId, 15);
+    m_Bank.CopyRecords({0}, out);
+    EXPECT_EQ(out.size(), 4u); // appends
+}
