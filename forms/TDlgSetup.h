@@ -1,0 +1,77 @@
+#pragma once
+
+#include "platform/gui/Conversions.h"
+#include "platform/gui/Dialogs.h"
+
+#include <QDialog>
+
+class QCheckBox;
+class QComboBox;
+class QFrame;
+class QKeyEvent;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QShowEvent;
+class QToolButton;
+
+/// The quiz settings dialog. It keeps no copies: the main window reads the controls through the
+/// read operations whenever it needs a value, so a change takes effect at the next read.
+class TDlgSetup : public QDialog
+{
+    Q_OBJECT
+
+public:
+    explicit TDlgSetup(QWidget* pOwner);
+
+    // Operations the main window calls.
+    void ResetSettings();
+    void EnableQuizControls(bool bEnable);
+    void SetMaxQuizCount(int nCount);
+    int GetQuizCount() const;            // throws EConvertError
+    int GetTopicSelector() const;        // 0 when the topic box is empty
+    bool IsExamSimulation() const;
+    bool IsIndexFromFile() const;
+    bool IsCorrectInstantly() const;
+    bool IsAutoScroll() const;
+    long double GetPassPercent() const;  // throws EConvertError
+    TDecimal GetErrorThreshold() const;  // the threshold exactly as typed; throws EConvertError
+
+    void ValidateQuizCount();
+
+    // Event handlers.
+    void FormCreate();
+    void ButtonOkClick();
+    void EditQuizCountKeyDown(QKeyEvent* pEvent);
+    void CheckBoxExamSimulationClick();
+    void CheckBoxIndexFromFileClick();
+    void SpeedButtonFileOpenClick();
+    void ComboBoxTopicIdChange();
+
+    // Components.
+    QFrame* Bevel1 = nullptr;
+    QLabel* LabelTopic = nullptr;
+    QComboBox* ComboBoxTopicId = nullptr;
+    QCheckBox* CheckBoxIndexFromFile = nullptr;
+    QLineEdit* EditIndexFile = nullptr;
+    QToolButton* SpeedButtonFileOpen = nullptr;
+    QLabel* LabelQuizCount = nullptr;
+    QLineEdit* EditQuizCount = nullptr;
+    QLabel* LabelQuizThreshold = nullptr;
+    QLineEdit* EditQuizThreshold = nullptr;
+    QLabel* LabelPercent = nullptr;
+    QCheckBox* CheckBoxCorrectInstantly = nullptr;
+    QCheckBox* CheckBoxAutoScroll = nullptr;
+    QCheckBox* CheckBoxExamSimulation = nullptr;
+    QPushButton* ButtonOk = nullptr;
+    TFileDialogRequest OpenDialog;
+
+    int m_nMaxQuizCount = 20;
+    QString m_IndexFileName;
+
+protected:
+    bool eventFilter(QObject* pWatched, QEvent* pEvent) override;
+    void showEvent(QShowEvent* pEvent) override;
+};
+
+extern TDlgSetup* DlgSetup;

@@ -1,0 +1,350 @@
+#include "TFormDBRecord.h"
+
+#include "TFormMain.h"
+#include "platform/core/Assert.h"
+#include "platform/core/Exceptions.h"
+#include "platform/gui/Colors.h"
+#include "platform/gui/ExceptionGuard.h"
+#include "platform/gui/Fonts.h"
+#include "platform/gui/Picture.h"
+
+#include <QCheckBox>
+#include <QCoreApplication>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QMenu>
+#include <QPainter>
+#include <QPixmap>
+#include <QTextEdit>
+
+#include "TPictureZoom.h"
+
+TFormDBRecord::TFormDBRecord(QWidget* pOwner) : QFrame(pOwner)
+{
+    setObjectName(QStringLiteral("FormDBRecord"));
+    setAccessibleName(QStringLiteral("Scheda della domanda"));
+    setFont(AppFont(11));
+    setAutoFillBackground(true);
+    // The card takes focus so that the keys 1, 2 and 3 answer it; Tab moves between cards.
+    setFocusPolicy(Qt::StrongFocus);
+
+    LabelId = new QLabel(this);
+    LabelId->setObjectName(QStringLiteral("LabelId"));
+    LabelId->setAccessibleName(QStringLiteral("Numero nel quiz"));
+    LabelId->setGeometry(26, 8, 66, 25);
+
+    LabelOrgId = new QLabel(this);
+    LabelOrgId->setObjectName(QStringLiteral("LabelOrgId"));
+    LabelOrgId->setAccessibleName(QStringLiteral("Numero della domanda"));
+    LabelOrgId->setGeometry(40, 33, 52, 19);
+    LabelOrgId->setFont(AppFont(11));
+
+    MemoQuestion = MakeMemo(QStringLiteral("MemoQuestion"), QStringLiteral("Domanda"), 4, clInfoBk());
+    MemoAnswer1 = MakeMemo(QStringLiteral("MemoAnswer1"), QStringLiteral("Risposta 1"), 68, QColor(clCream));
+    MemoAnswer2 = MakeMemo(QStringLiteral("MemoAnswer2"), QStringLiteral("Risposta 2"), 132, QColor(clCream));
+    MemoAnswer3 = MakeMemo(QStringLiteral("MemoAnswer3"), QStringLiteral("Risposta 3"), 197, QColor(clCream));
+
+    CheckBox1 = MakeCheckBox(QStringLiteral("CheckBox1"), QStringLiteral("Risposta 1 esatta"), 88);
+    CheckBox2 = MakeCheckBox(QStringLiteral("CheckBox2"), QStringLiteral("Risposta 2 esatta"), 152);
+    CheckBox3 = MakeCheckBox(QStringLiteral("CheckBox3"), QStringLiteral("Risposta 3 esatta"), 216);
+    // The click event fires on every change of the tick state, also one made by the program;
+    // the handlers tell the two apart.
+    connect(CheckBox1, &QCheckBox::toggled, this, [this] { CheckBox1Click(); });
+    connect(CheckBox2, &QCheckBox::toggled, this, [this] { CheckBox2Click(); });
+    connect(CheckBox3, &QCheckBox::toggled, this, [this] { CheckBox3Click(); });
+
+    Image = new QLabel(this);
+    Image->setObjectName(QStringLiteral("Image"));
+    Image->setAccessibleName(QStringLiteral("Figura"));
+    Image->setGeometry(632, 80, 200, 150);
+    Image->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    Image->setScaledContents(false);
+    Image->installEventFilter(this);
+
+    // Kept as a component though nothing opens it.
+    PopupMenu = new QMenu(this);
+    PopupMenu->setObjectName(QStringLiteral("PopupMenu"));
+    PopupUpdateRecord = PopupMenu->addAction(QStringLiteral("&Update Record"));
+    PopupUpdateRecord->setObjectName(QStringLiteral("PopupUpdateRecord"));
+    connect(PopupUpdateRecord, &QAction::triggered, this, [this] { PopupUpdateRecordClick(); });
+    PopupSaveDatabase = PopupMenu->addAction(QStringLiteral("&Save Database ..."));
+    PopupSaveDatabase->setObjectName(QStringLiteral("PopupSaveDatabase"));
+    connect(PopupSaveDatabase, &QAction::triggered, this, [this] { PopupSaveDatabaseClick(); });
+
+    setWindowTitle(QStringLiteral("DB Record"));
+    FormCreate();
+}
+
+TFormDBRecord::~TFormDBRecord() = default;
+
+QTextEdit* TFormDBRecord::MakeMemo(const QString& Name, const QString& Accessible, int nTop, const QColor& Color)
+{
+    auto* pMemo = new QTextEdit(this);
+    pMemo->setObjectName(Name);
+    pMemo->setAccessibleName(Accessible);
+    pMemo->setGeometry(97, nTop, 520, 62);
+    pMemo->setReadOnly(true);
+    pMemo->setFocusPolicy(Qt::NoFocus);
+    pMemo->setLineWrapMode(QTextEdit::WidgetWidth);
+    pMemo->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    pMemo->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    pMemo->setFrameShape(QFrame::Box);
+    pMemo->setFrameShadow(QFrame::Plain);
+    pMemo->setAcceptRichText(false);
+    pMemo->setTextInteractionFlags(Qt::NoTextInteraction);
+    pMemo->viewport()->setCursor(Qt::ArrowCursor);
+    pMemo->installEventFilter(this);
+    pMemo->viewport()->installEventFilter(this);
+    SetMemoColor(pMemo, Color);
+    return pMemo;
+}
+
+QCheckBox* TFormDBRecord::MakeCheckBox(const QString& Name, const QString& Accessible, int nTop)
+{
+    auto* pBox = new QCheckBox(this);
+    pBox->setObjectName(Name);
+    pBox->setAccessibleName(Accessible);
+    pBox->setGeometry(71, nTop, 20, 24);
+    pBox->setFont(AppFont(24, true));
+    // The card, not the box, holds the focus: keys 1-3 answer and Tab moves to the next card.
+    pBox->setFocusPolicy(Qt::NoFocus);
+    return pBox;
+}
+
+void TFormDBRecord::FormCreate()
+{
+    setFrameShape(QFrame::NoFrame);
+    LabelId->setFont(AppFontPt(10, true));
+    for (QTextEdit* pMemo : {MemoQuestion, MemoAnswer1, MemoAnswer2, MemoAnswer3})
+    {
+        pMemo->setReadOnly(true);
+        pMemo->setFont(AppFontPt(10, true));
+    }
+    SetBackground(clBtnFace());
+}
+
+void TFormDBRecord::SetMemoColor(QTextEdit* pMemo, const QColor& Color)
+{
+    QPalette pal = pMemo->palette();
+    pal.setColor(QPalette::Base, Color);
+    pal.setColor(QPalette::Text, Qt::black);
+    pMemo->setPalette(pal);
+}
+
+void TFormDBRecord::SetBackground(const QColor& Color)
+{
+    QPalette pal = palette();
+    pal.setColor(QPalette::Window, Color);
+    setPalette(pal);
+}
+
+QColor TFormDBRecord::BackgroundColor() const
+{
+    return palette().color(QPalette::Window);
+}
+
+QColor TFormDBRecord::AnswerColor(int nAnswer) const
+{
+    const QTextEdit* memos[] = {MemoAnswer1, MemoAnswer2, MemoAnswer3};
+    BRIVO_ASSERT(nAnswer >= 1 && nAnswer <= 3);
+    return memos[nAnswer - 1]->palette().color(QPalette::Base);
+}
+
+void TFormDBRecord::SetRecord(TXDBRecord* pRecord)
+{
+    BRIVO_ASSERT(pRecord);
+    BRIVO_ASSERT(pRecord->pDBRecord);
+    m_pRecord = pRecord;
+    Image->clear();
+
+    const TDBRecord& r = *pRecord->pDBRecord;
+    auto text = [](const char16_t* pField) {
+        const std::u16string_view t = DBFieldText(pField);
+        return QString::fromUtf16(t.data(), static_cast<qsizetype>(t.size()));
+    };
+    MemoQuestion->setPlainText(text(r.wszQuestion));
+    MemoAnswer1->setPlainText(text(r.wszAnswer[0]));
+    MemoAnswer2->setPlainText(text(r.wszAnswer[1]));
+    MemoAnswer3->setPlainText(text(r.wszAnswer[2]));
+    LabelId->setText(QString::asprintf("  Q %03d", pRecord->nNumber));
+    LabelOrgId->setText(QString::asprintf("%d", r.nId));
+
+    // A broken picture must not cost the rest of the binding: finish it, then report.
+    QString pictureError;
+    if (r.bHasImage != 0)
+    {
+        // The size is used only when it lies inside the picture field; otherwise there is no picture.
+        if (r.nImageSize >= 0 && r.nImageSize <= DBMAXIMAGESIZE)
+        {
+            try
+            {
+                const QImage picture = JpegToImage(r.ImageData, static_cast<std::size_t>(r.nImageSize));
+                Image->setPixmap(QPixmap::fromImage(picture));
+                Image->repaint();
+            }
+            catch (const EInvalidGraphic& e)
+            {
+                pictureError = QString::fromUtf8(e.what());
+            }
+        }
+    }
+
+    if (IsAnswered())
+    {
+        m_bUpdating = true;
+        CheckBox1->setChecked(pRecord->bAnswers[0]);
+        CheckBox2->setChecked(pRecord->bAnswers[1]);
+        CheckBox3->setChecked(pRecord->bAnswers[2]);
+        m_bUpdating = false;
+    }
+
+    if (!pictureError.isEmpty())
+        throw EInvalidGraphic(
+            QStringLiteral("Domanda %1: %2").arg(r.nId).arg(pictureError).toStdString());
+}
+
+void TFormDBRecord::ClearRecord()
+{
+    m_pRecord = nullptr; // first: the unticking below then reports nothing
+    SetBackground(clBtnFace());
+    for (QLabel* pLabel : {LabelId, LabelOrgId})
+        pLabel->clear();
+    for (QTextEdit* pMemo : {MemoQuestion, MemoAnswer1, MemoAnswer2, MemoAnswer3})
+        pMemo->clear();
+    SetMemoColor(MemoQuestion, clInfoBk());
+    for (QTextEdit* pMemo : {MemoAnswer1, MemoAnswer2, MemoAnswer3})
+        SetMemoColor(pMemo, QColor(clCream));
+    CheckBox1->setChecked(false);
+    CheckBox2->setChecked(false);
+    CheckBox3->setChecked(false);
+    Image->clear();
+}
+
+void TFormDBRecord::EnableAnswers(bool bEnable)
+{
+    CheckBox1->setEnabled(bEnable);
+    CheckBox2->setEnabled(bEnable);
+    CheckBox3->setEnabled(bEnable);
+}
+
+bool TFormDBRecord::IsAnswered() const
+{
+    return m_pRecord != nullptr && m_pRecord->bAnswered;
+}
+
+bool TFormDBRecord::MarkResult()
+{
+    if (IsAnswered())
+    {
+        const TDBRecord& r = *m_pRecord->pDBRecord;
+        QTextEdit* memos[] = {MemoAnswer1, MemoAnswer2, MemoAnswer3};
+        for (int k = 0; k < 3; ++k)
+            if (r.bCorrect[k] != 0)
+                SetMemoColor(memos[k], QColor(clMoneyGreen));
+        if (m_pRecord->IsCorrect())
+        {
+            SetBackground(QColor(clMoneyGreen));
+            return true;
+        }
+        SetBackground(QColor(clRed));
+        return false;
+    }
+    SetBackground(QColor(clGray));
+    return false;
+}
+
+void TFormDBRecord::AnswerClick(int nBox, QCheckBox* pBox)
+{
+    BRIVO_ASSERT(FormMain);
+    if (m_pRecord == nullptr || m_bUpdating)
+        return;
+    m_pRecord->bAnswered = true;
+    m_pRecord->bAnswers[nBox - 1] = pBox->isChecked();
+    TAnswerClickedEvent message(this, m_pRecord);
+    QCoreApplication::sendEvent(FormMain, &message);
+}
+
+void TFormDBRecord::CheckBox1Click()
+{
+    AnswerClick(1, CheckBox1);
+}
+
+void TFormDBRecord::CheckBox2Click()
+{
+    AnswerClick(2, CheckBox2);
+}
+
+void TFormDBRecord::CheckBox3Click()
+{
+    AnswerClick(3, CheckBox3);
+}
+
+void TFormDBRecord::FormMouseDown() {}
+void TFormDBRecord::PopupUpdateRecordClick() {}
+void TFormDBRecord::PopupSaveDatabaseClick() {}
+
+void TFormDBRecord::keyPressEvent(QKeyEvent* pEvent)
+{
+    // Keys 1-3 act exactly as a click on the box: the box's own change event reports it.
+    QCheckBox* boxes[] = {CheckBox1, CheckBox2, CheckBox3};
+    const int nKey = pEvent->key();
+    if (nKey >= Qt::Key_1 && nKey <= Qt::Key_3 && pEvent->modifiers() == Qt::NoModifier)
+    {
+        QCheckBox* pBox = boxes[nKey - Qt::Key_1];
+        if (m_pRecord != nullptr && pBox->isEnabled())
+            pBox->toggle();
+        pEvent->accept();
+        return;
+    }
+    QFrame::keyPressEvent(pEvent);
+}
+
+void TFormDBRecord::mousePressEvent(QMouseEvent* pEvent)
+{
+    setFocus(Qt::MouseFocusReason);
+    FormMouseDown();
+    QFrame::mousePressEvent(pEvent);
+}
+
+void TFormDBRecord::paintEvent(QPaintEvent* pEvent)
+{
+    QFrame::paintEvent(pEvent);
+    if (hasFocus())
+    {
+        QPainter painter(this);
+        QPen pen(palette().color(QPalette::Highlight), 2, Qt::DashLine);
+        painter.setPen(pen);
+        painter.drawRect(rect().adjusted(1, 1, -2, -2));
+    }
+}
+
+void TFormDBRecord::focusInEvent(QFocusEvent* pEvent)
+{
+    QFrame::focusInEvent(pEvent);
+    update();
+}
+
+void TFormDBRecord::focusOutEvent(QFocusEvent* pEvent)
+{
+    QFrame::focusOutEvent(pEvent);
+    update();
+}
+
+bool TFormDBRecord::eventFilter(QObject* pWatched, QEvent* pEvent)
+{
+    if (pEvent->type() == QEvent::MouseButtonPress)
+    {
+        setFocus(Qt::MouseFocusReason);
+        if (pWatched == Image && Image->pixmap().isNull() == false)
+        {
+            ShowZoom();
+            return true;
+        }
+    }
+    return QFrame::eventFilter(pWatched, pEvent);
+}
+
+void TFormDBRecord::ShowZoom()
+{
+    RunGuarded([this] { TPictureZoom::ShowPicture(Image->pixmap(), this); });
+}

@@ -1,0 +1,1052 @@
+#include "TFormMain.h"
+
+#include "TDlgAbout.h"
+#include "TDlgSetup.h"
+#include "TFormDBRecord.h"
+#include "TFormDBSearch.h"
+#include "TFormDebug.h"
+#include "bank/TDataBanker.h"
+#include "bank/Utils.h"
+#include "platform/core/Assert.h"
+#include "platform/core/Exceptions.h"
+#include "platform/gui/Clock.h"
+#include "platform/gui/Colors.h"
+#include "platform/gui/Conversions.h"
+#include "platform/gui/ExceptionGuard.h"
+#include "platform/gui/Fonts.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QLineEdit>
+#include <QApplication>
+#include <QComboBox>
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QGuiApplication>
+#include <QHBoxLayout>
+#include <QIcon>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QMenuBar>
+#include <QSaveFile>
+#include <QScreen>
+#include <QScrollBar>
+#include <QStatusBar>
+#include <QTimer>
+#include <QToolButton>
+#include <QVBoxLayout>
+#include <QWheelEvent>
+#include <algorithm>
+
+TFormMain* FormMain = nullptr;
+
+namespace
+{
+
+constexpr int CARDWIDTH = 850;
+constexpr int CARDHEIGHT = 270;
+constexpr int CARDSTEP = 294;
+constexpr int CARDTOP = 24;
+// An index file is a list of numbers; anything larger is not one, and reading it whole would stall.
+constexpr qint64 INDEXFILEMAXBYTES = 16 * 1024 * 1024;
+
+const char* ErrorMessage(int nErrorCode)
+{
+    switch (nErrorCode)
+    {
+    case 100: return "Formato di database non valido";
+    case 110: return "Il database e' vuoto";
+    case 120: return "La selezione delle domande e` vuota";
+    case 130: return "La lista degli errori e` vuota";
+    default: return "";
+    }
+}
+
+std::filesystem::path ToPath(const QString& FileName)
+{
+    return std::filesystem::path(QFile::encodeName(FileName).toStdString());
+}
+
+QString FromPath(const std::filesystem::path& Path)
+{
+    return QFile::decodeName(QByteArray::fromStdString(Path.string()));
+}
+
+// A panel whose background is drawn only when asked for, so the picture behind can show through.
+QWidget* MakePanel(QWidget* pParent, const QString& Name, const QString& Accessible)
+{
+    auto* pPanel = new QWidget(pParent);
+    pPanel->setObjectName(Name);
+    pPanel->setAccessibleName(Accessible);
+    return pPanel;
+}
+
+} // namespace
+
+TAnswerClickedEvent::TAnswerClickedEvent(TFormDBRecord* pCard_, TXDBRecord* pItem_)
+    : QEvent(EventType()), pCard(pCard_), pItem(pItem_)
+{
+}
+
+QEvent::Type TAnswerClickedEvent::EventType()
+{
+    static_assert(WM_ANSWERCLICKED > QEvent::User && WM_ANSWERCLICKED < QEvent::MaxUser);
+    return static_cast<QEvent::Type>(WM_ANSWERCLICKED);
+}
+
+TFormMain::TFormMain() : QMainWindow(nullptr)
+{
+    setObjectName(QStringLiteral("FormMain"));
+    setAccessibleName(QStringLiteral("Brivola"));
+    setFont(AppFont(11));
+    BuildLayout();
+    BuildMenus();
+    FormCreate();
+}
+
+TFormMain::~TFormMain()
+{
+    Timer->stop();
+    FreeQuizItems();
+    if (DataBanker == m_pOwnedBank.get())
+        DataBanker = nullptr;
+    if (FormDBSearch && FormDBSearch->parent() == this)
+        FormDBSearch = nullptr;
+    if (DlgSetup && DlgSetup->parent() == this)
+        DlgSetup = nullptr;
+    if (DlgAbout && DlgAbout->parent() == this)
+        DlgAbout = nullptr;
+    for (TFormDebug*& pDebug : FormDebug)
+        if (pDebug && pDebug->parent() == this)
+            pDebug = nullptr;
+}
+
+QToolButton* TFormMain::MakeSpeedButton(QWidget* pParent, const QString& Name, const QString& Hint,
+                                        const QString& Glyph, int nLeft, int nTop)
+{
+    auto* pButton = new QToolButton(pParent);
+    pButton->setObjectName(Name);
+    pButton->setAccessibleName(Hint);
+    pButton->setToolTip(Hint);
+    pButton->setGeometry(nLeft, nTop, 48, 48);
+    pButton->setAutoRaise(true);
+    pButton->setIconSize(QSize(40, 40));
+    QIcon icon(Glyph);
+    if (!icon.isNull())
+        pButton->setIcon(icon);
+    else
+        pButton->setText(Hint.left(1));
+    return pButton;
+}
+
+void TFormMain::BuildLayout()
+{
+    auto* pCentral = new QWidget(this);
+    pCentral->setObjectName(QStringLiteral("Central"));
+    setCentralWidget(pCentral);
+    auto* pColumn = new QVBoxLayout(pCentral);
+    pColumn->setContentsMargins(0, 0, 0, 0);
+    pColumn->setSpacing(0);
+
+    PanelTop = MakePanel(pCentral, QStringLiteral("PanelTop"), QStringLiteral("Barra dei comandi"));
+    PanelTop->setFixedHeight(64);
+    pColumn->addWidget(PanelTop);
+    SpeedButtonExit = MakeSpeedButton(PanelTop, QStringLiteral("SpeedButtonExit"), QStringLiteral("Esce"),
+                                      QStringLiteral(":/glyphs/exit.png"), 16, 10);
+    SpeedButtonOpenDB = MakeSpeedButton(PanelTop, QStringLiteral("SpeedButtonOpenDB"),
+                                        QStringLiteral("Apre il Database"), QStringLiteral(":/glyphs/open.png"), 82, 10);
+    SpeedButtonSetup = MakeSpeedButton(PanelTop, QStringLiteral("SpeedButtonSetup"), QStringLiteral("Impostazioni"),
+                                       QStringLiteral(":/glyphs/setup.png"), 148, 10);
+    SpeedButtonNewQuiz = MakeSpeedButton(PanelTop, QStringLiteral("SpeedButtonNewQuiz"),
+                                         QStringLiteral("Avvia un Nuovo Quiz"), QStringLiteral(":/glyphs/newquiz.png"),
+                                         214, 10);
+    SpeedButtonResults = MakeSpeedButton(PanelTop, QStringLiteral("SpeedButtonResults"),
+                                         QStringLiteral("Mostra i Risultati"), QStringLiteral(":/glyphs/results.png"),
+                                         278, 10);
+    auto* pTopRow = new QHBoxLayout(PanelTop);
+    pTopRow->setContentsMargins(0, 0, 0, 0);
+    pTopRow->addStretch(1);
+    Panel1 = MakePanel(PanelTop, QStringLiteral("Panel1"), QStringLiteral("Informazioni"));
+    Panel1->setFixedWidth(64);
+    pTopRow->addWidget(Panel1);
+    SpeedButtonAbout = MakeSpeedButton(Panel1, QStringLiteral("SpeedButtonAbout"),
+                                       QStringLiteral("Informazioni su Brivola"), QStringLiteral(":/glyphs/about.png"),
+                                       8, 9);
+
+    PanelClient = MakePanel(pCentral, QStringLiteral("PanelClient"), QStringLiteral("Area del quiz"));
+    pColumn->addWidget(PanelClient, 1);
+    auto* pClientGrid = new QGridLayout(PanelClient);
+    pClientGrid->setContentsMargins(0, 0, 0, 0);
+    pClientGrid->setSpacing(0);
+
+    Image = new QLabel(PanelClient);
+    Image->setObjectName(QStringLiteral("Image"));
+    Image->setAccessibleName(QStringLiteral("Immagine di sfondo"));
+    Image->setAlignment(Qt::AlignCenter);
+    const QPixmap background(QStringLiteral(":/images/background.png"));
+    if (!background.isNull())
+        Image->setPixmap(background);
+    pClientGrid->addWidget(Image, 0, 0);
+
+    // Stacked over the picture and transparent, so the picture shows until the first quiz hides it.
+    PanelScrollClient = MakePanel(PanelClient, QStringLiteral("PanelScrollClient"), QStringLiteral("Domande"));
+    pClientGrid->addWidget(PanelScrollClient, 0, 0);
+    auto* pScrollGrid = new QGridLayout(PanelScrollClient);
+    pScrollGrid->setContentsMargins(0, 0, 0, 0);
+    pScrollGrid->setSpacing(0);
+
+    PanelScroller = MakePanel(PanelScrollClient, QStringLiteral("PanelScroller"), QStringLiteral("Schede delle domande"));
+    PanelScroller->setMinimumSize(CARDWIDTH, 100);
+    pScrollGrid->addWidget(PanelScroller, 0, 0);
+
+    ScrollBar = new QScrollBar(Qt::Vertical, PanelScrollClient);
+    ScrollBar->setObjectName(QStringLiteral("ScrollBar"));
+    ScrollBar->setAccessibleName(QStringLiteral("Scorrimento delle domande"));
+    ScrollBar->setFixedWidth(17);
+    ScrollBar->setRange(0, 0);
+    ScrollBar->setPageStep(1);
+    ScrollBar->setSingleStep(1);
+    // actionTriggered comes for every user move (arrows, page areas, dragging, wheel) with the
+    // new position already known, and never for the program's own setValue.
+    connect(ScrollBar, &QScrollBar::actionTriggered, this,
+            [this](int) { RunGuarded([this] { ScrollBarScroll(ScrollBar->sliderPosition()); }); });
+    pScrollGrid->addWidget(ScrollBar, 0, 1);
+
+    PanelStatus = MakePanel(PanelScrollClient, QStringLiteral("PanelStatus"), QStringLiteral("Riga delle informazioni"));
+    PanelStatus->setFixedHeight(41);
+    pScrollGrid->addWidget(PanelStatus, 1, 0, 1, 2);
+    auto* pStatusRow = new QHBoxLayout(PanelStatus);
+    pStatusRow->setContentsMargins(0, 0, 0, 0);
+    LabelInfo = new QLabel(PanelStatus);
+    LabelInfo->setObjectName(QStringLiteral("LabelInfo"));
+    LabelInfo->setAccessibleName(QStringLiteral("Tempo e risultato"));
+    LabelInfo->setAlignment(Qt::AlignCenter);
+    LabelInfo->setFont(AppFont(19, true));
+    pStatusRow->addWidget(LabelInfo);
+
+    StatusBar = new QStatusBar(this);
+    StatusBar->setObjectName(QStringLiteral("StatusBar"));
+    StatusBar->setAccessibleName(QStringLiteral("Barra di stato"));
+    StatusBar->setSizeGripEnabled(false);
+    setStatusBar(StatusBar);
+    StatusPanel = new QLabel(StatusBar);
+    StatusPanel->setObjectName(QStringLiteral("StatusPanel"));
+    StatusPanel->setFixedWidth(256);
+    StatusBar->addWidget(StatusPanel);
+
+    Timer = new QTimer(this);
+    Timer->setObjectName(QStringLiteral("Timer"));
+    Timer->setInterval(1000);
+    connect(Timer, &QTimer::timeout, this, [this] { RunGuarded([this] { TimerTimer(); }); });
+
+    OpenDBDialog.Title = QStringLiteral("Apre il Database");
+    OpenDBDialog.Filter = QStringLiteral("Brivo database|*.db");
+    OpenDBDialog.DefaultExt = QStringLiteral("*.db");
+    OpenDBDialog.InitialDir = SampleFolder();
+    SaveErrorListDialog.bSave = true;
+    SaveErrorListDialog.Title = QStringLiteral("Salva la Lista degli Errori");
+    SaveErrorListDialog.Filter = QStringLiteral("Error List|*.txt");
+    SaveErrorListDialog.DefaultExt = QStringLiteral("*.txt");
+    SaveErrorListDialog.InitialName = QStringLiteral("*.txt");
+}
+
+void TFormMain::BuildMenus()
+{
+    auto guarded = [this](void (TFormMain::*pHandler)()) {
+        return [this, pHandler] { RunGuarded([this, pHandler] { (this->*pHandler)(); }); };
+    };
+    auto addItem = [&](QMenu* pMenu, const QString& Name, const QString& Caption, void (TFormMain::*pHandler)()) {
+        QAction* pAction = pMenu->addAction(Caption);
+        pAction->setObjectName(Name);
+        connect(pAction, &QAction::triggered, this, guarded(pHandler));
+        return pAction;
+    };
+    auto addMenu = [&](const QString& Name, const QString& Caption) {
+        QMenu* pMenu = menuBar()->addMenu(Caption);
+        pMenu->setObjectName(Name);
+        pMenu->menuAction()->setObjectName(Name + QStringLiteral("Menu"));
+        return pMenu;
+    };
+    menuBar()->setObjectName(QStringLiteral("MainMenu"));
+    File = addMenu(QStringLiteral("File"), QStringLiteral("&File"));
+    FileOpenDatabase = addItem(File, QStringLiteral("FileOpenDatabase"), QStringLiteral("&Apre il Database ..."),
+                               &TFormMain::FileOpenDatabaseClick);
+    FileSaveErrorList = addItem(File, QStringLiteral("FileSaveErrorList"),
+                                QStringLiteral("&Salva la Lista degli Errori ..."), &TFormMain::FileSaveErrorListClick);
+    FileExit = addItem(File, QStringLiteral("FileExit"), QStringLiteral("&Esce"), &TFormMain::FileExitClick);
+    Settings = addMenu(QStringLiteral("Settings"), QStringLiteral("&Impostazioni"));
+    SettingsSetup = addItem(Settings, QStringLiteral("SettingsSetup"), QStringLiteral("&Preferenze ..."),
+                            &TFormMain::SettingsSetupClick);
+    Quiz = addMenu(QStringLiteral("Quiz"), QStringLiteral("&Quiz"));
+    NewQuiz = addItem(Quiz, QStringLiteral("NewQuiz"), QStringLiteral("&Avvia un Nuovo Quiz"), &TFormMain::NewQuizClick);
+    QuizShowResults = addItem(Quiz, QStringLiteral("QuizShowResults"), QStringLiteral("&Mostra i Risultati del Quiz"),
+                              &TFormMain::QuizShowResultsClick);
+    Tools = addMenu(QStringLiteral("Tools"), QStringLiteral("&Tools"));
+    ToolsSearch = addItem(Tools, QStringLiteral("ToolsSearch"), QStringLiteral("&Ricerca per Parola Chiave ..."),
+                          &TFormMain::ToolsSearchClick);
+    Help = addMenu(QStringLiteral("Help"), QStringLiteral("&Aiuto"));
+    HelpAbout = addItem(Help, QStringLiteral("HelpAbout"), QStringLiteral("&Informazioni su Brivola ..."),
+                        &TFormMain::HelpAboutClick);
+
+    connect(SpeedButtonExit, &QToolButton::clicked, this, guarded(&TFormMain::SpeedButtonExitClick));
+    connect(SpeedButtonOpenDB, &QToolButton::clicked, this, guarded(&TFormMain::SpeedButtonOpenDBClick));
+    connect(SpeedButtonSetup, &QToolButton::clicked, this, guarded(&TFormMain::SpeedButtonSetupClick));
+    connect(SpeedButtonNewQuiz, &QToolButton::clicked, this, guarded(&TFormMain::SpeedButtonNewQuizClick));
+    connect(SpeedButtonResults, &QToolButton::clicked, this, guarded(&TFormMain::SpeedButtonResultsClick));
+    connect(SpeedButtonAbout, &QToolButton::clicked, this, guarded(&TFormMain::SpeedButtonAboutClick));
+}
+
+QString TFormMain::SampleFolder()
+{
+    // Beside the program in a build or an installation; else the build's own data folder.
+    const QString beside = QCoreApplication::applicationDirPath() + QStringLiteral("/data");
+    if (QFileInfo::exists(beside + QStringLiteral("/sample.db")))
+        return beside;
+#ifdef BRIVO_SAMPLE_DIR
+    return QStringLiteral(BRIVO_SAMPLE_DIR);
+#else
+    return beside;
+#endif
+}
+
+void TFormMain::FormCreate()
+{
+    setWindowTitle(QStringLiteral("Brivola - Quiz per l'esame di teoria"));
+
+    // A fixed width that holds the cards and the scroll bar; the height is as designed where the screen allows.
+    const QRect screen = QGuiApplication::primaryScreen() ? QGuiApplication::primaryScreen()->availableGeometry()
+                                                          : QRect(0, 0, 1280, 1024);
+    const int nWidth = 876;
+    const int nHeight = std::min(940, std::max(480, screen.height() - 60));
+    setMinimumHeight(480);
+    setFixedWidth(nWidth);
+    resize(nWidth, nHeight);
+    move(8, 24);
+
+    Image->setVisible(true);
+    ScrollBar->setVisible(false);
+    PanelScroller->setVisible(false);
+    PanelScroller->setAutoFillBackground(true);
+    QPalette scrollerPalette = PanelScroller->palette();
+    scrollerPalette.setColor(QPalette::Window, clBtnFace());
+    PanelScroller->setPalette(scrollerPalette);
+
+    for (int i = 0; i < 2; ++i)
+    {
+        FormDebug[i] = new TFormDebug(this);
+        FormDebug[i]->setGeometry(x() + width(), y() + i * (height() / 2), 380, height() / 2);
+        FormDebug[i]->setWindowTitle(QStringLiteral("Debug :  %1").arg(i));
+        FormDebug[i]->hide();
+    }
+    // Centred on the screen.
+    move(screen.center() - QPoint(width() / 2, height() / 2));
+
+    m_pOwnedBank = std::make_unique<TDataBanker>();
+    DataBanker = m_pOwnedBank.get();
+    FormDBSearch = new TFormDBSearch(this);
+    DlgSetup = new TDlgSetup(this);
+    DlgSetup->hide();
+    DlgAbout = new TDlgAbout(this);
+    DlgAbout->hide();
+
+    CreateCards();
+    EnableCommands(false);
+    TRandom::Seed(GetTickCount());
+}
+
+void TFormMain::FormShow() {}
+
+void TFormMain::showEvent(QShowEvent* pEvent)
+{
+    QMainWindow::showEvent(pEvent);
+    FormShow();
+}
+
+void TFormMain::EnableCommands(bool bEnable)
+{
+    Settings->menuAction()->setEnabled(bEnable);
+    Quiz->menuAction()->setEnabled(bEnable);
+    Tools->menuAction()->setEnabled(bEnable);
+    // The items follow their menu, so that their shortcuts cannot run a command the menu refuses.
+    Settings->setEnabled(bEnable);
+    Quiz->setEnabled(bEnable);
+    Tools->setEnabled(bEnable);
+    SpeedButtonSetup->setEnabled(bEnable);
+    SpeedButtonNewQuiz->setEnabled(bEnable);
+    SpeedButtonResults->setEnabled(bEnable);
+}
+
+void TFormMain::ShowError(int nErrorCode)
+{
+    TMessageBoxRequest request;
+    request.Title = QStringLiteral("Brivola :");
+    request.Text = QStringLiteral("Errore :  ") + QString::fromLatin1(ErrorMessage(nErrorCode));
+    request.Icon = TMsgIcon::Warning;
+    ShowMessageBox(request);
+}
+
+void TFormMain::ConfirmExit()
+{
+    TMessageBoxRequest request;
+    request.Title = QStringLiteral("Esce da \"Brivola\"");
+    request.Text = QStringLiteral("          Confirm Exit?");
+    request.Icon = TMsgIcon::Warning;
+    request.Buttons = TMsgButtons::YesNo;
+    request.bTopmost = true;
+    if (ShowMessageBox(request) == TMsgResult::Yes)
+        QCoreApplication::exit(0);
+}
+
+bool TFormMain::OpenDatabase()
+{
+    const std::optional<QString> fileName = PromptForFileName(OpenDBDialog);
+    if (!fileName)
+        return false;
+    ResetDatabase();
+    return LoadDatabase(ToPath(*fileName));
+}
+
+bool TFormMain::OpenDatabaseFile(const std::filesystem::path& FileName)
+{
+    ResetDatabase();
+    if (!LoadDatabase(FileName))
+        return false;
+    StartNewQuiz();
+    EnableCommands(true);
+    return true;
+}
+
+void TFormMain::ResetDatabase()
+{
+    BRIVO_ASSERT(DlgSetup);
+    BRIVO_ASSERT(DataBanker);
+    FreeQuizItems();
+    DlgSetup->ResetSettings();
+    DataBanker->Clear();
+    m_ErrorList.clear();
+    PanelScroller->hide();
+    m_bResultsShown = false;
+    SetInfoText(QString(), QColor(clBlack));
+    ResetPaging();
+}
+
+bool TFormMain::LoadDatabase(const std::filesystem::path& FileName)
+{
+    BRIVO_ASSERT(DataBanker);
+    BRIVO_ASSERT(DlgSetup);
+    // The next open starts where this one was found.
+    OpenDBDialog.InitialDir = QFileInfo(FromPath(FileName)).absolutePath();
+    if (!DataBanker->Load(FileName))
+    {
+        ShowError(100);
+        return false;
+    }
+    ScrollBar->show();
+    PanelScroller->show();
+
+    QComboBox* pTopics = DlgSetup->ComboBoxTopicId;
+    pTopics->addItem(QStringLiteral("Domande su tutti gli argomenti, selezione casuale."), -2);
+    pTopics->addItem(QStringLiteral("Domande su tutti gli argomenti, selezione sequenziale."), -1);
+    pTopics->addItem(QStringLiteral("Solo le domande con figura, selezione casuale."), -4);
+    pTopics->addItem(QStringLiteral("Solo le domande con figura, selezione sequenziale."), -3);
+    pTopics->setCurrentIndex(0);
+    DlgSetup->EnableQuizControls(true);
+    DlgSetup->SetMaxQuizCount(DataBanker->GetRecordCount());
+    DlgSetup->CheckBoxExamSimulation->setEnabled(DataBanker->HasTopics());
+
+    TVecStrings names;
+    if (DataBanker->GetTopics(names) > 0)
+    {
+        TVecInt counts;
+        DataBanker->GetTopicCounts(counts);
+        for (size_t i = 0; i < names.size(); ++i)
+        {
+            const QString name = QString::fromStdString(AnsiToUtf8(names[i]));
+            pTopics->addItem(QStringLiteral("%1 [%2 domande]").arg(name).arg(counts[i]), static_cast<int>(i) + 1);
+        }
+    }
+    SetStatusText(QString::asprintf(" Database loaded, %d records.", DataBanker->GetRecordCount()));
+    return true;
+}
+
+void TFormMain::SetStatusText(const QString& Text)
+{
+    StatusPanel->setText(Text);
+}
+
+void TFormMain::SetInfoText(const QString& Text, QColor Color)
+{
+    QPalette pal = LabelInfo->palette();
+    pal.setColor(QPalette::WindowText, Color);
+    LabelInfo->setPalette(pal);
+    LabelInfo->setText(Text);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Composing a quiz
+
+void TFormMain::StartNewQuiz()
+{
+    BRIVO_ASSERT(DataBanker);
+    if (!DataBanker->HasRecords())
+    {
+        ShowError(110);
+        return;
+    }
+    m_bResultsShown = false;
+    for (TFormDBRecord* pCard : m_pPagedRecords)
+        pCard->EnableAnswers(true);
+    ResetPaging();
+    ComposeQuiz();
+    StartClock();
+}
+
+void TFormMain::ComposeQuiz()
+{
+    BRIVO_ASSERT(DataBanker);
+    BRIVO_ASSERT(DlgSetup);
+    FreeQuizItems();
+    m_ErrorList.clear();
+    Image->hide();
+
+    TVecInt RecIds;
+    const int nCount = DlgSetup->GetQuizCount();
+    const int nSelector = DlgSetup->GetTopicSelector();
+    if (DlgSetup->IsExamSimulation())
+    {
+        if (DataBanker->HasTopics())
+            SelectExamSimulation(RecIds);
+        else
+        {
+            TMessageBoxRequest request;
+            request.Title = QStringLiteral("Error:");
+            request.Text = QStringLiteral("Exam Simulation fault :  no topics !");
+            request.Icon = TMsgIcon::Information;
+            request.bTopmost = true;
+            ShowMessageBox(request);
+        }
+    }
+    else if (DlgSetup->IsIndexFromFile())
+    {
+        TVecInt ids;
+        ReadIndexFile(DlgSetup->EditIndexFile->text(), ids);
+        DataBanker->SelectByIds(ids, RecIds);
+    }
+    else
+    {
+        switch (nSelector)
+        {
+        case -1: DataBanker->SelectSequential(RecIds, nCount); break;
+        case -2: DataBanker->SelectRandom(RecIds, nCount); break;
+        case -3: DataBanker->SelectImagesSequential(RecIds, nCount); break;
+        case -4: DataBanker->SelectImagesRandom(RecIds, nCount); break;
+        default: DataBanker->SelectTopicRandom(nSelector, RecIds, nCount); break;
+        }
+        BRIVO_ASSERT(TUtils::IsUnique(RecIds));
+    }
+
+    if (RecIds.empty())
+    {
+        ShowError(120);
+        return;
+    }
+    BuildQuizItems(DataBanker->GetRecords(), RecIds);
+    m_nFirstIndex = 0;
+    ScrollBar->setMinimum(0);
+    ScrollBar->setMaximum(m_nRecords - 1);
+    ScrollUp();
+}
+
+void TFormMain::SelectExamSimulation(TVecInt& RecIds)
+{
+    BRIVO_ASSERT(DataBanker);
+    static constexpr int EXAM[7][2] = {{1, 2}, {2, 2}, {3, 4}, {4, 5}, {5, 2}, {6, 4}, {7, 1}};
+    for (const auto& topic : EXAM)
+        DataBanker->SelectTopicRandom(topic[0], RecIds, topic[1]);
+}
+
+void TFormMain::ReadIndexFile(const QString& FileName, TVecInt& Out)
+{
+    QFile file(FileName);
+    const QFileInfo info(FileName);
+    if (info.exists() && !info.isFile())
+        throw EFileError(QStringLiteral("Il file degli indici \"%1\" non \u00E8 un file").arg(FileName).toStdString());
+    if (!file.open(QIODevice::ReadOnly))
+        throw EFileError(QStringLiteral("Impossibile aprire il file degli indici \"%1\": %2")
+                             .arg(FileName, file.errorString())
+                             .toStdString());
+    if (file.size() > INDEXFILEMAXBYTES)
+        throw EFileError(QStringLiteral("Il file degli indici \"%1\" \u00E8 troppo grande per essere una lista di "
+                                        "numeri di domanda")
+                             .arg(FileName)
+                             .toStdString());
+    const QByteArray bytes = file.read(INDEXFILEMAXBYTES + 1);
+    if (bytes.size() > INDEXFILEMAXBYTES)
+        throw EFileError(QStringLiteral("Il file degli indici \"%1\" \u00E8 troppo grande per essere una lista di "
+                                        "numeri di domanda")
+                             .arg(FileName)
+                             .toStdString());
+    if (bytes.contains('\0'))
+        throw EFileError(
+            QStringLiteral("Il file degli indici \"%1\" non \u00E8 un file di testo").arg(FileName).toStdString());
+
+    // Lines end at CR LF, LF or CR.
+    qsizetype nStart = 0;
+    const qsizetype nSize = bytes.size();
+    while (nStart <= nSize)
+    {
+        qsizetype nEnd = nStart;
+        while (nEnd < nSize && bytes[nEnd] != '\n' && bytes[nEnd] != '\r')
+            ++nEnd;
+        const QByteArray line = bytes.mid(nStart, nEnd - nStart);
+        if (!line.isEmpty() && !line.contains('#'))
+        {
+            try
+            {
+                Out.push_back(StrToInt(QString::fromLatin1(line)));
+            }
+            catch (const EConvertError&)
+            {
+                // Not a number: skipped, as the file's readers expect.
+            }
+        }
+        if (nEnd >= nSize)
+            break;
+        nStart = nEnd + ((bytes[nEnd] == '\r' && nEnd + 1 < nSize && bytes[nEnd + 1] == '\n') ? 2 : 1);
+    }
+}
+
+void TFormMain::BuildQuizItems(const TVecDBRecords& Records, const TVecInt& Indices)
+{
+    BRIVO_ASSERT(Records.size());
+    BRIVO_ASSERT(Indices.size());
+    m_pSelRecords.reserve(m_pSelRecords.size() + Indices.size());
+    for (int nPos : Indices)
+    {
+        BRIVO_ASSERT(nPos >= 0 && static_cast<size_t>(nPos) < Records.size());
+        auto* pItem = new TXDBRecord;
+        // Items point into the bank's records, which do not change until the items are released.
+        pItem->pDBRecord = const_cast<TDBRecord*>(&Records[nPos]);
+        m_pSelRecords.push_back(pItem);
+    }
+    for (size_t j = 0; j < m_pSelRecords.size(); ++j)
+        m_pSelRecords[j]->nNumber = static_cast<int32_t>(j + 1);
+    m_nRecords = static_cast<int>(m_pSelRecords.size());
+}
+
+void TFormMain::FreeQuizItems()
+{
+    ClearCards();
+    ShowCards(false);
+    for (TXDBRecord* pItem : m_pSelRecords)
+        delete pItem;
+    m_pSelRecords.clear();
+    m_ReportedPictures.clear();
+}
+
+// ---------------------------------------------------------------------------------------------
+// Paging
+
+void TFormMain::CreateCards()
+{
+    for (int i = 0; i < DBRECORDSPERPAGE; ++i)
+    {
+        auto* pCard = new TFormDBRecord(PanelScroller);
+        pCard->setObjectName(QStringLiteral("FormDBRecord%1").arg(i));
+        pCard->setAccessibleName(QStringLiteral("Scheda %1").arg(i + 1));
+        pCard->hide();
+        pCard->setGeometry(0, i * CARDSTEP + CARDTOP, CARDWIDTH, CARDHEIGHT);
+        pCard->setFixedSize(CARDWIDTH, CARDHEIGHT);
+        // Keys and wheel turns over a card, or over anything on it, act as over the main window.
+        pCard->installEventFilter(this);
+        for (QWidget* pChild : pCard->findChildren<QWidget*>())
+            pChild->installEventFilter(this);
+        m_pPagedRecords.push_back(pCard);
+    }
+}
+
+void TFormMain::ResetPaging()
+{
+    m_nFirstIndex = 0;
+    m_nRecords = 0;
+    ScrollBar->setValue(0);
+    ScrollBar->setMinimum(0);
+    ScrollBar->setMaximum(0);
+}
+
+void TFormMain::ClearCards()
+{
+    for (TFormDBRecord* pCard : m_pPagedRecords)
+        pCard->ClearRecord();
+}
+
+void TFormMain::ShowCards(bool bVisible)
+{
+    for (TFormDBRecord* pCard : m_pPagedRecords)
+        pCard->setVisible(bVisible);
+}
+
+void TFormMain::BindPage(int nIndex)
+{
+    BRIVO_ASSERT(nIndex >= 0);
+    BRIVO_ASSERT(m_pSelRecords.size());
+    BRIVO_ASSERT(m_pPagedRecords.size() == DBRECORDSPERPAGE);
+    BRIVO_ASSERT(DlgSetup);
+    QString pictureErrors;
+    for (int i = 0; nIndex + i < static_cast<int>(m_pSelRecords.size()) && i < DBRECORDSPERPAGE; ++i)
+    {
+        TFormDBRecord* pCard = m_pPagedRecords[i];
+        TXDBRecord* pItem = m_pSelRecords[nIndex + i];
+        try
+        {
+            pCard->SetRecord(pItem);
+        }
+        catch (const EInvalidGraphic& e)
+        {
+            // The card is bound all the same; a broken picture is reported once per quiz.
+            if (m_ReportedPictures.insert(pItem->pDBRecord).second)
+                pictureErrors += (pictureErrors.isEmpty() ? QString() : QStringLiteral("\n")) + QString::fromUtf8(e.what());
+        }
+        if (m_bResultsShown || (DlgSetup->IsCorrectInstantly() && pCard->IsAnswered()))
+            pCard->MarkResult();
+        pCard->setVisible(true);
+    }
+    if (!pictureErrors.isEmpty())
+        ShowException(EInvalidGraphic(pictureErrors.toStdString()));
+}
+
+void TFormMain::ShowPage()
+{
+    ClearCards();
+    ShowCards(false);
+    BindPage(m_nFirstIndex);
+    ScrollBar->setValue(m_nFirstIndex);
+}
+
+bool TFormMain::HasQuizItems() const
+{
+    return DataBanker && DataBanker->HasRecords() && !m_pSelRecords.empty();
+}
+
+void TFormMain::MoveTo(int nIndex)
+{
+    // An empty quiz (nothing selected) has nothing to page: the move is harmless and does nothing.
+    if (m_pSelRecords.empty())
+        return;
+    m_nFirstIndex = std::clamp(nIndex, 0, std::max(0, m_nRecords - 1));
+    ShowPage();
+}
+
+void TFormMain::ScrollUp()
+{
+    MoveTo(std::max(m_nFirstIndex - 1, 0));
+}
+
+void TFormMain::ScrollDown()
+{
+    MoveTo(std::min(m_nFirstIndex + 1, m_nRecords - 1));
+}
+
+void TFormMain::PageUp()
+{
+    MoveTo(std::max(m_nFirstIndex - 2, 0));
+}
+
+void TFormMain::PageDown()
+{
+    MoveTo(std::min(m_nFirstIndex + 2, m_nRecords - 1));
+}
+
+void TFormMain::FormMouseWheel(QWheelEvent* pEvent)
+{
+    pEvent->accept(); // no scrolling of Qt's own
+    const int nDelta = pEvent->angleDelta().y();
+    if (!HasQuizItems() || nDelta == 0)
+        return;
+    const bool bCtrl = pEvent->modifiers().testFlag(Qt::ControlModifier);
+    if (nDelta < 0)
+        bCtrl ? PageDown() : ScrollDown();
+    else
+        bCtrl ? PageUp() : ScrollUp();
+}
+
+void TFormMain::FormKeyDown(QKeyEvent* pEvent)
+{
+    if (!HasQuizItems())
+        return;
+    if (pEvent->key() == Qt::Key_PageUp)
+        PageUp();
+    else if (pEvent->key() == Qt::Key_PageDown)
+        PageDown();
+}
+
+void TFormMain::ScrollBarScroll(int nScrollPos)
+{
+    if (!HasQuizItems())
+        return;
+    MoveTo(nScrollPos);
+}
+
+void TFormMain::keyPressEvent(QKeyEvent* pEvent)
+{
+    RunGuarded([&] { FormKeyDown(pEvent); });
+    if (pEvent->key() != Qt::Key_PageUp && pEvent->key() != Qt::Key_PageDown)
+        QMainWindow::keyPressEvent(pEvent);
+}
+
+void TFormMain::wheelEvent(QWheelEvent* pEvent)
+{
+    RunGuarded([&] { FormMouseWheel(pEvent); });
+}
+
+bool TFormMain::eventFilter(QObject* pWatched, QEvent* pEvent)
+{
+    if (pEvent->type() == QEvent::Wheel)
+    {
+        auto* pWheel = static_cast<QWheelEvent*>(pEvent);
+        RunGuarded([&] { FormMouseWheel(pWheel); });
+        return true;
+    }
+    if (pEvent->type() == QEvent::KeyPress)
+    {
+        auto* pKey = static_cast<QKeyEvent*>(pEvent);
+        if (pKey->key() == Qt::Key_PageUp || pKey->key() == Qt::Key_PageDown)
+        {
+            RunGuarded([&] { FormKeyDown(pKey); });
+            return true;
+        }
+    }
+    return QMainWindow::eventFilter(pWatched, pEvent);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Scoring
+
+bool TFormMain::event(QEvent* pEvent)
+{
+    if (pEvent->type() == TAnswerClickedEvent::EventType())
+    {
+        auto* pMessage = static_cast<TAnswerClickedEvent*>(pEvent);
+        RunGuarded([&] { OnAnswerClicked(pMessage->pCard, pMessage->pItem); });
+        return true;
+    }
+    return QMainWindow::event(pEvent);
+}
+
+void TFormMain::OnAnswerClicked(TFormDBRecord* pCard, TXDBRecord* pItem)
+{
+    BRIVO_ASSERT(pCard);
+    BRIVO_ASSERT(pItem);
+    BRIVO_ASSERT(DlgSetup);
+    if (DlgSetup->IsCorrectInstantly())
+    {
+        if (!pCard->MarkResult())
+            AddError(pItem->pDBRecord->nId);
+    }
+    const auto it = std::find(m_pPagedRecords.begin(), m_pPagedRecords.end(), pCard);
+    if (DlgSetup->IsAutoScroll() && it != m_pPagedRecords.end() && it != m_pPagedRecords.begin())
+        ScrollDown();
+}
+
+void TFormMain::ShowResults()
+{
+    BRIVO_ASSERT(DataBanker);
+    if (!DataBanker->HasRecords())
+    {
+        ShowError(110);
+        return;
+    }
+    // Nothing was selected: there is nothing to score.
+    if (m_pSelRecords.empty())
+    {
+        ShowError(120);
+        return;
+    }
+    StopClock();
+    ComputeResults();
+    m_bResultsShown = true;
+    for (TFormDBRecord* pCard : m_pPagedRecords)
+        pCard->EnableAnswers(false);
+}
+
+void TFormMain::ComputeResults()
+{
+    BRIVO_ASSERT(m_pSelRecords.size());
+    BRIVO_ASSERT(DlgSetup);
+    const int nTotal = static_cast<int>(m_pSelRecords.size());
+    m_ErrorList.clear();
+    for (TFormDBRecord* pCard : m_pPagedRecords)
+        pCard->MarkResult();
+    int nCorrect = 0;
+    int nErrors = 0;
+    for (const TXDBRecord* pItem : m_pSelRecords)
+    {
+        if (pItem->IsCorrect())
+            ++nCorrect;
+        else
+        {
+            ++nErrors;
+            AddError(pItem->pDBRecord->nId);
+        }
+    }
+    const double percentage = static_cast<double>(nCorrect) / nTotal * 100.0;
+    QString line = QString::asprintf("Risultato: %d errori, %d risposte esatte su %d domande [%3.0f %% ].", nErrors,
+                                     nCorrect, nTotal, percentage);
+
+    // Passed when correct/total*100 >= 100 - threshold. Compared exactly, on the threshold as typed:
+    // (100*10^s - m) * total <= 100 * correct * 10^s, with threshold = m / 10^s.
+    const TDecimal threshold = DlgSetup->GetErrorThreshold();
+    __int128 scale = 1;
+    for (int i = 0; i < threshold.nScale; ++i)
+        scale *= 10;
+    const __int128 passMarkScaled = 100 * scale - threshold.nMantissa;
+    const bool bPassed = passMarkScaled * nTotal <= static_cast<__int128>(100) * nCorrect * scale;
+    if (bPassed)
+    {
+        line += QStringLiteral(" Test SUPERATO.");
+        SetInfoText(line, QColor(clBlue));
+    }
+    else
+    {
+        line += QStringLiteral(" Test NON SUPERATO.");
+        SetInfoText(line, QColor(clRed));
+    }
+}
+
+void TFormMain::AddError(int nId)
+{
+    if (std::find(m_ErrorList.begin(), m_ErrorList.end(), nId) == m_ErrorList.end())
+        m_ErrorList.push_back(nId);
+}
+
+void TFormMain::StartClock()
+{
+    m_StartTime = Now();
+    Timer->start();
+}
+
+void TFormMain::StopClock()
+{
+    Timer->stop();
+}
+
+void TFormMain::UpdateClock()
+{
+    int nHour = 0, nMin = 0, nSec = 0, nMSec = 0;
+    DecodeTime(Now() - m_StartTime, nHour, nMin, nSec, nMSec);
+    SetInfoText(QString::asprintf("%02d : %02d : %02d", nHour, nMin, nSec), QColor(clBlack));
+}
+
+void TFormMain::TimerTimer()
+{
+    UpdateClock();
+}
+
+void TFormMain::SaveErrorList()
+{
+    const std::optional<QString> fileName = PromptForFileName(SaveErrorListDialog);
+    if (!fileName)
+        return;
+    // Written beside the target and renamed over it: a failed write leaves an earlier file whole.
+    QSaveFile file(*fileName);
+    if (!file.open(QIODevice::WriteOnly))
+        throw EFileError(QStringLiteral("Impossibile scrivere il file \"%1\": %2")
+                             .arg(*fileName, file.errorString())
+                             .toStdString());
+    QByteArray bytes;
+    for (int nId : m_ErrorList)
+        bytes += QByteArray::number(nId) + "\r\n";
+    if (file.write(bytes) != bytes.size() || !file.commit())
+        throw EFileError(QStringLiteral("Impossibile scrivere il file \"%1\": %2")
+                             .arg(*fileName, file.errorString())
+                             .toStdString());
+}
+
+// ---------------------------------------------------------------------------------------------
+// Commands
+
+void TFormMain::FileOpenDatabaseClick()
+{
+    if (OpenDatabase())
+    {
+        StartNewQuiz();
+        EnableCommands(true);
+    }
+}
+
+void TFormMain::SpeedButtonOpenDBClick()
+{
+    FileOpenDatabaseClick();
+}
+
+void TFormMain::FileSaveErrorListClick()
+{
+    if (m_ErrorList.empty())
+        ShowError(130);
+    else
+        SaveErrorList();
+}
+
+void TFormMain::FileExitClick()
+{
+    ConfirmExit();
+}
+
+void TFormMain::SpeedButtonExitClick()
+{
+    ConfirmExit();
+}
+
+void TFormMain::SettingsSetupClick()
+{
+    BRIVO_ASSERT(DlgSetup);
+    ShowModal(*DlgSetup);
+}
+
+void TFormMain::SpeedButtonSetupClick()
+{
+    SettingsSetupClick();
+}
+
+void TFormMain::NewQuizClick()
+{
+    StartNewQuiz();
+}
+
+void TFormMain::SpeedButtonNewQuizClick()
+{
+    StartNewQuiz();
+}
+
+void TFormMain::QuizShowResultsClick()
+{
+    ShowResults();
+}
+
+void TFormMain::SpeedButtonResultsClick()
+{
+    ShowResults();
+}
+
+void TFormMain::ToolsSearchClick()
+{
+    BRIVO_ASSERT(DataBanker);
+    BRIVO_ASSERT(FormDBSearch);
+    if (DataBanker->HasRecords())
+        ShowModal(*FormDBSearch);
+    else
+        ShowError(110);
+}
+
+void TFormMain::HelpAboutClick()
+{
+    BRIVO_ASSERT(DlgAbout);
+    ShowModal(*DlgAbout);
+}
+
+void TFormMain::SpeedButtonAboutClick()
+{
+    HelpAboutClick();
+}

@@ -1,0 +1,178 @@
+#pragma once
+
+#include "bank/commdefs.h"
+#include "platform/gui/Dialogs.h"
+
+#include <QColor>
+#include <QEvent>
+#include <QMainWindow>
+#include <filesystem>
+#include <memory>
+#include <set>
+
+class QAction;
+class QLabel;
+class QMenu;
+class QScrollBar;
+class QStatusBar;
+class QTimer;
+class QToolButton;
+class QWheelEvent;
+class QKeyEvent;
+class TFormDBRecord;
+class TDataBanker;
+
+/// The main window: the commands, opening a database, composing a quiz, paging it through the
+/// ten question cards, scoring it and the error list.
+class TFormMain : public QMainWindow
+{
+    Q_OBJECT
+
+public:
+    TFormMain();
+    ~TFormMain() override;
+
+    // Start-up and commands.
+    void FormCreate();
+    void FormShow();
+    void EnableCommands(bool bEnable);
+    void ShowError(int nErrorCode);
+    void ConfirmExit();
+    bool OpenDatabase();
+    void ResetDatabase();
+    bool LoadDatabase(const std::filesystem::path& FileName);
+    /// Opens FileName as if it had been chosen in the open dialog, then starts a quiz.
+    bool OpenDatabaseFile(const std::filesystem::path& FileName);
+    void SetStatusText(const QString& Text);
+    void SetInfoText(const QString& Text, QColor Color);
+
+    // Quiz composition.
+    void StartNewQuiz();
+    void ComposeQuiz();
+    void SelectExamSimulation(TVecInt& RecIds);
+    void ReadIndexFile(const QString& FileName, TVecInt& Out);
+    void BuildQuizItems(const TVecDBRecords& Records, const TVecInt& Indices);
+    void FreeQuizItems();
+
+    // Paging.
+    void CreateCards();
+    void ResetPaging();
+    void ClearCards();
+    void ShowCards(bool bVisible);
+    void BindPage(int nIndex);
+    void ShowPage();
+    void ScrollUp();
+    void ScrollDown();
+    void PageUp();
+    void PageDown();
+
+    // Scoring.
+    void OnAnswerClicked(TFormDBRecord* pCard, TXDBRecord* pItem);
+    void ShowResults();
+    void ComputeResults();
+    void AddError(int nId);
+    void StartClock();
+    void StopClock();
+    void UpdateClock();
+    void SaveErrorList();
+
+    // Event handlers.
+    void FileOpenDatabaseClick();
+    void SpeedButtonOpenDBClick();
+    void FileSaveErrorListClick();
+    void FileExitClick();
+    void SpeedButtonExitClick();
+    void SettingsSetupClick();
+    void SpeedButtonSetupClick();
+    void NewQuizClick();
+    void SpeedButtonNewQuizClick();
+    void QuizShowResultsClick();
+    void SpeedButtonResultsClick();
+    void ToolsSearchClick();
+    void HelpAboutClick();
+    void SpeedButtonAboutClick();
+    void TimerTimer();
+    void ScrollBarScroll(int nScrollPos);
+    void FormKeyDown(QKeyEvent* pEvent);
+    void FormMouseWheel(QWheelEvent* pEvent);
+
+    // Components.
+    QStatusBar* StatusBar = nullptr;
+    QLabel* StatusPanel = nullptr;
+    QWidget* PanelTop = nullptr;
+    QToolButton* SpeedButtonExit = nullptr;
+    QToolButton* SpeedButtonOpenDB = nullptr;
+    QToolButton* SpeedButtonSetup = nullptr;
+    QToolButton* SpeedButtonNewQuiz = nullptr;
+    QToolButton* SpeedButtonResults = nullptr;
+    QWidget* Panel1 = nullptr;
+    QToolButton* SpeedButtonAbout = nullptr;
+    QWidget* PanelClient = nullptr;
+    QLabel* Image = nullptr;
+    QWidget* PanelScrollClient = nullptr;
+    QWidget* PanelStatus = nullptr;
+    QLabel* LabelInfo = nullptr;
+    QWidget* PanelScroller = nullptr;
+    QScrollBar* ScrollBar = nullptr;
+    QMenu* File = nullptr;
+    QMenu* Settings = nullptr;
+    QMenu* Quiz = nullptr;
+    QMenu* Tools = nullptr;
+    QMenu* Help = nullptr;
+    QAction* FileOpenDatabase = nullptr;
+    QAction* FileSaveErrorList = nullptr;
+    QAction* FileExit = nullptr;
+    QAction* SettingsSetup = nullptr;
+    QAction* NewQuiz = nullptr;
+    QAction* QuizShowResults = nullptr;
+    QAction* ToolsSearch = nullptr;
+    QAction* HelpAbout = nullptr;
+    TFileDialogRequest OpenDBDialog;
+    TFileDialogRequest SaveErrorListDialog;
+    QTimer* Timer = nullptr;
+
+    // State.
+    bool m_bResultsShown = false;
+    TVecInt m_ErrorList;
+    double m_StartTime = 0;
+    TVecPtrXDBRecords m_pSelRecords;
+    int m_nRecords = 0;
+    int m_nFirstIndex = 0;
+    TVecPtrFormDBRecords m_pPagedRecords;
+
+    /// The folder the open dialog starts in before the first open: the bundled sample bank's.
+    static QString SampleFolder();
+
+protected:
+    bool event(QEvent* pEvent) override;
+    bool eventFilter(QObject* pWatched, QEvent* pEvent) override;
+    void showEvent(QShowEvent* pEvent) override;
+    void keyPressEvent(QKeyEvent* pEvent) override;
+    void wheelEvent(QWheelEvent* pEvent) override;
+
+private:
+    void BuildLayout();
+    void BuildMenus();
+    QToolButton* MakeSpeedButton(QWidget* pParent, const QString& Name, const QString& Hint, const QString& Glyph,
+                                 int nLeft, int nTop);
+    /// True when a quiz with at least one item is shown, so that paging has something to move.
+    bool HasQuizItems() const;
+    /// Moves the first shown item to nIndex, kept inside the quiz, and redraws the page.
+    void MoveTo(int nIndex);
+
+    std::unique_ptr<TDataBanker> m_pOwnedBank;
+    // Records whose broken picture was already reported in this quiz: one message per picture, not per move.
+    std::set<const TDBRecord*> m_ReportedPictures;
+};
+
+/// The window message a card sends, synchronously, after an answer-box click.
+class TAnswerClickedEvent : public QEvent
+{
+public:
+    TAnswerClickedEvent(TFormDBRecord* pCard, TXDBRecord* pItem);
+    static QEvent::Type EventType();
+    TFormDBRecord* pCard;
+    TXDBRecord* pItem;
+};
+
+extern TFormMain* FormMain;

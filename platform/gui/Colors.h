@@ -1,0 +1,16 @@
+#pragma once
+
+#include <QColor>
+
+// The named colours the windows use.
+
+/// The system's button-face colour.
+QColor clBtnFace();
+/// The system's tooltip background colour.
+QColor clInfoBk();
+inline constexpr QRgb clCream = qRgb(255, 251, 240);
+inline constexpr QRgb clMoneyGreen = qRgb(192, 220, 192);
+inline constexpr QRgb clRed = qRgb(255, 0, 0);
+inline constexpr QRgb clGray = qRgb(128, 128, 128);
+inline constexpr QRgb clBlue = qRgb(0, 0, 255);
+inline constexpr QRgb clBlack = qRgb(0, 0, 0);

@@ -1,0 +1,41 @@
+#include "ExceptionGuard.h"
+
+#include "Dialogs.h"
+
+#include <QCoreApplication>
+#include <new>
+
+QString ExceptionText(const std::exception& Error)
+{
+    if (dynamic_cast<const std::bad_alloc*>(&Error))
+        return QStringLiteral("Memoria insufficiente");
+    return QString::fromUtf8(Error.what());
+}
+
+void ShowException(const std::exception& Error)
+{
+    TMessageBoxRequest request;
+    request.Title = QCoreApplication::applicationName().isEmpty() ? QStringLiteral("Brivola")
+                                                                  : QCoreApplication::applicationName();
+    request.Text = ExceptionText(Error);
+    request.Icon = TMsgIcon::Error;
+    ShowMessageBox(request);
+}
+
+bool RunGuarded(const std::function<void()>& Body)
+{
+    try
+    {
+        Body();
+        return true;
+    }
+    catch (const std::exception& e)
+    {
+        ShowException(e);
+    }
+    catch (...)
+    {
+        ShowException(std::runtime_error(""));
+    }
+    return false;
+}

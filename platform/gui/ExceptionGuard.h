@@ -1,0 +1,15 @@
+#pragma once
+
+#include <QString>
+#include <exception>
+#include <functional>
+
+/// The text an exception carries, as the user sees it (UTF-8 messages decoded).
+QString ExceptionText(const std::exception& Error);
+
+/// The application's default exception display: an error message box with the exception's message.
+void ShowException(const std::exception& Error);
+
+/// Runs Body and shows any exception it raises with ShowException, so that no exception crosses a
+/// Qt frame and the window stays usable. Returns true when Body finished without an exception.
+bool RunGuarded(const std::function<void()>& Body);

@@ -1,0 +1,13 @@
+#pragma once
+
+#include <QFont>
+
+/// Registers the free Tahoma of the system's Wine fonts when present. Call once after the
+/// application object exists; returns true when Tahoma is available afterwards.
+bool RegisterAppFonts();
+
+/// Tahoma where available, else the system sans, at a height in pixels.
+QFont AppFont(int nPixelHeight, bool bBold = false);
+
+/// Tahoma where available, else the system sans, at a size in points.
+QFont AppFontPt(int nPointSize, bool bBold = false);

@@ -1,0 +1,38 @@
+#pragma once
+
+#include "platform/gui/Dialogs.h"
+
+#include <QString>
+#include <deque>
+#include <optional>
+#include <vector>
+
+/// Records every message box and answers it; restores the real boxes when destroyed.
+class TMessageBoxRecorder
+{
+public:
+    TMessageBoxRecorder();
+    ~TMessageBoxRecorder();
+    TMessageBoxRecorder(const TMessageBoxRecorder&) = delete;
+    TMessageBoxRecorder& operator=(const TMessageBoxRecorder&) = delete;
+
+    /// Answers for Yes/No boxes, used in order; when none is left the answer is No.
+    std::deque<TMsgResult> Answers;
+    std::vector<TMessageBoxRequest> Boxes;
+
+    /// The texts of the boxes shown so far.
+    std::vector<QString> Texts() const;
+};
+
+/// Answers every file dialog from a queue of names (nullopt: cancel); restores the real dialogs when destroyed.
+class TFileDialogAnswers
+{
+public:
+    TFileDialogAnswers();
+    ~TFileDialogAnswers();
+    TFileDialogAnswers(const TFileDialogAnswers&) = delete;
+    TFileDialogAnswers& operator=(const TFileDialogAnswers&) = delete;
+
+    std::deque<std::optional<QString>> Names;
+    std::vector<TFileDialogRequest> Requests;
+};
