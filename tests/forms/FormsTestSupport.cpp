@@ -43,3 +43,48 @@ TFileDialogAnswers::~TFileDialogAnswers()
 {
     SetFileDialogHook({});
 }
+
+#include "forms/TFormMain.h"
+#include "support/DbFixture.h"
+
+#include <QAction>
+#include <QDir>
+#include <QTemporaryDir>
+#include <memory>
+
+namespace
+{
+std::unique_ptr<QTemporaryDir>& TempDir()
+{
+    static std::unique_ptr<QTemporaryDir> dir;
+    return dir;
+}
+} // namespace
+
+TMainWindowTest::TMainWindowTest()
+{
+    TempDir() = std::make_unique<QTemporaryDir>();
+    m_Dir = TempDir()->path();
+    pMain = new TFormMain;
+    FormMain = pMain;
+}
+
+TMainWindowTest::~TMainWindowTest()
+{
+    delete pMain;
+    FormMain = nullptr;
+    TempDir().reset();
+}
+
+QString TMainWindowTest::PathOf(const QString& Name) const
+{
+    return QDir(m_Dir).filePath(Name);
+}
+
+void TMainWindowTest::Open(const TFixtureDb& Db, const QString& Name)
+{
+    const QString path = PathOf(Name);
+    Db.Write(path.toStdString());
+    Files.Names.push_back(path);
+    pMain->FileOpenDatabase->trigger();
+}

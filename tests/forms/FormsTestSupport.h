@@ -36,3 +36,29 @@ public:
     std::deque<std::optional<QString>> Names;
     std::vector<TFileDialogRequest> Requests;
 };
+
+class TFormMain;
+struct TFixtureDb;
+
+/// Builds the whole main window (and with it every other window and the bank) for one test,
+/// answering message boxes and file dialogs; tears it down afterwards.
+class TMainWindowTest
+{
+public:
+    TMainWindowTest();
+    ~TMainWindowTest();
+    TMainWindowTest(const TMainWindowTest&) = delete;
+    TMainWindowTest& operator=(const TMainWindowTest&) = delete;
+
+    /// Writes Db under a temporary folder and opens it through the open command.
+    void Open(const TFixtureDb& Db, const QString& Name = QStringLiteral("bank.db"));
+    /// A path inside the test's temporary folder.
+    QString PathOf(const QString& Name) const;
+
+    TFormMain* pMain = nullptr;
+    TMessageBoxRecorder Boxes;
+    TFileDialogAnswers Files;
+
+private:
+    QString m_Dir;
+};

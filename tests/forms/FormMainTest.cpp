@@ -1,0 +1,207 @@
+#include "FormsTestSupport.h"
+#include "bank/TDataBanker.h"
+#include "forms/TDlgSetup.h"
+#include "forms/TFormDBRecord.h"
+#include "forms/TFormMain.h"
+#include "support/DbFixture.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QFile>
+#include <QFileInfo>
+#include <QLabel>
+#include <QMenu>
+#include <QScrollBar>
+#include <QTimer>
+#include <QToolButton>
+#include <gtest/gtest.h>
+
+namespace
+{
+
+TFixtureDb TopicBank(int nQuestions)
+{
+    TFixtureDb db;
+    db.Topics = {u"Segnali di pericolo", u"Precedenze", u"Sorpasso \u20AC"};
+    for (int i = 0; i < nQuestions; ++i)
+        db.Questions.push_back(MakeQuestion(1 + i, 1 + i % 3));
+    return db;
+}
+
+std::vector<std::pair<QString, int>> TopicEntries(const TDlgSetup& Setup)
+{
+    std::vector<std::pair<QString, int>> entries;
+    for (int i = 0; i < Setup.ComboBoxTopicId->count(); ++i)
+        entries.emplace_back(Setup.ComboBoxTopicId->itemText(i), Setup.ComboBoxTopicId->itemData(i).toInt());
+    return entries;
+}
+
+bool CommandsEnabled(const TFormMain& Main)
+{
+    const bool bMenus = Main.Settings->menuAction()->isEnabled() && Main.Quiz->menuAction()->isEnabled() &&
+                        Main.Tools->menuAction()->isEnabled();
+    const bool bButtons =
+        Main.SpeedButtonSetup->isEnabled() && Main.SpeedButtonNewQuiz->isEnabled() && Main.SpeedButtonResults->isEnabled();
+    EXPECT_EQ(bMenus, bButtons);
+    return bMenus && bButtons;
+}
+
+const QString ERROR100 = QStringLiteral("Errore :  Formato di database non valido");
+const QString ERROR110 = QStringLiteral("Errore :  Il database e' vuoto");
+const QString ERROR130 = QStringLiteral("Errore :  La lista degli errori e` vuota");
+
+} // namespace
+
+TEST(FormMain, StartsWithNoDatabaseAndTheCommandsThatNeedOneDisabled)
+{
+    TMainWindowTest t;
+    TFormMain& m = *t.pMain;
+    EXPECT_FALSE(CommandsEnabled(m));
+    EXPECT_TRUE(m.File->menuAction()->isEnabled());
+    EXPECT_TRUE(m.Help->menuAction()->isEnabled());
+    EXPECT_TRUE(m.SpeedButtonExit->isEnabled() && m.SpeedButtonOpenDB->isEnabled() && m.SpeedButtonAbout->isEnabled());
+    EXPECT_FALSE(m.Image->isHidden());
+    EXPECT_TRUE(m.PanelScroller->isHidden());
+    EXPECT_TRUE(m.ScrollBar->isHidden());
+    EXPECT_TRUE(m.StatusPanel->text().isEmpty());
+    EXPECT_EQ(m.m_pPagedRecords.size(), 10u);
+    EXPECT_EQ(m.SpeedButtonNewQuiz->toolTip(), QStringLiteral("Avvia un Nuovo Quiz"));
+    EXPECT_EQ(m.FileSaveErrorList->text(), QStringLiteral("&Salva la Lista degli Errori ..."));
+    EXPECT_EQ(m.Settings->title(), QStringLiteral("&Impostazioni"));
+    // The open dialog starts in the sample bank's folder.
+    EXPECT_EQ(m.OpenDBDialog.InitialDir, TFormMain::SampleFolder());
+    EXPECT_EQ(m.OpenDBDialog.Filter, QStringLiteral("Brivo database|*.db"));
+}
+
+TEST(FormMain, CancellingTheOpenDialogChangesNothing)
+{
+    TMainWindowTest t;
+    t.Open(TopicBank(12));
+    const auto entries = TopicEntries(*DlgSetup);
+    const int nItems = static_cast<int>(t.pMain->m_pSelRecords.size());
+    t.Files.Names.push_back(std::nullopt);
+    t.pMain->SpeedButtonOpenDB->click();
+    EXPECT_EQ(DataBanker->GetRecordCount(), 12);
+    EXPECT_EQ(TopicEntries(*DlgSetup), entries);
+    EXPECT_EQ(static_cast<int>(t.pMain->m_pSelRecords.size()), nItems);
+    EXPECT_TRUE(CommandsEnabled(*t.pMain));
+    EXPECT_TRUE(t.Boxes.Boxes.empty());
+}
+
+TEST(FormMain, OpeningFillsTheTopicBoxReportsTheCountAndStartsAQuiz)
+{
+    TMainWindowTest t;
+    t.Open(TopicBank(12));
+    TFormMain& m = *t.pMain;
+    const std::vector<std::pair<QString, int>> expected = {
+        {QStringLiteral("Domande su tutti gli argomenti, selezione casuale."), -2},
+        {QStringLiteral("Domande su tutti gli argomenti, selezione sequenziale."), -1},
+        {QStringLiteral("Solo le domande con figura, selezione casuale."), -4},
+        {QStringLiteral("Solo le domande con figura, selezione sequenziale."), -3},
+        {QStringLiteral("Segnali di pericolo [4 domande]"), 1},
+        {QStringLiteral("Precedenze [4 domande]"), 2},
+        {QString::fromUtf8("Sorpasso \u20AC [4 domande]"), 3},
+    };
+    EXPECT_EQ(TopicEntries(*DlgSetup), expected);
+    EXPECT_EQ(DlgSetup->ComboBoxTopicId->currentIndex(), 0);
+    EXPECT_EQ(m.StatusPanel->text(), QStringLiteral(" Database loaded, 12 records."));
+    EXPECT_TRUE(CommandsEnabled(m));
+    EXPECT_TRUE(DlgSetup->CheckBoxExamSimulation->isEnabled());
+    EXPECT_FALSE(m.PanelScroller->isHidden());
+    EXPECT_FALSE(m.ScrollBar->isHidden());
+    // The quiz that follows a fresh open: 20 asked, all 12 taken, at random.
+    EXPECT_EQ(m.m_pSelRecords.size(), 12u);
+    EXPECT_TRUE(m.Image->isHidden());
+    EXPECT_TRUE(m.Timer->isActive());
+    EXPECT_TRUE(t.Boxes.Boxes.empty());
+}
+
+TEST(FormMain, ABankWithoutTopicsOffersOnlyTheFixedEntriesAndNoExamSimulation)
+{
+    TMainWindowTest t;
+    TFixtureDb db = TopicBank(5);
+    db.nTopics = 0;
+    t.Open(db);
+    EXPECT_EQ(DlgSetup->ComboBoxTopicId->count(), 4);
+    EXPECT_FALSE(DlgSetup->CheckBoxExamSimulation->isEnabled());
+}
+
+TEST(FormMain, ARejectedFileAfterAGoodOneEmptiesTheBankAndCommandsReportAnEmptyDatabase)
+{
+    TMainWindowTest t;
+    t.Open(TopicBank(12));
+    TFixtureDb bad = TopicBank(3);
+    bad.Signature = u"Some other file";
+    t.Open(bad, QStringLiteral("bad.db"));
+    TFormMain& m = *t.pMain;
+    ASSERT_EQ(t.Boxes.Texts(), std::vector<QString>{ERROR100});
+    EXPECT_EQ(t.Boxes.Boxes[0].Title, QStringLiteral("Brivola :"));
+    EXPECT_EQ(t.Boxes.Boxes[0].Icon, TMsgIcon::Warning);
+    EXPECT_FALSE(DataBanker->HasRecords());
+    EXPECT_EQ(DlgSetup->ComboBoxTopicId->count(), 0);
+    EXPECT_TRUE(m.m_pSelRecords.empty());
+    EXPECT_TRUE(m.PanelScroller->isHidden());
+    EXPECT_TRUE(CommandsEnabled(m));
+    EXPECT_EQ(m.StatusPanel->text(), QStringLiteral(" Database loaded, 12 records.")); // the earlier load's text
+
+    m.NewQuiz->trigger();
+    m.QuizShowResults->trigger();
+    m.ToolsSearch->trigger();
+    EXPECT_EQ(t.Boxes.Texts(), (std::vector<QString>{ERROR100, ERROR110, ERROR110, ERROR110}));
+}
+
+TEST(FormMain, AFileThatCannotBeReadIsReportedWithItsOwnReason)
+{
+    TMainWindowTest t;
+    t.Open(TopicBank(4));
+    t.Files.Names.push_back(t.PathOf(QStringLiteral("does-not-exist.db")));
+    t.pMain->FileOpenDatabase->trigger();
+    ASSERT_EQ(t.Boxes.Boxes.size(), 1u);
+    EXPECT_EQ(t.Boxes.Boxes[0].Icon, TMsgIcon::Error);
+    EXPECT_TRUE(t.Boxes.Boxes[0].Text.contains(QStringLiteral("does-not-exist.db"))) << t.Boxes.Boxes[0].Text.toStdString();
+    EXPECT_FALSE(DataBanker->HasRecords()); // the reset happened before the read
+    EXPECT_TRUE(CommandsEnabled(*t.pMain));
+}
+
+TEST(FormMain, OpeningFromTheCommandLineActsAsTheOpenDialog)
+{
+    TMainWindowTest t;
+    const QString path = t.PathOf(QString::fromUtf8("banca \u00E8 \u2713.db"));
+    TopicBank(6).Write(path.toStdString());
+    EXPECT_TRUE(t.pMain->OpenDatabaseFile(std::filesystem::path(QFile::encodeName(path).toStdString())));
+    EXPECT_TRUE(CommandsEnabled(*t.pMain));
+    EXPECT_EQ(t.pMain->m_pSelRecords.size(), 6u);
+    // The next open dialog starts where that file was.
+    EXPECT_EQ(t.pMain->OpenDBDialog.InitialDir, QFileInfo(path).absolutePath());
+}
+
+TEST(FormMain, ExitAsksAndOnlyYesEndsTheLoopWithCodeZero)
+{
+    TMainWindowTest t;
+    t.Boxes.Answers = {TMsgResult::No};
+    t.pMain->SpeedButtonExit->click();
+    ASSERT_EQ(t.Boxes.Boxes.size(), 1u);
+    EXPECT_EQ(t.Boxes.Boxes[0].Text, QStringLiteral("          Confirm Exit?"));
+    EXPECT_EQ(t.Boxes.Boxes[0].Title, QStringLiteral("Esce da \"Brivola\""));
+    EXPECT_EQ(t.Boxes.Boxes[0].Buttons, TMsgButtons::YesNo);
+    EXPECT_TRUE(t.Boxes.Boxes[0].bTopmost);
+
+    t.Boxes.Answers = {TMsgResult::Yes};
+    QTimer::singleShot(0, t.pMain, [&] { t.pMain->FileExit->trigger(); });
+    QTimer guard;
+    guard.setSingleShot(true);
+    QObject::connect(&guard, &QTimer::timeout, [] { QCoreApplication::exit(7); }); // a hang would end as 7
+    guard.start(5000);
+    EXPECT_EQ(QCoreApplication::exec(), 0);
+    EXPECT_EQ(t.Boxes.Boxes.size(), 2u);
+}
+
+TEST(FormMain, SavingAnEmptyErrorListReportsIt)
+{
+    TMainWindowTest t;
+    t.pMain->FileSaveErrorList->trigger();
+    EXPECT_EQ(t.Boxes.Texts(), std::vector<QString>{ERROR130});
+    EXPECT_TRUE(t.Files.Requests.empty());
+}
