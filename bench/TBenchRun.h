@@ -1,0 +1,40 @@
+#pragma once
+
+#include <benchmark/benchmark.h>
+
+#include <string>
+#include <vector>
+
+/// One benchmark program's run: its own flag (--smoke), the library's flags, and the targets
+/// that it checks against the figures measured in the same run.
+class TBenchRun
+{
+public:
+    /// Takes --smoke out of the command line, then hands the rest to the library.
+    TBenchRun(int& argc, char** argv);
+
+    /// True for a quick check that the programs work (small banks): its figures are no measurement.
+    bool IsSmoke() const { return m_bSmoke; }
+
+    /// Subject's time must stay within fMaxRatio times Baseline's. Names as registered, with "/arg" if any.
+    void AddRatioTarget(const std::string& Subject, const std::string& Baseline, double fMaxRatio);
+    /// Subject's time must stay under fMaxMs milliseconds; Baseline's is shown beside it.
+    void AddTimeTarget(const std::string& Subject, const std::string& Baseline, double fMaxMs);
+
+    /// Runs the benchmarks and prints each target's verdict. Returns 0, or 1 when a benchmark
+    /// reported an error or the command line was wrong; a missed target is printed, not failed.
+    int Run();
+
+private:
+    struct TTarget
+    {
+        std::string Subject;
+        std::string Baseline;
+        double fMaxRatio = 0; // 0: no ratio target
+        double fMaxMs = 0;    // 0: no time target
+    };
+
+    bool m_bSmoke = false;
+    bool m_bBadArguments = false;
+    std::vector<TTarget> m_Targets;
+};

@@ -1,0 +1,118 @@
+// Loading a bank of 10,000 realistic records against reading the same file into memory.
+
+#include "TBankFileWriter.h"
+#include "TBenchRun.h"
+#include "TQuizTextGenerator.h"
+#include "TTempFile.h"
+#include "bank/TDataBanker.h"
+
+#include <cstdio>
+#include <memory>
+#include <stdexcept>
+#include <string>
+
+namespace
+{
+
+int g_nRecords = 10000;
+
+// The file is written once, and flushed to the disk, before the first measurement; both
+// benchmarks then read it from the page cache.
+struct TLoadFixture
+{
+    TTempFile File{".db"};
+    std::size_t nBytes = 0;
+    std::u16string FirstQuestion;
+
+    TLoadFixture()
+    {
+        TQuizTextGenerator generator;
+        const std::vector<TBenchRecord> records = generator.MakeBank(g_nRecords);
+        {
+            TBankFileWriter writer(File.Path(), g_nRecords, TQuizTextGenerator::Topics());
+            for (const TBenchRecord& r : records)
+                writer.Add(r);
+            writer.Finish();
+        }
+        nBytes = static_cast<std::size_t>(std::filesystem::file_size(File.Path()));
+        if (nBytes != TBankFileWriter::HEADERSIZE + g_nRecords * TBankFileWriter::RECORDSIZE)
+            throw std::runtime_error("the bank file has the wrong size");
+    }
+};
+
+const TLoadFixture& Fixture()
+{
+    static const TLoadFixture fixture;
+    return fixture;
+}
+
+struct TFileCloser
+{
+    void operator()(std::FILE* f) const { std::fclose(f); }
+};
+
+void ReadFile(benchmark::State& state)
+{
+    try
+    {
+        const TLoadFixture& f = Fixture();
+        for (auto _ : state)
+        {
+            // A fresh buffer each time, as the bank allocates its records on each load.
+            auto buffer = std::make_unique_for_overwrite<char[]>(f.nBytes);
+            std::unique_ptr<std::FILE, TFileCloser> file(std::fopen(f.File.Path().c_str(), "rb"));
+            if (!file || std::fread(buffer.get(), 1, f.nBytes, file.get()) != f.nBytes)
+            {
+                state.SkipWithError("cannot read the bank file");
+                break;
+            }
+            benchmark::DoNotOptimize(buffer.get());
+            benchmark::ClobberMemory();
+        }
+        state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * f.nBytes));
+    }
+    catch (const std::exception& e)
+    {
+        state.SkipWithError(e.what());
+    }
+}
+
+void Load(benchmark::State& state)
+{
+    try
+    {
+        const TLoadFixture& f = Fixture();
+        TDataBanker bank;
+        // One load before timing shows that the bank reads the whole file.
+        if (!bank.Load(f.File.Path()) || bank.GetRecordCount() != g_nRecords ||
+            bank.GetRecords().back().nId != g_nRecords)
+        {
+            state.SkipWithError("the bank did not load every record of the file");
+            return;
+        }
+        for (auto _ : state)
+        {
+            // Each load first frees the previous one, as it does in the program.
+            const bool bLoaded = bank.Load(f.File.Path());
+            benchmark::DoNotOptimize(bLoaded);
+        }
+        state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * f.nBytes));
+    }
+    catch (const std::exception& e)
+    {
+        state.SkipWithError(e.what());
+    }
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    TBenchRun run(argc, argv);
+    if (run.IsSmoke())
+        g_nRecords = 200;
+    benchmark::RegisterBenchmark("Load/ReadFile", ReadFile)->Unit(benchmark::kMillisecond)->UseRealTime();
+    benchmark::RegisterBenchmark("Load/Bank", Load)->Unit(benchmark::kMillisecond)->UseRealTime();
+    run.AddRatioTarget("Load/Bank", "Load/ReadFile", 1.5);
+    return run.Run();
+}

@@ -1,0 +1,172 @@
+// Keyword search without regard to case over 10,000 realistic records, against a plain
+// case-insensitive scan of the same texts held as UTF-8 strings.
+
+#include "TBankFileWriter.h"
+#include "TBenchRun.h"
+#include "TQuizTextGenerator.h"
+#include "TTempFile.h"
+#include "bank/TDataBanker.h"
+
+#include <algorithm>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+
+namespace
+{
+
+int g_nRecords = 10000;
+
+struct TKeyword
+{
+    const char* Label;
+    const char* Utf8; // as the candidate types it
+};
+
+// A frequent word, a word about one text in 300 holds (typed with a capital), one the bank
+// never holds, and one with an accented letter.
+constexpr TKeyword KEYWORDS[] = {
+    {"common", "della"}, {"rare", "Ornitorinco"}, {"absent", "fiordaliso"}, {"accented", "città"}};
+
+struct TPlainRecord
+{
+    std::string Question;
+    std::string Answers[3];
+};
+
+struct TSearchFixture
+{
+    TDataBanker Bank;
+    std::vector<TPlainRecord> Plain;
+
+    TSearchFixture()
+    {
+        TQuizTextGenerator generator;
+        const std::vector<TBenchRecord> records = generator.MakeBank(g_nRecords);
+        TTempFile file(".db");
+        {
+            TBankFileWriter writer(file.Path(), g_nRecords, TQuizTextGenerator::Topics());
+            for (const TBenchRecord& r : records)
+                writer.Add(r);
+            writer.Finish();
+        }
+        if (!Bank.Load(file.Path()) || Bank.GetRecordCount() != g_nRecords)
+            throw std::runtime_error("the bank did not load the generated file");
+        Plain.reserve(records.size());
+        for (const TBenchRecord& r : records)
+            Plain.push_back({r.Question, {r.Answers[0], r.Answers[1], r.Answers[2]}});
+    }
+};
+
+const TSearchFixture& Fixture()
+{
+    static const TSearchFixture fixture;
+    return fixture;
+}
+
+char AsciiLower(char c)
+{
+    return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+}
+
+bool ContainsNoCase(std::string_view Text, std::string_view LowerKey)
+{
+    return std::search(Text.begin(), Text.end(), LowerKey.begin(), LowerKey.end(),
+                       [](char a, char b) { return AsciiLower(a) == b; }) != Text.end();
+}
+
+// The straightforward way: questions first, then answers 1-3, each record once per pass.
+void PlainFind(const std::vector<TPlainRecord>& Records, const std::string& Keyword, TVecInt& Out)
+{
+    std::string key = Keyword;
+    std::transform(key.begin(), key.end(), key.begin(), AsciiLower);
+    for (std::size_t i = 0; i < Records.size(); ++i)
+        if (ContainsNoCase(Records[i].Question, key))
+            Out.push_back(static_cast<int>(i));
+    for (std::size_t i = 0; i < Records.size(); ++i)
+        for (const std::string& answer : Records[i].Answers)
+            if (ContainsNoCase(answer, key))
+            {
+                Out.push_back(static_cast<int>(i));
+                break;
+            }
+}
+
+void BankFind(const TDataBanker& Bank, const AnsiString& Keyword, TVecInt& Out)
+{
+    Bank.FindInQuestions(Keyword, Out, false);
+    Bank.FindInAnswers(Keyword, Out, false);
+}
+
+void SearchPlain(benchmark::State& state, const TKeyword& Keyword)
+{
+    try
+    {
+        const TSearchFixture& f = Fixture();
+        const std::string keyword = Keyword.Utf8;
+        TVecInt hits;
+        for (auto _ : state)
+        {
+            hits.clear();
+            PlainFind(f.Plain, keyword, hits);
+            benchmark::DoNotOptimize(hits.data());
+            benchmark::ClobberMemory();
+        }
+        state.counters["hits"] = static_cast<double>(hits.size());
+    }
+    catch (const std::exception& e)
+    {
+        state.SkipWithError(e.what());
+    }
+}
+
+void SearchBank(benchmark::State& state, const TKeyword& Keyword)
+{
+    try
+    {
+        const TSearchFixture& f = Fixture();
+        // The window hands the bank the keyword in the code page, converted once.
+        const AnsiString keyword = Utf8ToAnsi(Keyword.Utf8);
+        TVecInt hits, expected;
+        // Both ways must find the same records, or the comparison means nothing.
+        BankFind(f.Bank, keyword, hits);
+        PlainFind(f.Plain, Keyword.Utf8, expected);
+        if (hits != expected)
+        {
+            state.SkipWithError(("the bank found " + std::to_string(hits.size()) + " records, the plain scan " +
+                                 std::to_string(expected.size()))
+                                    .c_str());
+            return;
+        }
+        for (auto _ : state)
+        {
+            hits.clear();
+            BankFind(f.Bank, keyword, hits);
+            benchmark::DoNotOptimize(hits.data());
+            benchmark::ClobberMemory();
+        }
+        state.counters["hits"] = static_cast<double>(hits.size());
+    }
+    catch (const std::exception& e)
+    {
+        state.SkipWithError(e.what());
+    }
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    TBenchRun run(argc, argv);
+    if (run.IsSmoke())
+        g_nRecords = 200;
+    for (const TKeyword& k : KEYWORDS)
+    {
+        const std::string plain = std::string("Search/Plain/") + k.Label;
+        const std::string bank = std::string("Search/Bank/") + k.Label;
+        benchmark::RegisterBenchmark(plain.c_str(), SearchPlain, k)->Unit(benchmark::kMicrosecond)->UseRealTime();
+        benchmark::RegisterBenchmark(bank.c_str(), SearchBank, k)->Unit(benchmark::kMicrosecond)->UseRealTime();
+        run.AddRatioTarget(bank, plain, 2.0);
+    }
+    return run.Run();
+}
