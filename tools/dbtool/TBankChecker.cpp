@@ -1,0 +1,225 @@
+#include "TBankChecker.h"
+
+#include "JsonText.h"
+#include "TDbFileReader.h"
+#include "platform/core/Exceptions.h"
+#include "platform/core/JpegDecoder.h"
+
+#include <map>
+#include <memory>
+
+namespace
+{
+
+constexpr std::size_t MAXLINESPERKIND = 20;
+
+std::string RecordName(int64_t nIndex, int32_t nId)
+{
+    return "record at index " + std::to_string(nIndex) + " (id " + std::to_string(nId) + ")";
+}
+
+std::string Count(int64_t n, const char* szOne, const char* szMany)
+{
+    return std::to_string(n) + " " + (n == 1 ? szOne : szMany);
+}
+
+} // namespace
+
+TBankChecker::TResult TBankChecker::Check(const std::filesystem::path& FileName, std::ostream& Out, std::ostream& Err)
+{
+    try
+    {
+        return TBankChecker(Out).Run(FileName);
+    }
+    catch (const Exception& e)
+    {
+        Out.flush();
+        Err << "brivo-dbtool check: " << e.Message() << "\n";
+        return CHECK_REJECTED;
+    }
+}
+
+TBankChecker::TBankChecker(std::ostream& Out) : m_Out(Out) {}
+
+void TBankChecker::Warn(TWarningKind Kind, const std::string& Text)
+{
+    if (m_Warnings[Kind].size() < MAXLINESPERKIND)
+        m_Warnings[Kind].push_back(Text);
+    ++m_nWarnings[Kind];
+}
+
+void TBankChecker::PrintWarnings()
+{
+    for (int k = 0; k < W_KINDS; ++k)
+    {
+        for (const std::string& line : m_Warnings[k])
+            m_Out << "warning: " << line << "\n";
+        if (m_nWarnings[k] > static_cast<int64_t>(m_Warnings[k].size()))
+            m_Out << "warning: ... and " << m_nWarnings[k] - static_cast<int64_t>(m_Warnings[k].size())
+                  << " more of the kind above\n";
+    }
+}
+
+TBankChecker::TResult TBankChecker::Run(const std::filesystem::path& FileName)
+{
+    TDbFileReader reader(FileName);
+    const TDBHeader& header = reader.Header();
+    m_Out << "file: " << FileName.string() << "\n";
+    m_Out << "size: " << reader.FileSize() << " bytes";
+    if (reader.HeaderBytes() < DBHEADERSIZE)
+        m_Out << " (a header is " << DBHEADERSIZE << ")\n";
+    else
+    {
+        m_Out << " = header " << DBHEADERSIZE << " + " << Count(reader.WholeRecords(), "whole record", "whole records");
+        if (reader.TailBytes() > 0)
+            m_Out << " + " << reader.TailBytes() << " bytes of a partial record";
+        m_Out << "\n";
+    }
+
+    const std::u16string_view signature = DBFieldText(header.wszSignature, DBSIGNATURELENGTH);
+    if (!reader.SignatureAccepted())
+    {
+        m_Out << "signature: wrong: " << JsonQuote(signature) << "\n";
+        m_Out << "result: rejected: the program does not open a file with this signature\n";
+        return CHECK_REJECTED;
+    }
+    m_Out << "signature: " << (reader.SignatureExact() ? "ok" : "accepted (differs only in letter case)") << "\n";
+    m_Out << "header: nRecords " << header.nRecords << ", nTopics " << header.nTopics << "\n";
+
+    if (reader.HeaderBytes() < DBHEADERSIZE)
+        Warn(W_HEADER, "the file ends inside its header (" + std::to_string(reader.HeaderBytes()) + " of " +
+                           std::to_string(DBHEADERSIZE) + " bytes): the missing bytes read as zero");
+    const int64_t nWhole = reader.WholeRecords();
+    const int64_t nLoaded = reader.LoadedRecords();
+    if (header.nRecords < 0)
+        Warn(W_RECORDCOUNT, "nRecords is negative (" + std::to_string(header.nRecords) +
+                                "): the program reads no record" +
+                                (nWhole ? " of the " + std::to_string(nWhole) + " in the file" : ""));
+    else if (header.nRecords > nWhole)
+        Warn(W_RECORDCOUNT, "the header says " + Count(header.nRecords, "record", "records") + " but the file holds " +
+                                Count(nWhole, "whole record", "whole records") + ": the program reads " +
+                                std::to_string(nWhole));
+    else if (header.nRecords < nWhole)
+        Warn(W_RECORDCOUNT, "the file holds " + Count(nWhole, "whole record", "whole records") +
+                                " but the header says " + std::to_string(header.nRecords) +
+                                ": the program ignores the last " + std::to_string(nWhole - header.nRecords));
+    if (reader.TailBytes() > 0)
+        Warn(W_TAIL, std::to_string(reader.TailBytes()) +
+                         " bytes after the last whole record: a partial record, which the program drops");
+
+    const int nTopics = reader.LoadedTopics();
+    if (header.nTopics > DBMAXTOPICS)
+        Warn(W_TOPICCOUNT, "nTopics is " + std::to_string(header.nTopics) + ", more than the " +
+                               std::to_string(DBMAXTOPICS) + " name slots: the program reads " +
+                               std::to_string(DBMAXTOPICS) + " topics");
+    else if (header.nTopics < 0)
+        Warn(W_TOPICCOUNT, "nTopics is negative (" + std::to_string(header.nTopics) + "): the program reads no topic");
+
+    // Each loaded record once, in file order, one record in memory at a time.
+    std::vector<int64_t> topicCounts(static_cast<std::size_t>(nTopics) + 1, 0);
+    std::map<int32_t, std::vector<int64_t>> positionsById;
+    int64_t nPictures = 0, nNoTopic = 0;
+    auto pRecord = std::make_unique<TDBRecord>();
+    for (int64_t i = 0; i < nLoaded; ++i)
+    {
+        TDBRecord& r = *pRecord;
+        reader.ReadRecord(i, r);
+        const std::string name = RecordName(i, r.nId);
+        positionsById[r.nId].push_back(i);
+
+        if (r.nTopicId >= 1 && r.nTopicId <= nTopics)
+            ++topicCounts[static_cast<std::size_t>(r.nTopicId)];
+        else
+        {
+            ++nNoTopic;
+            Warn(W_TOPICID, name + ": topic " + std::to_string(r.nTopicId) + " is outside 1.." +
+                                std::to_string(nTopics) + ": the question belongs to no topic");
+        }
+
+        if (r.wszQuestion[0] == u'\0')
+            Warn(W_QUESTION, name + ": the question text is empty");
+        for (int a = 0; a < 3; ++a)
+            if (r.wszAnswer[a][0] == u'\0')
+                Warn(W_ANSWERS, name + ": answer " + std::to_string(a + 1) + " is empty, and a card shows answers 1-3");
+
+        bool bShownCorrect = false;
+        for (int a = 0; a < DBANSWERS; ++a)
+        {
+            const std::string answer = "answer " + std::to_string(a + 1);
+            if (r.bCorrect[a] > 1)
+                Warn(W_FLAGS, name + ": the correct flag of " + answer + " is " + std::to_string(r.bCorrect[a]) +
+                                  ", not 0 or 1: no answer of the candidate can match it");
+            else if (r.bCorrect[a] == 1 && a < 3 && r.wszAnswer[a][0] == u'\0')
+                Warn(W_ANSWERS, name + ": " + answer + " is marked correct but empty");
+            if (r.bCorrect[a] != 0 && a < 3)
+                bShownCorrect = true;
+            if (r.bCorrect[a] != 0 && a >= 3)
+                Warn(W_HIDDENCORRECT, name + ": " + answer +
+                                          " is marked correct, but a card shows only answers 1-3: the question can "
+                                          "never be answered right");
+        }
+        if (!bShownCorrect)
+            Warn(W_NOCORRECT, name + ": no correct answer among answers 1-3 (the ones a card shows)");
+
+        if (r.bHasImage != 0)
+        {
+            ++nPictures;
+            if (r.nImageSize < 1 || r.nImageSize > DBMAXIMAGESIZE)
+                Warn(W_PICTURESIZE, name + ": picture flag set but nImageSize is " + std::to_string(r.nImageSize) +
+                                        ", outside 1.." + std::to_string(DBMAXIMAGESIZE) + ": no picture to show");
+            else
+            {
+                try
+                {
+                    DecodeJpeg(r.ImageData, static_cast<std::size_t>(r.nImageSize));
+                }
+                catch (const EInvalidGraphic& e)
+                {
+                    Warn(W_PICTUREDATA, name + ": the picture does not decode as JPEG (" + e.Message() + ")");
+                }
+            }
+        }
+    }
+
+    for (const auto& [nId, positions] : positionsById)
+        if (positions.size() > 1)
+        {
+            std::string list;
+            for (std::size_t k = 0; k < positions.size() && k < 10; ++k)
+                list += (k ? ", " : "") + std::to_string(positions[k]);
+            if (positions.size() > 10)
+                list += ", ...";
+            Warn(W_DUPLICATEID, "id " + std::to_string(nId) + " is used by " + std::to_string(positions.size()) +
+                                    " records (indexes " + list + "): a question index selects them all");
+        }
+
+    m_Out << "records read by the program: " << nLoaded << ", " << Count(nPictures, "with a picture", "with a picture")
+          << "\n";
+    m_Out << "topics: " << nTopics << "\n";
+    for (int k = 1; k <= nTopics; ++k)
+    {
+        const std::u16string_view topicName = DBFieldText(header.wszTopicNames[k - 1]);
+        m_Out << "  " << k << " " << JsonQuote(topicName) << ": "
+              << Count(topicCounts[static_cast<std::size_t>(k)], "question", "questions") << "\n";
+        // The program holds topic names in Windows-1252.
+        if (AnsiToUtf16(Utf16ToAnsi(topicName)) != topicName)
+            Warn(W_TOPICNAME, "topic " + std::to_string(k) + " " + JsonQuote(topicName) +
+                                  ": characters outside Windows-1252 show as '?'");
+        if (topicCounts[static_cast<std::size_t>(k)] == 0)
+            Warn(W_EMPTYTOPIC, "topic " + std::to_string(k) + " " + JsonQuote(topicName) + " has no question");
+    }
+    if (nNoTopic > 0)
+        m_Out << "  (no topic): " << Count(nNoTopic, "question", "questions") << "\n";
+
+    int64_t nTotal = 0;
+    for (int64_t n : m_nWarnings)
+        nTotal += n;
+    PrintWarnings();
+    if (nTotal == 0)
+    {
+        m_Out << "result: clean\n";
+        return CHECK_CLEAN;
+    }
+    m_Out << "result: " << Count(nTotal, "warning", "warnings") << "\n";
+    return CHECK_WARNINGS;
+}

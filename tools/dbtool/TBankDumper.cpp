@@ -1,0 +1,191 @@
+#include "TBankDumper.h"
+
+#include "JsonText.h"
+#include "TAtomicFile.h"
+#include "TDbFileReader.h"
+#include "platform/core/Exceptions.h"
+#include "platform/core/JpegDecoder.h"
+
+#include <algorithm>
+#include <fstream>
+#include <set>
+#include <string>
+
+namespace
+{
+
+bool Decodes(const uint8_t* pData, std::size_t nSize)
+{
+    try
+    {
+        DecodeJpeg(pData, nSize);
+        return true;
+    }
+    catch (const EInvalidGraphic&)
+    {
+        return false;
+    }
+}
+
+std::string PictureName(int32_t nId, int64_t nIndex, const char* szExtension, std::set<std::string>& Used)
+{
+    std::string number = std::to_string(nId < 0 ? -static_cast<int64_t>(nId) : nId);
+    if (number.size() < 4)
+        number.insert(0, 4 - number.size(), '0');
+    std::string name = "pictures/q" + std::string(nId < 0 ? "-" : "") + number;
+    // A repeated id would overwrite the first picture: the position tells them apart.
+    if (Used.count(name))
+        name += "-" + std::to_string(nIndex);
+    Used.insert(name);
+    return name + szExtension;
+}
+
+void WriteBytes(const std::filesystem::path& FileName, const uint8_t* pData, std::size_t nSize)
+{
+    std::ofstream file(FileName, std::ios::binary | std::ios::trunc);
+    file.write(reinterpret_cast<const char*>(pData), static_cast<std::streamsize>(nSize));
+    file.close();
+    if (!file)
+        throw EFileError(FileName.string() + ": cannot write");
+}
+
+void PrepareFolder(const std::filesystem::path& Folder)
+{
+    std::error_code ec;
+    if (std::filesystem::exists(Folder, ec))
+    {
+        if (!std::filesystem::is_directory(Folder, ec))
+            throw EFileError(Folder.string() + ": exists and is not a folder");
+        // Pictures of an earlier dump would linger beside the new bank.json.
+        if (!std::filesystem::is_empty(Folder, ec) || ec)
+            throw EFileError(Folder.string() + ": folder is not empty");
+    }
+    std::filesystem::create_directories(Folder, ec);
+    if (ec)
+        throw EFileError(Folder.string() + ": " + ec.message());
+}
+
+} // namespace
+
+void TBankDumper::Dump(const std::filesystem::path& FileName, const std::filesystem::path& Folder, std::ostream& Notes)
+{
+    TDbFileReader reader(FileName);
+    if (!reader.SignatureAccepted())
+        throw Exception(FileName.string() + ": not a question database (wrong signature)");
+    PrepareFolder(Folder);
+
+    const TDBHeader& header = reader.Header();
+    if (reader.HeaderBytes() < DBHEADERSIZE)
+        Notes << "note: " << FileName.string() << ": the file ends inside its header (" << reader.HeaderBytes()
+              << " of " << DBHEADERSIZE << " bytes); the missing bytes are dumped as zero\n";
+    if (reader.TailBytes() > 0)
+        Notes << "note: " << FileName.string() << ": " << reader.TailBytes()
+              << " bytes of a partial record at the end are not kept\n";
+
+    std::string json = "{\n    \"topics\": [";
+    const int nTopics = reader.LoadedTopics();
+    for (int k = 0; k < nTopics; ++k)
+        json += std::string(k ? "," : "") + "\n        " + JsonQuote(DBFieldText(header.wszTopicNames[k]));
+    json += nTopics ? "\n    ],\n" : "],\n";
+
+    json += "    \"questions\": [";
+    auto record = std::make_unique<TDBRecord>();
+    std::set<std::string> usedNames;
+    bool bPicturesFolder = false;
+    const int64_t nRecords = reader.WholeRecords();
+    for (int64_t i = 0; i < nRecords; ++i)
+    {
+        TDBRecord& r = *record;
+        reader.ReadRecord(i, r);
+        std::string raw;
+        auto addRaw = [&raw](const std::string& Key, const std::string& Value)
+        { raw += std::string(raw.empty() ? "" : ", ") + "\"" + Key + "\": " + Value; };
+
+        json += std::string(i ? "," : "") + "\n        {\n";
+        json += "            \"id\": " + std::to_string(r.nId) + ",\n";
+        if (r.nTopicId >= 1 && r.nTopicId <= nTopics)
+            json += "            \"topic\": " + std::to_string(r.nTopicId) + ",\n";
+        else
+            addRaw("nTopicId", std::to_string(r.nTopicId));
+        json += "            \"question\": " + JsonQuote(DBFieldText(r.wszQuestion)) + ",\n";
+
+        int nAnswers = DBANSWERS;
+        while (nAnswers > 0 && r.wszAnswer[nAnswers - 1][0] == u'\0')
+            --nAnswers;
+        json += "            \"answers\": [";
+        for (int a = 0; a < nAnswers; ++a)
+            json += std::string(a ? "," : "") + "\n                " + JsonQuote(DBFieldText(r.wszAnswer[a]));
+        json += nAnswers ? "\n            ]" : "]";
+
+        // The plain list can say only "these answers, each one written, are correct".
+        bool bPlainFlags = true;
+        for (int a = 0; a < DBANSWERS; ++a)
+            bPlainFlags = bPlainFlags && (r.bCorrect[a] == 0 || (r.bCorrect[a] == 1 && r.wszAnswer[a][0] != u'\0'));
+        if (bPlainFlags)
+        {
+            std::string list;
+            for (int a = 0; a < DBANSWERS; ++a)
+                if (r.bCorrect[a])
+                    list += std::string(list.empty() ? "" : ", ") + std::to_string(a + 1);
+            json += ",\n            \"correct\": [" + list + "]";
+        }
+        else
+        {
+            std::string list;
+            for (int a = 0; a < DBANSWERS; ++a)
+                list += std::string(a ? ", " : "") + std::to_string(r.bCorrect[a]);
+            addRaw("bCorrect", "[" + list + "]");
+        }
+
+        // Picture bytes count only with the flag set, and only the first nImageSize of them.
+        const std::size_t nBytes =
+            r.bHasImage ? static_cast<std::size_t>(std::clamp(r.nImageSize, 0, DBMAXIMAGESIZE)) : 0;
+        const bool bDecodes = nBytes > 0 && Decodes(r.ImageData, nBytes);
+        if (nBytes > 0 && !bPicturesFolder)
+        {
+            std::error_code ec;
+            std::filesystem::create_directory(Folder / "pictures", ec);
+            if (ec)
+                throw EFileError((Folder / "pictures").string() + ": " + ec.message());
+            bPicturesFolder = true;
+        }
+        if (r.bHasImage == 1 && r.nImageSize >= 1 && r.nImageSize <= DBMAXIMAGESIZE && bDecodes)
+        {
+            const std::string name = PictureName(r.nId, i, ".jpg", usedNames);
+            WriteBytes(Folder / name, r.ImageData, nBytes);
+            json += ",\n            \"picture\": " + JsonQuoteUtf8(name);
+        }
+        else
+        {
+            if (nBytes > 0)
+            {
+                const std::string name = PictureName(r.nId, i, bDecodes ? ".jpg" : ".bin", usedNames);
+                WriteBytes(Folder / name, r.ImageData, nBytes);
+                addRaw("imageFile", JsonQuoteUtf8(name));
+            }
+            if (r.bHasImage != 0)
+                addRaw("bHasImage", std::to_string(r.bHasImage));
+            if (r.bHasImage != 0 || r.nImageSize != 0)
+                addRaw("nImageSize", std::to_string(r.nImageSize));
+        }
+        if (!raw.empty())
+            json += ",\n            \"raw\": {" + raw + "}";
+        json += "\n        }";
+    }
+    json += nRecords ? "\n    ]" : "]";
+
+    std::string raw;
+    if (!reader.SignatureExact())
+        raw += "\n        \"signature\": " + JsonQuote(DBFieldText(header.wszSignature, DBSIGNATURELENGTH));
+    if (header.nRecords != nRecords)
+        raw += std::string(raw.empty() ? "" : ",") + "\n        \"nRecords\": " + std::to_string(header.nRecords);
+    if (header.nTopics != nTopics)
+        raw += std::string(raw.empty() ? "" : ",") + "\n        \"nTopics\": " + std::to_string(header.nTopics);
+    if (!raw.empty())
+        json += ",\n    \"raw\": {" + raw + "\n    }";
+    json += "\n}\n";
+
+    TAtomicFile file(Folder / "bank.json");
+    file.Write(json.data(), json.size());
+    file.Commit();
+}

@@ -1,0 +1,35 @@
+#include "TBankImage.h"
+
+#include "TAtomicFile.h"
+#include "platform/core/Assert.h"
+
+#include <cstring>
+
+TBankImage::TBankImage() : pHeader(std::make_unique<TDBHeader>())
+{
+    std::memset(pHeader.get(), 0, sizeof(TDBHeader));
+}
+
+TDBRecord& TBankImage::AddRecord()
+{
+    TDBRecord& record = Records.emplace_back();
+    std::memset(&record, 0, sizeof(TDBRecord));
+    return record;
+}
+
+void TBankImage::WriteTo(const std::filesystem::path& FileName) const
+{
+    TAtomicFile file(FileName);
+    file.Write(pHeader.get(), sizeof(TDBHeader));
+    // Records are plain bytes in the file's layout; a vector holds them back to back.
+    if (!Records.empty())
+        file.Write(Records.data(), Records.size() * sizeof(TDBRecord));
+    file.Commit();
+}
+
+void PutFieldText(char16_t* pField, std::size_t nUnits, std::u16string_view Text)
+{
+    BRIVO_ASSERT(Text.size() <= nUnits);
+    std::memset(pField, 0, nUnits * sizeof(char16_t));
+    std::memcpy(pField, Text.data(), Text.size() * sizeof(char16_t));
+}

@@ -1,0 +1,377 @@
+#include "TBankSource.h"
+
+#include "JsonText.h"
+#include "platform/core/Exceptions.h"
+#include "platform/core/JpegDecoder.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QJsonParseError>
+
+#include <cerrno>
+#include <cmath>
+#include <fstream>
+#include <iterator>
+#include <system_error>
+
+namespace
+{
+
+std::string Quoted(const std::string& Key)
+{
+    return "\"" + Key + "\"";
+}
+
+std::u16string_view View(const QString& Text)
+{
+    return {reinterpret_cast<const char16_t*>(Text.utf16()), static_cast<std::size_t>(Text.size())};
+}
+
+// Line and column (from 1) of a byte offset, for the reader of an error message.
+std::string LineAndColumn(const QByteArray& Bytes, qsizetype nOffset)
+{
+    int nLine = 1, nColumn = 1;
+    for (qsizetype i = 0; i < nOffset && i < Bytes.size(); ++i)
+    {
+        if (Bytes[i] == '\n')
+        {
+            ++nLine;
+            nColumn = 1;
+        }
+        else if ((static_cast<unsigned char>(Bytes[i]) & 0xC0) != 0x80)
+            ++nColumn;
+    }
+    return "line " + std::to_string(nLine) + ", column " + std::to_string(nColumn);
+}
+
+std::vector<char> ReadWholeFile(const std::filesystem::path& FileName, std::uintmax_t nLimit, std::uintmax_t& nSize,
+                                std::string& Error)
+{
+    std::error_code ec;
+    const auto status = std::filesystem::status(FileName, ec);
+    if (ec)
+    {
+        Error = ec.message();
+        return {};
+    }
+    if (!std::filesystem::is_regular_file(status))
+    {
+        Error = "not a regular file";
+        return {};
+    }
+    nSize = std::filesystem::file_size(FileName, ec);
+    if (ec)
+    {
+        Error = ec.message();
+        return {};
+    }
+    if (nSize > nLimit)
+        return {};
+    std::ifstream file(FileName, std::ios::binary);
+    if (!file)
+    {
+        Error = std::generic_category().message(errno);
+        return {};
+    }
+    std::vector<char> bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    if (file.bad())
+        Error = "read error";
+    nSize = bytes.size();
+    return bytes;
+}
+
+} // namespace
+
+TBankImage TBankSource::Read(const std::filesystem::path& Source)
+{
+    std::error_code ec;
+    const std::filesystem::path json = std::filesystem::is_directory(Source, ec) ? Source / "bank.json" : Source;
+    return TBankSource(json).Parse();
+}
+
+TBankSource::TBankSource(const std::filesystem::path& JsonFile)
+    : m_JsonFile(JsonFile), m_Folder(JsonFile.has_parent_path() ? JsonFile.parent_path() : ".")
+{
+}
+
+void TBankSource::Fail(const std::string& Where, const std::string& What) const
+{
+    throw Exception(m_JsonFile.string() + ": " + (Where.empty() ? "" : Where + ": ") + What);
+}
+
+void TBankSource::RequireKnownKeys(const QJsonObject& Object, const std::string& Where,
+                                   std::initializer_list<const char*> Keys) const
+{
+    // A misspelt optional field would otherwise vanish without a word.
+    for (auto it = Object.begin(); it != Object.end(); ++it)
+    {
+        bool bKnown = false;
+        for (const char* szKey : Keys)
+            bKnown = bKnown || it.key() == QLatin1String(szKey);
+        if (!bKnown)
+            Fail(Where, "unknown field " + JsonQuote(View(it.key())));
+    }
+}
+
+int32_t TBankSource::ToInt32(const QJsonValue& Value, const std::string& Where, const std::string& Label) const
+{
+    if (Value.isUndefined())
+        Fail(Where, Label + " missing");
+    const double d = Value.toDouble();
+    if (!Value.isDouble() || std::floor(d) != d || d < INT32_MIN || d > INT32_MAX)
+        Fail(Where, Label + ": expected a whole number from " + std::to_string(INT32_MIN) + " to " +
+                        std::to_string(INT32_MAX));
+    return static_cast<int32_t>(d);
+}
+
+uint8_t TBankSource::ToByte(const QJsonValue& Value, const std::string& Where, const std::string& Label) const
+{
+    const double d = Value.toDouble();
+    if (!Value.isDouble() || std::floor(d) != d || d < 0 || d > 255)
+        Fail(Where, Label + ": expected a byte value from 0 to 255");
+    return static_cast<uint8_t>(d);
+}
+
+std::u16string TBankSource::ToText(const QJsonValue& Value, const std::string& Where, const std::string& Label,
+                                   std::size_t nMaxUnits) const
+{
+    if (Value.isUndefined())
+        Fail(Where, Label + " missing");
+    if (!Value.isString())
+        Fail(Where, Label + ": expected a text");
+    std::u16string out(View(Value.toString()));
+    if (out.size() > nMaxUnits)
+        Fail(Where, Label + ": text longer than " + std::to_string(nMaxUnits) + " UTF-16 units (" +
+                        std::to_string(out.size()) + ")");
+    // The file ends a text at its first NUL: anything after one would be lost.
+    if (out.find(u'\0') != std::u16string::npos)
+        Fail(Where, Label + ": text contains a NUL character");
+    return out;
+}
+
+std::vector<uint8_t> TBankSource::ReadPicture(const QJsonValue& Value, const std::string& Where,
+                                              const std::string& Label, bool bMustDecode) const
+{
+    if (!Value.isString() || Value.toString().isEmpty())
+        Fail(Where, Label + ": expected a file name");
+    const std::string name = Value.toString().toStdString();
+    const std::filesystem::path path = m_Folder / name;
+    std::uintmax_t nSize = 0;
+    std::string error;
+    const std::vector<char> bytes = ReadWholeFile(path, DBMAXIMAGESIZE, nSize, error);
+    const std::string place = Label + " " + JsonQuoteUtf8(name);
+    if (!error.empty())
+        Fail(Where, place + ": cannot read " + path.string() + ": " + error);
+    if (nSize > DBMAXIMAGESIZE)
+        Fail(Where, place + ": " + std::to_string(nSize) + " bytes, at most " + std::to_string(DBMAXIMAGESIZE));
+    std::vector<uint8_t> out(bytes.begin(), bytes.end());
+    if (bMustDecode)
+    {
+        try
+        {
+            DecodeJpeg(out.data(), out.size());
+        }
+        catch (const EInvalidGraphic& e)
+        {
+            Fail(Where, place + ": not a decodable JPEG picture (" + e.Message() + ")");
+        }
+    }
+    return out;
+}
+
+TBankImage TBankSource::Parse()
+{
+    std::uintmax_t nSize = 0;
+    std::string error;
+    const std::vector<char> fileBytes = ReadWholeFile(m_JsonFile, UINTMAX_MAX, nSize, error);
+    if (!error.empty())
+        Fail("", "cannot read: " + error);
+    const QByteArray bytes(fileBytes.data(), static_cast<qsizetype>(fileBytes.size()));
+
+    QJsonParseError parseError;
+    const QJsonDocument doc = QJsonDocument::fromJson(bytes, &parseError);
+    if (parseError.error != QJsonParseError::NoError)
+        Fail("", "invalid JSON at offset " + std::to_string(parseError.offset) + " (" +
+                     LineAndColumn(bytes, parseError.offset) + "): " + parseError.errorString().toStdString());
+    if (!doc.isObject())
+        Fail("", "expected a JSON object with \"topics\" and \"questions\"");
+    const QJsonObject top = doc.object();
+    RequireKnownKeys(top, "", {"topics", "questions", "raw"});
+
+    TBankImage image;
+    PutFieldText(image.pHeader->wszSignature, DBSIGNATURELENGTH,
+                 std::u16string(std::begin(DBSIGNATURE), std::end(DBSIGNATURE) - 1));
+    ReadTopics(top.value("topics"), image);
+
+    const QJsonValue questions = top.value("questions");
+    if (questions.isUndefined())
+        Fail("", "\"questions\" missing");
+    if (!questions.isArray())
+        Fail("", "\"questions\": expected an array");
+    const QJsonArray list = questions.toArray();
+    image.Records.reserve(static_cast<std::size_t>(list.size()));
+    for (qsizetype i = 0; i < list.size(); ++i)
+        ReadQuestion(list.at(i), static_cast<std::size_t>(i), image.AddRecord());
+    if (image.Records.size() > static_cast<std::size_t>(INT32_MAX))
+        Fail("", "\"questions\": too many questions");
+    image.pHeader->nRecords = static_cast<int32_t>(image.Records.size());
+
+    const QJsonValue raw = top.value("raw");
+    if (!raw.isUndefined())
+    {
+        if (!raw.isObject())
+            Fail("", "\"raw\": expected an object");
+        ReadRaw(raw.toObject(), image);
+    }
+    return image;
+}
+
+void TBankSource::ReadRaw(const QJsonObject& Raw, TBankImage& Image)
+{
+    const std::string where = "\"raw\"";
+    RequireKnownKeys(Raw, where, {"signature", "nRecords", "nTopics"});
+    if (Raw.contains("signature"))
+    {
+        const std::u16string signature = ToText(Raw.value("signature"), where, Quoted("signature"), DBSIGNATURELENGTH);
+        // Only a signature the program accepts: a file it rejects is of no use.
+        if (!AnsiSameText(Utf16ToAnsi(signature), DBSIGNATURE))
+            Fail(where, "\"signature\": differs from the database signature by more than letter case");
+        PutFieldText(Image.pHeader->wszSignature, DBSIGNATURELENGTH, signature);
+    }
+    if (Raw.contains("nRecords"))
+        Image.pHeader->nRecords = ToInt32(Raw.value("nRecords"), where, Quoted("nRecords"));
+    if (Raw.contains("nTopics"))
+        Image.pHeader->nTopics = ToInt32(Raw.value("nTopics"), where, Quoted("nTopics"));
+}
+
+void TBankSource::ReadTopics(const QJsonValue& Topics, TBankImage& Image)
+{
+    if (Topics.isUndefined())
+        Fail("", "\"topics\" missing");
+    if (!Topics.isArray())
+        Fail("", "\"topics\": expected an array of topic names");
+    const QJsonArray list = Topics.toArray();
+    if (list.size() > DBMAXTOPICS)
+        Fail("", "\"topics\": " + std::to_string(list.size()) + " topics, at most " + std::to_string(DBMAXTOPICS));
+    for (qsizetype k = 0; k < list.size(); ++k)
+    {
+        const std::string label = "\"topics\"[" + std::to_string(k) + "] (topic " + std::to_string(k + 1) + ")";
+        PutFieldText(Image.pHeader->wszTopicNames[k], DBTEXTLENGTH, ToText(list.at(k), "", label, DBTEXTLENGTH));
+    }
+    m_nTopicNames = static_cast<std::size_t>(list.size());
+    Image.pHeader->nTopics = static_cast<int32_t>(list.size());
+}
+
+void TBankSource::ReadQuestion(const QJsonValue& Value, std::size_t nIndex, TDBRecord& Record)
+{
+    std::string where = "question at index " + std::to_string(nIndex);
+    if (!Value.isObject())
+        Fail(where, "expected an object");
+    const QJsonObject q = Value.toObject();
+    Record.nId = ToInt32(q.value("id"), where, Quoted("id"));
+    where = "question " + std::to_string(Record.nId) + " (index " + std::to_string(nIndex) + ")";
+    RequireKnownKeys(q, where, {"id", "topic", "question", "answers", "correct", "picture", "raw"});
+
+    QJsonObject raw;
+    if (q.contains("raw"))
+    {
+        if (!q.value("raw").isObject())
+            Fail(where, "\"raw\": expected an object");
+        raw = q.value("raw").toObject();
+    }
+
+    if (raw.contains("nTopicId"))
+    {
+        if (q.contains("topic"))
+            Fail(where, "give either \"topic\" or \"raw\".\"nTopicId\", not both");
+    }
+    else
+    {
+        Record.nTopicId = ToInt32(q.value("topic"), where, Quoted("topic"));
+        if (Record.nTopicId < 1 || static_cast<std::size_t>(Record.nTopicId) > m_nTopicNames)
+            Fail(where, "\"topic\": " + std::to_string(Record.nTopicId) + " is not in the topic list (1.." +
+                            std::to_string(m_nTopicNames) + ")");
+    }
+
+    PutFieldText(Record.wszQuestion, DBTEXTLENGTH,
+                 ToText(q.value("question"), where, Quoted("question"), DBTEXTLENGTH));
+
+    const QJsonValue answers = q.value("answers");
+    if (answers.isUndefined())
+        Fail(where, "\"answers\" missing");
+    if (!answers.isArray())
+        Fail(where, "\"answers\": expected an array of texts");
+    const QJsonArray answerList = answers.toArray();
+    if (answerList.size() > DBANSWERS)
+        Fail(where,
+             "\"answers\": " + std::to_string(answerList.size()) + " answers, at most " + std::to_string(DBANSWERS));
+    for (qsizetype a = 0; a < answerList.size(); ++a)
+        PutFieldText(Record.wszAnswer[a], DBTEXTLENGTH,
+                     ToText(answerList.at(a), where, "\"answers\"[" + std::to_string(a) + "]", DBTEXTLENGTH));
+
+    if (raw.contains("bCorrect"))
+    {
+        if (q.contains("correct"))
+            Fail(where, "give either \"correct\" or \"raw\".\"bCorrect\", not both");
+    }
+    else
+    {
+        const QJsonValue correct = q.value("correct");
+        if (correct.isUndefined())
+            Fail(where, "\"correct\" missing");
+        if (!correct.isArray())
+            Fail(where, "\"correct\": expected an array of answer numbers");
+        for (const QJsonValue& v : correct.toArray())
+        {
+            const int32_t n = ToInt32(v, where, Quoted("correct"));
+            if (n < 1 || n > DBANSWERS)
+                Fail(where,
+                     "\"correct\": " + std::to_string(n) + " is not an answer number 1.." + std::to_string(DBANSWERS));
+            if (Record.bCorrect[n - 1])
+                Fail(where, "\"correct\": answer " + std::to_string(n) + " listed twice");
+            if (Record.wszAnswer[n - 1][0] == u'\0')
+                Fail(where, "\"correct\": answer " + std::to_string(n) + " is empty");
+            Record.bCorrect[n - 1] = 1;
+        }
+    }
+
+    const bool bHasPicture = q.contains("picture");
+    if (bHasPicture)
+    {
+        const std::vector<uint8_t> picture = ReadPicture(q.value("picture"), where, Quoted("picture"), true);
+        Record.bHasImage = 1;
+        Record.nImageSize = static_cast<int32_t>(picture.size());
+        std::copy(picture.begin(), picture.end(), Record.ImageData);
+    }
+    if (q.contains("raw"))
+        ReadQuestionRaw(raw, where, bHasPicture, Record);
+}
+
+void TBankSource::ReadQuestionRaw(const QJsonObject& Raw, const std::string& Where, bool bHasPicture, TDBRecord& Record)
+{
+    const std::string where = Where + ": \"raw\"";
+    RequireKnownKeys(Raw, where, {"nTopicId", "bCorrect", "bHasImage", "nImageSize", "imageFile"});
+    if (Raw.contains("nTopicId"))
+        Record.nTopicId = ToInt32(Raw.value("nTopicId"), where, Quoted("nTopicId"));
+    if (Raw.contains("bCorrect"))
+    {
+        const QJsonValue flags = Raw.value("bCorrect");
+        if (!flags.isArray() || flags.toArray().size() != DBANSWERS)
+            Fail(where, "\"bCorrect\": expected an array of " + std::to_string(DBANSWERS) + " byte values");
+        for (int a = 0; a < DBANSWERS; ++a)
+            Record.bCorrect[a] = ToByte(flags.toArray().at(a), where, Quoted("bCorrect"));
+    }
+    if (Raw.contains("imageFile"))
+    {
+        if (bHasPicture)
+            Fail(Where, "give either \"picture\" or \"raw\".\"imageFile\", not both");
+        const std::vector<uint8_t> bytes = ReadPicture(Raw.value("imageFile"), where, Quoted("imageFile"), false);
+        std::copy(bytes.begin(), bytes.end(), Record.ImageData);
+        Record.nImageSize = static_cast<int32_t>(bytes.size());
+    }
+    if (Raw.contains("bHasImage"))
+        Record.bHasImage = ToByte(Raw.value("bHasImage"), where, Quoted("bHasImage"));
+    if (Raw.contains("nImageSize"))
+        Record.nImageSize = ToInt32(Raw.value("nImageSize"), where, Quoted("nImageSize"));
+}

@@ -1,0 +1,45 @@
+#pragma once
+
+#include "TBankImage.h"
+
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <vector>
+
+class QJsonObject;
+class QJsonValue;
+
+/// The editable source of a question bank: a JSON file (bank.json) with the pictures beside it.
+/// Reading validates everything the file format limits and reports the first fault with its place.
+class TBankSource
+{
+public:
+    /// Reads Source, a JSON file or a folder holding bank.json, into a database image. Throws
+    /// Exception with a message "FILE: PLACE: WHAT" on the first fault.
+    static TBankImage Read(const std::filesystem::path& Source);
+
+private:
+    explicit TBankSource(const std::filesystem::path& JsonFile);
+
+    TBankImage Parse();
+    void ReadRaw(const QJsonObject& Raw, TBankImage& Image);
+    void ReadTopics(const QJsonValue& Topics, TBankImage& Image);
+    void ReadQuestion(const QJsonValue& Value, std::size_t nIndex, TDBRecord& Record);
+    void ReadQuestionRaw(const QJsonObject& Raw, const std::string& Where, bool bHasPicture, TDBRecord& Record);
+
+    [[noreturn]] void Fail(const std::string& Where, const std::string& What) const;
+    void RequireKnownKeys(const QJsonObject& Object, const std::string& Where,
+                          std::initializer_list<const char*> Keys) const;
+    int32_t ToInt32(const QJsonValue& Value, const std::string& Where, const std::string& Label) const;
+    uint8_t ToByte(const QJsonValue& Value, const std::string& Where, const std::string& Label) const;
+    std::u16string ToText(const QJsonValue& Value, const std::string& Where, const std::string& Label,
+                          std::size_t nMaxUnits) const;
+    std::vector<uint8_t> ReadPicture(const QJsonValue& Value, const std::string& Where, const std::string& Label,
+                                     bool bMustDecode) const;
+
+    std::filesystem::path m_JsonFile;
+    std::filesystem::path m_Folder;
+    std::size_t m_nTopicNames = 0;
+};

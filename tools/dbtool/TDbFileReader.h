@@ -1,0 +1,54 @@
+#pragma once
+
+#include "bank/commdefs.h"
+
+#include <cstdint>
+#include <cstdio>
+#include <filesystem>
+#include <memory>
+
+/// Reads a database file the way the program does, but keeps what the program throws away:
+/// the real file size, a short header, whole records past nRecords and a partial tail.
+/// Nothing is allocated from the header's counts; the file's size bounds every read.
+class TDbFileReader
+{
+public:
+    /// Opens FileName and reads its header (zero-filled when the file is shorter). Throws
+    /// EFileError when it is not a regular file or cannot be opened or read.
+    explicit TDbFileReader(const std::filesystem::path& FileName);
+    ~TDbFileReader();
+    TDbFileReader(const TDbFileReader&) = delete;
+    TDbFileReader& operator=(const TDbFileReader&) = delete;
+
+    /// The header as the program sees it: the first 33288 bytes, zero beyond the file's end.
+    const TDBHeader& Header() const { return *m_pHeader; }
+    /// The file's size in bytes.
+    uint64_t FileSize() const { return m_nFileSize; }
+    /// How many bytes of the header the file holds (below DBHEADERSIZE for a truncated header).
+    uint64_t HeaderBytes() const;
+    /// Whole records after the header.
+    int64_t WholeRecords() const;
+    /// Bytes after the last whole record: a partial record.
+    uint64_t TailBytes() const;
+    /// How many records the program loads: nRecords, at most the whole records present.
+    int64_t LoadedRecords() const;
+    /// How many topic names the program reads: nTopics limited to 0..DBMAXTOPICS.
+    int LoadedTopics() const;
+    /// True when the signature equals DBSIGNATURE ignoring letter case, as the program tests it.
+    bool SignatureAccepted() const;
+    /// True when the signature is DBSIGNATURE exactly.
+    bool SignatureExact() const;
+    /// Reads whole record nIndex (0 <= nIndex < WholeRecords()). Throws EFileError on a read error.
+    void ReadRecord(int64_t nIndex, TDBRecord& Record);
+
+private:
+    struct TFileCloser
+    {
+        void operator()(std::FILE* f) const { std::fclose(f); }
+    };
+
+    std::filesystem::path m_FileName;
+    std::unique_ptr<std::FILE, TFileCloser> m_File;
+    std::unique_ptr<TDBHeader> m_pHeader;
+    uint64_t m_nFileSize = 0;
+};
