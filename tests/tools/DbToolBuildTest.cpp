@@ -1,0 +1,344 @@
+#include "ToolRunner.h"
+#include "bank/TDataBanker.h"
+#include "support/DbFixture.h"
+
+#include <cstring>
+#include <gtest/gtest.h>
+#include <map>
+
+namespace
+{
+
+std::string Repeat(const std::string& Piece, int n)
+{
+    std::string out;
+    for (int i = 0; i < n; ++i)
+        out += Piece;
+    return out;
+}
+
+std::string JpegBytes()
+{
+    const std::vector<uint8_t> jpeg = TinyJpeg();
+    return std::string(jpeg.begin(), jpeg.end());
+}
+
+// A source with two topics; Questions is the inside of the "questions" array.
+std::string Source(const std::string& Questions, const std::string& Topics = R"(["Segnali", "Precedenze"])")
+{
+    return R"({"topics": )" + Topics + R"(, "questions": [)" + Questions + "]}";
+}
+
+// A good question, for the neighbours of a bad one.
+std::string GoodQuestion(int nId)
+{
+    return R"({"id": )" + std::to_string(nId) +
+           R"(, "topic": 1, "question": "Q", "answers": ["a", "b", "c"], "correct": [1]})";
+}
+
+struct TBadSource
+{
+    const char* szName;
+    std::string Json;
+    std::map<std::string, std::string> Files; // beside bank.json
+    std::string Expected;                     // in standard error
+};
+
+// Test names and failures show the case by its name, not as bytes.
+void PrintTo(const TBadSource& Case, std::ostream* pOut)
+{
+    *pOut << Case.szName;
+}
+
+std::vector<TBadSource> BadSources()
+{
+    const std::string q12 = GoodQuestion(11) + ", ";
+    return {
+        {"InvalidJson",
+         R"({"topics": ["A"],
+  "questions": [}
+)",
+         {},
+         "bank.json: invalid JSON at offset 35 (line 2, column 18)"},
+        {"NotAnObject", "[]", {}, "expected a JSON object"},
+        {"TopicsMissing", R"({"questions": []})", {}, "\"topics\" missing"},
+        {"SeventeenTopics",
+         Source("", "[" + Repeat(R"("T", )", 16) + R"("T"])"),
+         {},
+         "\"topics\": 17 topics, at most 16"},
+        {"TopicNameTooLong",
+         Source("", "[\"" + Repeat("x", 1025) + "\"]"),
+         {},
+         "\"topics\"[0] (topic 1): text longer than 1024 UTF-16 units (1025)"},
+        {"QuestionsMissing", R"({"topics": []})", {}, "\"questions\" missing"},
+        {"AnswersMissing",
+         Source(q12 + R"({"id": 12, "topic": 1, "question": "Q", "correct": [1]})"),
+         {},
+         "question 12 (index 1): \"answers\" missing"},
+        {"IdMissing",
+         Source(R"({"topic": 1, "question": "Q", "answers": ["a"], "correct": [1]})"),
+         {},
+         "question at index 0: \"id\" missing"},
+        {"IdNotWhole",
+         Source(R"({"id": 1.5, "topic": 1, "question": "Q", "answers": ["a"], "correct": [1]})"),
+         {},
+         "bank.json: question at index 0: \"id\": expected a whole number"},
+        {"IdTooLarge",
+         Source(R"({"id": 2147483648, "topic": 1, "question": "Q", "answers": ["a"], "correct": [1]})"),
+         {},
+         "\"id\": expected a whole number"},
+        {"TopicOutsideList",
+         Source(q12 + R"({"id": 12, "topic": 3, "question": "Q", "answers": ["a"], "correct": [1]})"),
+         {},
+         "question 12 (index 1): \"topic\": 3 is not in the topic list (1..2)"},
+        {"TopicZero",
+         Source(R"({"id": 1, "topic": 0, "question": "Q", "answers": ["a"], "correct": [1]})"),
+         {},
+         "question 1 (index 0): \"topic\": 0 is not in the topic list"},
+        {"QuestionNotText",
+         Source(R"({"id": 1, "topic": 1, "question": 5, "answers": ["a"], "correct": [1]})"),
+         {},
+         "\"question\": expected a text"},
+        // 513 characters outside the basic plane take 1026 UTF-16 units.
+        {"QuestionTooLong",
+         Source(R"({"id": 1, "topic": 1, "question": ")" + Repeat("\xF0\x9F\x9A\x97", 513) +
+                R"(", "answers": ["a"], "correct": [1]})"),
+         {},
+         "question 1 (index 0): \"question\": text longer than 1024 UTF-16 units (1026)"},
+        {"AnswerTooLong",
+         Source(R"({"id": 1, "topic": 1, "question": "Q", "answers": ["a", ")" + Repeat("y", 1025) +
+                R"("], "correct": [1]})"),
+         {},
+         "question 1 (index 0): \"answers\"[1]: text longer than 1024 UTF-16 units (1025)"},
+        {"TextWithNul",
+         Source(R"({"id": 1, "topic": 1, "question": "a\u0000b", "answers": ["a"], "correct": [1]})"),
+         {},
+         "\"question\": text contains a NUL character"},
+        {"SixAnswers",
+         Source(R"({"id": 1, "topic": 1, "question": "Q", "answers": ["1","2","3","4","5","6"], "correct": [1]})"),
+         {},
+         "\"answers\": 6 answers, at most 5"},
+        {"CorrectMissing",
+         Source(R"({"id": 1, "topic": 1, "question": "Q", "answers": ["a"]})"),
+         {},
+         "\"correct\" missing"},
+        {"CorrectNamesEmptyAnswer",
+         Source(R"({"id": 1, "topic": 1, "question": "Q", "answers": ["a", "", "c"], "correct": [2]})"),
+         {},
+         "\"correct\": answer 2 is empty"},
+        {"CorrectBeyondAnswers",
+         Source(R"({"id": 1, "topic": 1, "question": "Q", "answers": ["a", "b", "c"], "correct": [4]})"),
+         {},
+         "question 1 (index 0): \"correct\": answer 4 is empty"},
+        {"CorrectZero",
+         Source(R"({"id": 1, "topic": 1, "question": "Q", "answers": ["a"], "correct": [0]})"),
+         {},
+         "\"correct\": 0 is not an answer number 1..5"},
+        {"CorrectTwice",
+         Source(R"({"id": 1, "topic": 1, "question": "Q", "answers": ["a"], "correct": [1, 1]})"),
+         {},
+         "\"correct\": answer 1 listed twice"},
+        {"UnknownField",
+         Source(R"({"id": 1, "topic": 1, "question": "Q", "answers": ["a"], "correct": [1], "pictrue": "x.jpg"})"),
+         {},
+         "question 1 (index 0): unknown field \"pictrue\""},
+        {"PictureTooLarge",
+         Source(R"({"id": 7, "topic": 1, "question": "Q", "answers": ["a"], "correct": [1], "picture": "big.jpg"})"),
+         {{"big.jpg", JpegBytes() + std::string(20000 - JpegBytes().size(), '\0')}},
+         "question 7 (index 0): \"picture\" \"big.jpg\": 20000 bytes, at most 16384"},
+        {"PictureNotJpeg",
+         Source(R"({"id": 7, "topic": 1, "question": "Q", "answers": ["a"], "correct": [1], "picture": "p.jpg"})"),
+         {{"p.jpg", "GIF89a not a jpeg"}},
+         "\"picture\" \"p.jpg\": not a decodable JPEG picture"},
+        {"PictureMissing",
+         Source(R"({"id": 7, "topic": 1, "question": "Q", "answers": ["a"], "correct": [1], "picture": "none.jpg"})"),
+         {},
+         "\"picture\" \"none.jpg\": cannot read"},
+        {"RawSignatureWrong",
+         R"({"topics": [], "questions": [], "raw": {"signature": "Some other database"}})",
+         {},
+         "bank.json: \"raw\": \"signature\": differs from the database signature"},
+        {"RawFlagNotByte",
+         Source(R"({"id": 1, "topic": 1, "question": "Q", "answers": ["a"], "raw": {"bCorrect": [1, 0, 256, 0, 0]}})"),
+         {},
+         "question 1 (index 0): \"raw\": \"bCorrect\": expected a byte value from 0 to 255"},
+        {"RawFlagsShort",
+         Source(R"({"id": 1, "topic": 1, "question": "Q", "answers": ["a"], "raw": {"bCorrect": [1]}})"),
+         {},
+         "\"bCorrect\": expected an array of 5 byte values"},
+        {"TopicAndRawTopic",
+         Source(R"({"id": 1, "topic": 1, "question": "Q", "answers": ["a"], "correct": [], "raw": {"nTopicId": 9}})"),
+         {},
+         "give either \"topic\" or \"raw\".\"nTopicId\", not both"},
+    };
+}
+
+class DbToolBuildError : public testing::TestWithParam<TBadSource>
+{
+};
+
+TEST_P(DbToolBuildError, NamesThePlaceAndWritesNothing)
+{
+    const TBadSource& c = GetParam();
+    TTempDir dir;
+    WriteFile(dir / "bank.json", c.Json);
+    for (const auto& [name, bytes] : c.Files)
+        WriteFile(dir / name, bytes);
+    const std::set<std::string> before = ListFolder(dir.Path());
+
+    const TToolResult r = RunTool({"build", (dir / "bank.json").string(), "-o", (dir / "out.db").string()});
+    EXPECT_EQ(r.nExit, 1);
+    EXPECT_EQ(r.Err.rfind("brivo-dbtool build: " + (dir / "bank.json").string() + ": ", 0), 0u) << r.Err;
+    EXPECT_NE(r.Err.find(c.Expected), std::string::npos) << r.Err;
+    EXPECT_EQ(r.Out, "");
+    EXPECT_EQ(ListFolder(dir.Path()), before) << "no output and no temporary file";
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, DbToolBuildError, testing::ValuesIn(BadSources()),
+                         [](const testing::TestParamInfo<TBadSource>& Info) { return std::string(Info.param.szName); });
+
+TEST(DbToolBuild, FailedBuildLeavesTheOlderFileAsItWas)
+{
+    TTempDir dir;
+    WriteFile(dir / "bank.json", Source(GoodQuestion(1) + ", " + GoodQuestion(2) + R"(, {"id": 3})"));
+    WriteFile(dir / "out.db", "the older database");
+    const std::set<std::string> before = ListFolder(dir.Path());
+
+    const TToolResult r = RunTool({"build", dir.Path().string(), "-o", (dir / "out.db").string()});
+    EXPECT_EQ(r.nExit, 1);
+    EXPECT_NE(r.Err.find("question 3 (index 2): \"topic\" missing"), std::string::npos) << r.Err;
+    EXPECT_EQ(ReadFile(dir / "out.db"), "the older database");
+    EXPECT_EQ(ListFolder(dir.Path()), before);
+}
+
+TEST(DbToolBuild, FailedWriteLeavesNoTemporaryFile)
+{
+    // The source is good, but the target is a folder: the rename at the end fails.
+    TTempDir dir;
+    WriteFile(dir / "bank.json", Source(GoodQuestion(1)));
+    std::filesystem::create_directory(dir / "out.db");
+    WriteFile(dir / "out.db" / "keep", "x");
+    const std::set<std::string> before = ListFolder(dir.Path());
+
+    const TToolResult r = RunTool({"build", dir.Path().string(), "-o", (dir / "out.db").string()});
+    EXPECT_EQ(r.nExit, 1);
+    EXPECT_NE(r.Err.find("out.db"), std::string::npos) << r.Err;
+    EXPECT_EQ(ListFolder(dir.Path()), before);
+
+    // A folder that does not exist: nothing to create, nothing left.
+    const TToolResult r2 = RunTool({"build", dir.Path().string(), "-o", (dir / "missing" / "out.db").string()});
+    EXPECT_EQ(r2.nExit, 1);
+    EXPECT_NE(r2.Err.find("No such file or directory"), std::string::npos) << r2.Err;
+    EXPECT_EQ(ListFolder(dir.Path()), before);
+}
+
+TEST(DbToolBuild, ReplacesTheOlderFileWhole)
+{
+    TTempDir dir;
+    WriteFile(dir / "bank.json", Source(GoodQuestion(1)));
+    WriteFile(dir / "out.db", std::string(200000, 'x')); // longer than the new file
+    const TToolResult r = RunTool({"build", dir.Path().string(), "-o", (dir / "out.db").string()});
+    ASSERT_EQ(r.nExit, 0) << r.Err;
+    EXPECT_EQ(r.Out, "");
+    EXPECT_EQ(r.Err, "");
+    EXPECT_EQ(ReadFile(dir / "out.db").size(), static_cast<size_t>(DBHEADERSIZE + sizeof(TDBRecord)));
+    EXPECT_EQ(ListFolder(dir.Path()), (std::set<std::string>{"bank.json", "out.db"}));
+}
+
+// Every field lands where the format puts it, and every byte the format leaves open is zero.
+TEST(DbToolBuild, WritesEachFieldAndZeroesEverythingElse)
+{
+    TTempDir dir;
+    std::filesystem::create_directory(dir / "img");
+    WriteFile(dir / "img" / "p.jpg", JpegBytes());
+    const std::string longText = Repeat("\xC3\xA8", 1024); // 1024 units, no room for a NUL
+    WriteFile(dir / "bank.json", R"({"topics": ["Segnali di pericolo", "Velocità", ""], "questions": [
+        {"id": -5, "topic": 2, "question": "Perché?", "answers": ["uno", "", "tre", "", "cinque"], "correct": [1, 5]},
+        {"id": 40000, "topic": 3, "question": ")" +
+                                     longText + R"(", "answers": ["a\"b\\c", "\ud83d\ude97"],
+         "correct": [], "picture": "img/p.jpg"}
+    ]})");
+    const TToolResult r = RunTool({"build", (dir / "bank.json").string(), "-o", (dir / "out.db").string()});
+    ASSERT_EQ(r.nExit, 0) << r.Err;
+    const std::string bytes = ReadFile(dir / "out.db");
+    ASSERT_EQ(bytes.size(), DBHEADERSIZE + 2 * sizeof(TDBRecord));
+
+    // Independent of the tool: the same file through the program's reader.
+    TDataBanker bank;
+    ASSERT_TRUE(bank.Load(dir / "out.db"));
+    TVecStrings topics;
+    ASSERT_EQ(bank.GetTopics(topics), 3);
+    EXPECT_EQ(topics, (TVecStrings{"Segnali di pericolo", "Velocit\xE0", ""}));
+    ASSERT_EQ(bank.GetRecordCount(), 2);
+    const TDBRecord& a = bank.GetRecords()[0];
+    EXPECT_EQ(a.nId, -5);
+    EXPECT_EQ(a.nTopicId, 2);
+    EXPECT_EQ(DBFieldText(a.wszQuestion), u"Perché?");
+    EXPECT_EQ(DBFieldText(a.wszAnswer[0]), u"uno");
+    EXPECT_EQ(DBFieldText(a.wszAnswer[1]), u"");
+    EXPECT_EQ(DBFieldText(a.wszAnswer[4]), u"cinque");
+    EXPECT_EQ(std::vector<uint8_t>(a.bCorrect, a.bCorrect + 5), (std::vector<uint8_t>{1, 0, 0, 0, 1}));
+    EXPECT_EQ(a.bHasImage, 0);
+    EXPECT_EQ(a.nImageSize, 0);
+    const TDBRecord& b = bank.GetRecords()[1];
+    EXPECT_EQ(b.nId, 40000);
+    EXPECT_EQ(DBFieldText(b.wszQuestion), std::u16string(1024, u'è'));
+    EXPECT_EQ(DBFieldText(b.wszAnswer[0]), u"a\"b\\c");
+    EXPECT_EQ(DBFieldText(b.wszAnswer[1]), u"\U0001F697");
+    EXPECT_EQ(std::vector<uint8_t>(b.bCorrect, b.bCorrect + 5), (std::vector<uint8_t>{0, 0, 0, 0, 0}));
+    EXPECT_EQ(b.bHasImage, 1);
+    ASSERT_EQ(b.nImageSize, static_cast<int32_t>(TinyJpeg().size()));
+    EXPECT_EQ(std::vector<uint8_t>(b.ImageData, b.ImageData + b.nImageSize), TinyJpeg());
+
+    // The bytes themselves: signature, counts, and zero wherever no text or value is.
+    std::string expected(DBHEADERSIZE + 2 * sizeof(TDBRecord), '\0');
+    TFixtureDb fixture;
+    fixture.Topics = {u"Segnali di pericolo", u"Velocità", u""};
+    TFixtureQuestion qa;
+    qa.nId = -5;
+    qa.nTopicId = 2;
+    qa.Question = u"Perché?";
+    qa.Answers[0] = u"uno";
+    qa.Answers[2] = u"tre";
+    qa.Answers[4] = u"cinque";
+    std::memcpy(qa.bCorrect, "\1\0\0\0\1", 5);
+    TFixtureQuestion qb;
+    qb.nId = 40000;
+    qb.nTopicId = 3;
+    qb.Question = std::u16string(1024, u'è');
+    qb.Answers[0] = u"a\"b\\c";
+    qb.Answers[1] = u"\U0001F697";
+    std::memset(qb.bCorrect, 0, 5);
+    qb.bHasImage = 1;
+    qb.Image = TinyJpeg();
+    qb.nImageSize = static_cast<int32_t>(qb.Image.size());
+    fixture.Questions = {qa, qb};
+    EXPECT_TRUE(fixture.Bytes() == bytes) << "the file differs from the fixture writer's zero-filled layout";
+
+    // Building again gives the same bytes.
+    ASSERT_EQ(RunTool({"build", (dir / "bank.json").string(), "-o", (dir / "again.db").string()}).nExit, 0);
+    EXPECT_TRUE(ReadFile(dir / "again.db") == bytes);
+}
+
+TEST(DbToolBuild, TakesAFolderHoldingBankJsonAndPicturesRelativeToIt)
+{
+    TTempDir dir;
+    std::filesystem::create_directories(dir / "src" / "pictures");
+    WriteFile(dir / "src" / "pictures" / "a.jpg", JpegBytes());
+    WriteFile(dir / "src" / "bank.json",
+              Source(R"({"id": 1, "topic": 1, "question": "Q", "answers": ["a"], "correct": [1],
+                         "picture": "pictures/a.jpg"})"));
+    // Run from elsewhere: the picture is found beside bank.json, not in the working folder.
+    const TToolResult r = RunTool({"build", "src", "-o", "out.db"}, dir.Path());
+    ASSERT_EQ(r.nExit, 0) << r.Err;
+    TDataBanker bank;
+    ASSERT_TRUE(bank.Load(dir / "out.db"));
+    ASSERT_EQ(bank.GetRecordCount(), 1);
+    EXPECT_EQ(bank.GetRecords()[0].nImageSize, static_cast<int32_t>(TinyJpeg().size()));
+
+    const TToolResult missing = RunTool({"build", dir.Path().string(), "-o", (dir / "x.db").string()});
+    EXPECT_EQ(missing.nExit, 1);
+    EXPECT_NE(missing.Err.find((dir / "bank.json").string() + ": cannot read"), std::string::npos) << missing.Err;
+}
+
+} // namespace

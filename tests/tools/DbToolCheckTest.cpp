@@ -1,0 +1,305 @@
+#include "ToolRunner.h"
+#include "support/DbFixture.h"
+
+#include <cstring>
+#include <functional>
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+namespace
+{
+
+// Two topics, four questions, one picture: a file with nothing to report.
+TFixtureDb CleanDb()
+{
+    TFixtureDb db;
+    db.Topics = {u"Segnali", u"Precedenze"};
+    for (int i = 1; i <= 4; ++i)
+        db.Questions.push_back(MakeQuestion(i, 1 + (i + 1) % 2));
+    db.Questions[1].bHasImage = 1;
+    db.Questions[1].Image = TinyJpeg();
+    db.Questions[1].nImageSize = static_cast<int32_t>(db.Questions[1].Image.size());
+    return db;
+}
+
+TToolResult CheckBytes(const std::string& Bytes)
+{
+    TTempDir dir;
+    WriteFile(dir / "in.db", Bytes);
+    return RunTool({"check", (dir / "in.db").string()});
+}
+
+int CountLines(const std::string& Text, const std::string& Prefix)
+{
+    int n = 0;
+    for (size_t pos = 0; (pos = Text.find("\n" + Prefix, pos)) != std::string::npos; ++pos)
+        ++n;
+    return n;
+}
+
+TEST(DbToolCheck, ReportsACleanFile)
+{
+    const TToolResult r = CheckBytes(CleanDb().Bytes());
+    EXPECT_EQ(r.nExit, 0) << r.Out;
+    EXPECT_EQ(r.Err, "");
+    for (const char* line : {"size: 148072 bytes = header 33288 + 4 whole records\n", "signature: ok\n",
+                             "header: nRecords 4, nTopics 2\n", "records read by the program: 4, 1 with a picture\n",
+                             "  1 \"Segnali\": 2 questions\n", "  2 \"Precedenze\": 2 questions\n", "result: clean\n"})
+        EXPECT_NE(r.Out.find(line), std::string::npos) << line << "\n" << r.Out;
+    EXPECT_EQ(r.Out.find("warning"), std::string::npos) << r.Out;
+}
+
+struct TFault
+{
+    const char* szName;
+    std::function<std::string()> Bytes;
+    int nExit;
+    std::string Expected; // a line, or part of one, of the report
+};
+
+// Test names and failures show the case by its name, not as bytes.
+void PrintTo(const TFault& Case, std::ostream* pOut)
+{
+    *pOut << Case.szName;
+}
+
+std::string WithQuestion(int nIndex, const std::function<void(TFixtureQuestion&)>& Change)
+{
+    TFixtureDb db = CleanDb();
+    Change(db.Questions[static_cast<size_t>(nIndex)]);
+    return db.Bytes();
+}
+
+std::string WithDb(const std::function<void(TFixtureDb&)>& Change)
+{
+    TFixtureDb db = CleanDb();
+    Change(db);
+    return db.Bytes();
+}
+
+std::vector<TFault> Faults()
+{
+    return {
+        {"PartialTail", [] { return CleanDb().Bytes() + std::string(1000, 'x'); }, 1,
+         "warning: 1000 bytes after the last whole record: a partial record, which the program drops"},
+        {"TruncatedLastRecord",
+         []
+         {
+             auto b = CleanDb().Bytes();
+             return b.substr(0, b.size() - 100);
+         },
+         1, "warning: the header says 4 records but the file holds 3 whole records: the program reads 3"},
+        {"MoreRecordsThanCounted", [] { return WithDb([](TFixtureDb& d) { d.nRecords = 2; }); }, 1,
+         "warning: the file holds 4 whole records but the header says 2: the program ignores the last 2"},
+        {"NegativeRecordCount", [] { return WithDb([](TFixtureDb& d) { d.nRecords = -1; }); }, 1,
+         "warning: nRecords is negative (-1): the program reads no record of the 4 in the file"},
+        {"TwentyTopics", [] { return WithDb([](TFixtureDb& d) { d.nTopics = 20; }); }, 1,
+         "warning: nTopics is 20, more than the 16 name slots: the program reads 16 topics"},
+        {"NegativeTopics", [] { return WithDb([](TFixtureDb& d) { d.nTopics = -3; }); }, 1,
+         "warning: nTopics is negative (-3): the program reads no topic"},
+        {"TopicNine", [] { return WithQuestion(1, [](TFixtureQuestion& q) { q.nTopicId = 9; }); }, 1,
+         "warning: record at index 1 (id 2): topic 9 is outside 1..2: the question belongs to no topic"},
+        {"TopicLeftEmpty",
+         []
+         {
+             return WithDb(
+                 [](TFixtureDb& d)
+                 {
+                     for (auto& q : d.Questions)
+                         q.nTopicId = 1;
+                 });
+         },
+         1, "warning: topic 2 \"Precedenze\" has no question"},
+        {"FlagByteTwo", [] { return WithQuestion(2, [](TFixtureQuestion& q) { q.bCorrect[1] = 2; }); }, 1,
+         "warning: record at index 2 (id 3): the correct flag of answer 2 is 2, not 0 or 1"},
+        {"NoCorrectAmongThree",
+         []
+         {
+             return WithQuestion(3,
+                                 [](TFixtureQuestion& q)
+                                 {
+                                     q.Answers[3] = u"Quarta";
+                                     std::memcpy(q.bCorrect, "\0\0\0\1\0", 5);
+                                 });
+         },
+         1, "warning: record at index 3 (id 4): no correct answer among answers 1-3 (the ones a card shows)"},
+        {"CorrectFourthAnswer",
+         []
+         {
+             return WithQuestion(3,
+                                 [](TFixtureQuestion& q)
+                                 {
+                                     q.Answers[3] = u"Quarta";
+                                     q.bCorrect[3] = 1;
+                                 });
+         },
+         1, "warning: record at index 3 (id 4): answer 4 is marked correct, but a card shows only answers 1-3"},
+        {"MissingThirdAnswer", [] { return WithQuestion(0, [](TFixtureQuestion& q) { q.Answers[2].clear(); }); }, 1,
+         "warning: record at index 0 (id 1): answer 3 is empty, and a card shows answers 1-3"},
+        {"PictureSize20000", [] { return WithQuestion(1, [](TFixtureQuestion& q) { q.nImageSize = 20000; }); }, 1,
+         "warning: record at index 1 (id 2): picture flag set but nImageSize is 20000, outside 1..16384"},
+        {"PictureSizeMinusOne", [] { return WithQuestion(1, [](TFixtureQuestion& q) { q.nImageSize = -1; }); }, 1,
+         "warning: record at index 1 (id 2): picture flag set but nImageSize is -1, outside 1..16384"},
+        {"PictureSizeZero", [] { return WithQuestion(1, [](TFixtureQuestion& q) { q.nImageSize = 0; }); }, 1,
+         "nImageSize is 0, outside 1..16384"},
+        {"PictureNotJpeg",
+         []
+         {
+             return WithQuestion(1,
+                                 [](TFixtureQuestion& q)
+                                 {
+                                     q.Image.assign(300, 'x');
+                                     q.nImageSize = 300;
+                                 });
+         },
+         1, "warning: record at index 1 (id 2): the picture does not decode as JPEG ("},
+        {"PictureCutShort", [] { return WithQuestion(1, [](TFixtureQuestion& q) { q.nImageSize /= 2; }); }, 1,
+         "the picture does not decode as JPEG"},
+        {"RepeatedId", [] { return WithQuestion(3, [](TFixtureQuestion& q) { q.nId = 1; }); }, 1,
+         "warning: id 1 is used by 2 records (indexes 0, 3)"},
+        {"TopicNameOutsideCodePage", [] { return WithDb([](TFixtureDb& d) { d.Topics[0] = u"Ελληνικά"; }); }, 1,
+         "characters outside Windows-1252 show as '?'"},
+        {"HeaderCutShort", [] { return CleanDb().Bytes().substr(0, 600); }, 1,
+         "warning: the file ends inside its header (600 of 33288 bytes): the missing bytes read as zero"},
+        {"SignatureInOtherCase",
+         []
+         {
+             return WithDb(
+                 [](TFixtureDb& d)
+                 {
+                     for (char16_t& c : d.Signature)
+                         c = (c >= u'a' && c <= u'z') ? static_cast<char16_t>(c - 32) : c;
+                 });
+         },
+         0, "signature: accepted (differs only in letter case)"},
+        {"WrongSignature", [] { return WithDb([](TFixtureDb& d) { d.Signature = u"Some other database"; }); }, 2,
+         "signature: wrong: \"Some other database\"\nresult: rejected"},
+        {"SignatureWithOneMoreCharacter", [] { return WithDb([](TFixtureDb& d) { d.Signature += u"x"; }); }, 2,
+         "result: rejected"},
+        {"EmptyFile", [] { return std::string(); }, 2, "result: rejected"},
+        {"EmptyDatabase",
+         []
+         {
+             TFixtureDb d;
+             return d.Bytes();
+         },
+         0, "result: clean"},
+    };
+}
+
+class DbToolCheckFault : public testing::TestWithParam<TFault>
+{
+};
+
+TEST_P(DbToolCheckFault, IsReportedWithItsExitStatus)
+{
+    const TFault& c = GetParam();
+    const TToolResult r = CheckBytes(c.Bytes());
+    EXPECT_EQ(r.nExit, c.nExit) << r.Out << r.Err;
+    EXPECT_NE(r.Out.find(c.Expected), std::string::npos) << r.Out;
+    // The summary counts exactly the warnings listed.
+    const int nWarnings = CountLines(r.Out, "warning: ");
+    if (c.nExit == 1)
+        EXPECT_NE(r.Out.find("result: " + std::to_string(nWarnings) + (nWarnings == 1 ? " warning\n" : " warnings\n")),
+                  std::string::npos)
+            << r.Out;
+    else
+        EXPECT_EQ(nWarnings, 0) << r.Out;
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, DbToolCheckFault, testing::ValuesIn(Faults()),
+                         [](const testing::TestParamInfo<TFault>& Info) { return std::string(Info.param.szName); });
+
+TEST(DbToolCheck, ReportsEveryFaultOfOneDamagedFile)
+{
+    TFixtureDb db = CleanDb();
+    db.nTopics = 20;
+    db.nRecords = 9;
+    db.Questions[0].nTopicId = 9 + 20; // outside even the 16 topics read
+    db.Questions[1].nImageSize = 20000;
+    db.Questions[2].bCorrect[0] = 2;
+    db.Questions[3].nId = 1;
+    TFixtureQuestion hidden = MakeQuestion(5, 1);
+    hidden.Answers[4] = u"Quinta";
+    std::memcpy(hidden.bCorrect, "\0\0\0\0\1", 5);
+    TFixtureQuestion notJpeg = MakeQuestion(6, 2);
+    notJpeg.bHasImage = 1;
+    notJpeg.Image.assign(50, 'j');
+    notJpeg.nImageSize = 50;
+    db.Questions.push_back(hidden);
+    db.Questions.push_back(notJpeg);
+    const TToolResult r = CheckBytes(db.Bytes() + std::string(5, '\0'));
+    EXPECT_EQ(r.nExit, 1);
+    for (const char* expected :
+         {"the header says 9 records but the file holds 6 whole records", "5 bytes after the last whole record",
+          "nTopics is 20", "record at index 0 (id 1): topic 29 is outside 1..16",
+          "record at index 1 (id 2): picture flag set but nImageSize is 20000",
+          "record at index 2 (id 3): the correct flag of answer 1 is 2",
+          "record at index 4 (id 5): no correct answer among answers 1-3",
+          "record at index 4 (id 5): answer 5 is marked correct",
+          "record at index 5 (id 6): the picture does not decode as JPEG", "id 1 is used by 2 records (indexes 0, 3)",
+          "topic 3 \"\" has no question", "topic 16 \"\" has no question"})
+        EXPECT_NE(r.Out.find(expected), std::string::npos) << expected << "\n" << r.Out;
+    // Topics 3..16 are empty and read: 14 of them, listed in full (the cap is 20 a kind).
+    EXPECT_EQ(CountLines(r.Out, "warning: topic "), 14) << r.Out;
+    const int nWarnings = CountLines(r.Out, "warning: ");
+    EXPECT_NE(r.Out.find("result: " + std::to_string(nWarnings) + " warnings\n"), std::string::npos) << r.Out;
+}
+
+TEST(DbToolCheck, ListsTwentyOfAKindAndCountsTheRest)
+{
+    TFixtureDb db;
+    db.Topics = {u"Segnali"};
+    for (int i = 0; i < 30; ++i)
+        db.Questions.push_back(MakeQuestion(i + 1, 9));
+    const TToolResult r = CheckBytes(db.Bytes());
+    EXPECT_EQ(r.nExit, 1);
+    EXPECT_EQ(CountLines(r.Out, "warning: record at index "), 20) << r.Out;
+    EXPECT_NE(r.Out.find("warning: ... and 10 more of the kind above\n"), std::string::npos) << r.Out;
+    EXPECT_NE(r.Out.find("  (no topic): 30 questions\n"), std::string::npos) << r.Out;
+    // 30 topic faults and the empty topic 1.
+    EXPECT_NE(r.Out.find("result: 31 warnings\n"), std::string::npos) << r.Out;
+}
+
+TEST(DbToolCheck, TrustsTheFileSizeNotTheHeaderCount)
+{
+    // A header that claims two billion records over one record: reported, and nothing is allocated for it.
+    TFixtureDb db = CleanDb();
+    db.nRecords = 2147483647;
+    db.Questions.resize(1);
+    const TToolResult r = CheckBytes(db.Bytes());
+    EXPECT_EQ(r.nExit, 1) << r.Err;
+    EXPECT_NE(r.Out.find("the header says 2147483647 records but the file holds 1 whole record: the program reads 1"),
+              std::string::npos)
+        << r.Out;
+}
+
+TEST(DbToolCheck, QuotesTextsFromTheFileSafely)
+{
+    // Names go to a terminal: control characters are escaped, never written raw.
+    TFixtureDb db = CleanDb();
+    db.Topics[0] = u"Segnali\x1B[31m\n";
+    const TToolResult r = CheckBytes(db.Bytes());
+    EXPECT_NE(r.Out.find(R"("Segnali\u001b[31m\n")"), std::string::npos) << r.Out;
+    EXPECT_EQ(r.Out.find('\x1B'), std::string::npos);
+}
+
+TEST(DbToolCheck, AFileThatCannotBeReadIsRejected)
+{
+    TTempDir dir;
+    const TToolResult missing = RunTool({"check", (dir / "none.db").string()});
+    EXPECT_EQ(missing.nExit, 2);
+    EXPECT_NE(missing.Err.find("none.db: No such file or directory"), std::string::npos) << missing.Err;
+
+    const TToolResult folder = RunTool({"check", dir.Path().string()});
+    EXPECT_EQ(folder.nExit, 2);
+    EXPECT_NE(folder.Err.find("not a regular file"), std::string::npos) << folder.Err;
+
+    // A pipe with no writer would block a plain open for ever.
+    ASSERT_EQ(mkfifo((dir / "pipe").c_str(), 0600), 0);
+    const TToolResult pipe = RunTool({"check", (dir / "pipe").string()});
+    EXPECT_EQ(pipe.nExit, 2);
+    EXPECT_NE(pipe.Err.find("pipe: not a regular file"), std::string::npos) << pipe.Err;
+}
+
+} // namespace

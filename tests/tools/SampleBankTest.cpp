@@ -1,0 +1,105 @@
+#include "ToolRunner.h"
+#include "bank/TDataBanker.h"
+#include "platform/core/Exceptions.h"
+#include "platform/core/JpegDecoder.h"
+#include "support/DbFixture.h"
+
+#include <gtest/gtest.h>
+#include <set>
+
+namespace
+{
+
+// The sample bank is what a new user and the other tests meet first: it must build, check clean,
+// and hold what it promises.
+class SampleBank : public testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        m_Build = RunTool({"build", BRIVO_SAMPLE_DIR, "-o", (m_Dir / "sample.db").string()});
+        ASSERT_EQ(m_Build.nExit, 0) << m_Build.Err;
+    }
+
+    TTempDir m_Dir;
+    TToolResult m_Build;
+};
+
+TEST_F(SampleBank, BuildsAndChecksClean)
+{
+    EXPECT_EQ(m_Build.Err, "");
+    const TToolResult check = RunTool({"check", (m_Dir / "sample.db").string()});
+    EXPECT_EQ(check.nExit, 0) << check.Out << check.Err;
+    EXPECT_NE(check.Out.find("result: clean\n"), std::string::npos) << check.Out;
+}
+
+TEST_F(SampleBank, HoldsSevenTopicsFortyQuestionsAndEightPictures)
+{
+    TDataBanker bank;
+    ASSERT_TRUE(bank.Load(m_Dir / "sample.db"));
+    TVecStrings topics;
+    ASSERT_EQ(bank.GetTopics(topics), 7);
+    TVecInt counts;
+    EXPECT_EQ(bank.GetTopicCounts(counts), bank.GetRecordCount()) << "every question has a listed topic";
+    EXPECT_GE(bank.GetRecordCount(), 40);
+    for (size_t k = 0; k < counts.size(); ++k)
+        EXPECT_GE(counts[k], 5) << topics[k];
+
+    int nPictures = 0, nTwoCorrect = 0, nMoreAnswers = 0;
+    std::set<int> ids;
+    for (const TDBRecord& r : bank.GetRecords())
+    {
+        EXPECT_TRUE(ids.insert(r.nId).second) << "repeated id " << r.nId;
+        EXPECT_FALSE(DBFieldText(r.wszQuestion).empty()) << r.nId;
+        int nCorrect = 0;
+        for (int a = 0; a < DBANSWERS; ++a)
+        {
+            EXPECT_LE(r.bCorrect[a], 1) << r.nId;
+            // A card shows three answers: each must be there, and a correct one must be among them.
+            if (a < 3)
+                EXPECT_FALSE(DBFieldText(r.wszAnswer[a]).empty()) << r.nId << " answer " << a + 1;
+            else
+                EXPECT_EQ(r.bCorrect[a], 0) << r.nId << " answer " << a + 1;
+            nCorrect += r.bCorrect[a];
+        }
+        EXPECT_GE(nCorrect, 1) << r.nId;
+        nTwoCorrect += nCorrect == 2;
+        nMoreAnswers += !DBFieldText(r.wszAnswer[3]).empty();
+        if (r.bHasImage)
+        {
+            ++nPictures;
+            ASSERT_GT(r.nImageSize, 0) << r.nId;
+            ASSERT_LE(r.nImageSize, DBMAXIMAGESIZE) << r.nId;
+            try
+            {
+                const TDecodedImage image = DecodeJpeg(r.ImageData, static_cast<size_t>(r.nImageSize));
+                EXPECT_EQ(image.nWidth, 200) << r.nId;
+                EXPECT_EQ(image.nHeight, 150) << r.nId;
+            }
+            catch (const EInvalidGraphic& e)
+            {
+                ADD_FAILURE() << r.nId << ": " << e.Message();
+            }
+        }
+    }
+    EXPECT_EQ(ids.size(), static_cast<size_t>(bank.GetRecordCount()));
+    EXPECT_EQ(*ids.begin(), 1);
+    EXPECT_EQ(*ids.rbegin(), bank.GetRecordCount()) << "numbered 1..N";
+    EXPECT_GE(nPictures, 8);
+    EXPECT_GE(nTwoCorrect, 5);
+    EXPECT_GE(nMoreAnswers, 1);
+}
+
+TEST_F(SampleBank, DumpBuildsBackByteForByte)
+{
+    const TToolResult dump = RunTool({"dump", (m_Dir / "sample.db").string(), "-o", (m_Dir / "src").string()});
+    ASSERT_EQ(dump.nExit, 0) << dump.Err;
+    EXPECT_EQ(dump.Err, "");
+    const TToolResult build = RunTool({"build", (m_Dir / "src").string(), "-o", (m_Dir / "again.db").string()});
+    ASSERT_EQ(build.nExit, 0) << build.Err;
+    const std::string original = ReadFile(m_Dir / "sample.db");
+    EXPECT_FALSE(original.empty());
+    EXPECT_TRUE(ReadFile(m_Dir / "again.db") == original);
+}
+
+} // namespace

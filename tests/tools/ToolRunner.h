@@ -1,0 +1,25 @@
+#pragma once
+
+#include <filesystem>
+#include <set>
+#include <string>
+#include <vector>
+
+// Runs brivo-dbtool as a child process and gives back what a user would see.
+
+struct TToolResult
+{
+    int nExit = -1;  // the exit status; 128 + signal when the tool was killed
+    std::string Out; // standard output
+    std::string Err; // standard error
+};
+
+/// Runs brivo-dbtool with Args, in WorkDir when one is given, and waits for it.
+TToolResult RunTool(const std::vector<std::string>& Args, const std::filesystem::path& WorkDir = {});
+
+/// The whole content of a file ("" when it cannot be read).
+std::string ReadFile(const std::filesystem::path& Path);
+/// Writes Bytes as the file's whole content.
+void WriteFile(const std::filesystem::path& Path, const std::string& Bytes);
+/// The names of the entries in a folder, recursively, relative to it.
+std::set<std::string> ListFolder(const std::filesystem::path& Folder);
