@@ -28,14 +28,14 @@ public:
     void ResetSettings();
     void EnableQuizControls(bool bEnable);
     void SetMaxQuizCount(int nCount);
-    int GetQuizCount() const;            // throws EConvertError
-    int GetTopicSelector() const;        // 0 when the topic box is empty
+    int GetQuizCount() const;     // throws EConvertError
+    int GetTopicSelector() const; // 0 when the topic box is empty
     bool IsExamSimulation() const;
     bool IsIndexFromFile() const;
     bool IsCorrectInstantly() const;
     bool IsAutoScroll() const;
-    long double GetPassPercent() const;  // throws EConvertError
-    TDecimal GetErrorThreshold() const;  // the threshold exactly as typed; throws EConvertError
+    long double GetPassPercent() const; // throws EConvertError
+    TDecimal GetErrorThreshold() const; // the threshold exactly as typed; throws EConvertError
 
     void ValidateQuizCount();
 

@@ -1,0 +1,346 @@
+#include "TDlgSetup.h"
+
+#include "platform/core/Exceptions.h"
+#include "platform/gui/ExceptionGuard.h"
+#include "platform/gui/Fonts.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QFrame>
+#include <QGuiApplication>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QScreen>
+#include <QToolButton>
+
+#include <algorithm>
+
+TDlgSetup* DlgSetup = nullptr;
+
+namespace
+{
+
+constexpr int CLIENTWIDTH = 504;
+constexpr int CLIENTHEIGHT = 202;
+constexpr int MINQUIZCOUNT = 10;
+constexpr int INITIALQUIZCOUNT = 20;
+
+bool IsEnterKey(const QKeyEvent* pEvent)
+{
+    return pEvent->key() == Qt::Key_Return || pEvent->key() == Qt::Key_Enter;
+}
+
+template <typename TWidget>
+TWidget* Place(TWidget* pWidget, const char* szName, const QString& AccessibleName, int nLeft, int nTop, int nWidth,
+               int nHeight)
+{
+    pWidget->setObjectName(QString::fromLatin1(szName));
+    pWidget->setAccessibleName(AccessibleName);
+    pWidget->setGeometry(nLeft, nTop, nWidth, nHeight);
+    return pWidget;
+}
+
+/// Widens a caption's control where this system's font draws the text wider than the layout allows,
+/// so that no caption is clipped; the place and the height stay as laid out.
+void FitCaption(QWidget* pControl)
+{
+    pControl->resize(std::max(pControl->width(), pControl->sizeHint().width()), pControl->height());
+}
+
+} // namespace
+
+TDlgSetup::TDlgSetup(QWidget* pOwner)
+    : QDialog(pOwner, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                          Qt::WindowCloseButtonHint)
+{
+    setObjectName(QStringLiteral("DlgSetup"));
+    setAccessibleName(QStringLiteral("Impostazione delle preferenze"));
+    // The free Tahoma draws a little wider than the one these places were measured with: a fifth of a
+    // pixel less between letters brings the captions back into their places, before their fields.
+    QFont font = AppFont(11);
+    font.setLetterSpacing(QFont::AbsoluteSpacing, -0.2);
+    setFont(font);
+    setFixedSize(CLIENTWIDTH, CLIENTHEIGHT);
+
+    // The frame first, so that it lies beneath the controls it surrounds.
+    Bevel1 = Place(new QFrame(this), "Bevel1", QStringLiteral("Parametri del quiz"), 8, 14, 399, 180);
+    Bevel1->setFrameShape(QFrame::Box);
+    Bevel1->setFrameShadow(QFrame::Sunken);
+
+    LabelTopic = Place(new QLabel(QStringLiteral("Argomenti :"), this), "LabelTopic", QStringLiteral("Argomenti"), 34,
+                       25, 56, 13);
+
+    ComboBoxTopicId =
+        Place(new QComboBox(this), "ComboBoxTopicId", QStringLiteral("Argomenti delle domande"), 30, 41, 349, 21);
+    ComboBoxTopicId->setEditable(false);
+    ComboBoxTopicId->setMaxVisibleItems(16);
+
+    CheckBoxIndexFromFile =
+        Place(new QCheckBox(QStringLiteral("Carica da file gli indici delle domande :"), this), "CheckBoxIndexFromFile",
+              QStringLiteral("Carica da file gli indici delle domande"), 34, 72, 209, 17);
+
+    EditIndexFile =
+        Place(new QLineEdit(this), "EditIndexFile", QStringLiteral("File degli indici delle domande"), 30, 90, 349, 21);
+
+    // A speed button takes no keyboard focus: the path can be typed into the field instead.
+    SpeedButtonFileOpen = Place(new QToolButton(this), "SpeedButtonFileOpen",
+                                QStringLiteral("Sceglie il file degli indici"), 379, 90, 23, 22);
+    SpeedButtonFileOpen->setText(QStringLiteral("..."));
+    SpeedButtonFileOpen->setFocusPolicy(Qt::NoFocus);
+
+    LabelQuizCount = Place(new QLabel(QStringLiteral("Numero di domande per quiz :"), this), "LabelQuizCount",
+                           QStringLiteral("Numero di domande per quiz"), 34, 125, 143, 13);
+    EditQuizCount =
+        Place(new QLineEdit(this), "EditQuizCount", QStringLiteral("Numero di domande per quiz"), 181, 122, 48, 21);
+    LabelQuizThreshold = Place(new QLabel(QStringLiteral("Soglia d'errore :"), this), "LabelQuizThreshold",
+                               QStringLiteral("Soglia d'errore"), 241, 125, 76, 13);
+    EditQuizThreshold = Place(new QLineEdit(this), "EditQuizThreshold", QStringLiteral("Soglia d'errore in percento"),
+                              319, 122, 48, 21);
+    LabelPercent =
+        Place(new QLabel(QStringLiteral("%"), this), "LabelPercent", QStringLiteral("Percento"), 368, 125, 11, 13);
+
+    CheckBoxCorrectInstantly = Place(new QCheckBox(QStringLiteral("&Corregge Subito"), this),
+                                     "CheckBoxCorrectInstantly", QStringLiteral("Corregge subito"), 34, 156, 123, 17);
+    CheckBoxAutoScroll = Place(new QCheckBox(QStringLiteral("&Autoscorrimento"), this), "CheckBoxAutoScroll",
+                               QStringLiteral("Autoscorrimento"), 146, 156, 97, 17);
+    CheckBoxExamSimulation = Place(new QCheckBox(QStringLiteral("&Simulazione d'Esame"), this),
+                                   "CheckBoxExamSimulation", QStringLiteral("Simulazione d'esame"), 262, 156, 127, 17);
+    CheckBoxExamSimulation->setEnabled(false);
+
+    // Not a default button: Enter in a number field validates the count and must not close the dialog.
+    ButtonOk = Place(new QPushButton(QStringLiteral("&Ok"), this), "ButtonOk", QStringLiteral("Ok"), 413, 29, 75, 25);
+    ButtonOk->setAutoDefault(false);
+    ButtonOk->setDefault(false);
+
+    for (QWidget* pCaption :
+         {static_cast<QWidget*>(LabelTopic), static_cast<QWidget*>(LabelQuizCount),
+          static_cast<QWidget*>(LabelQuizThreshold), static_cast<QWidget*>(LabelPercent),
+          static_cast<QWidget*>(CheckBoxIndexFromFile), static_cast<QWidget*>(CheckBoxCorrectInstantly),
+          static_cast<QWidget*>(CheckBoxAutoScroll), static_cast<QWidget*>(CheckBoxExamSimulation)})
+        FitCaption(pCaption);
+
+    OpenDialog.Filter = QStringLiteral("Database Indices|*.txt");
+    OpenDialog.DefaultExt = QStringLiteral("*.txt");
+
+    setTabOrder(ButtonOk, EditQuizCount);
+    setTabOrder(EditQuizCount, EditQuizThreshold);
+    setTabOrder(EditQuizThreshold, ComboBoxTopicId);
+    setTabOrder(ComboBoxTopicId, CheckBoxExamSimulation);
+    setTabOrder(CheckBoxExamSimulation, CheckBoxCorrectInstantly);
+    setTabOrder(CheckBoxCorrectInstantly, CheckBoxAutoScroll);
+    setTabOrder(CheckBoxAutoScroll, EditIndexFile);
+    setTabOrder(EditIndexFile, CheckBoxIndexFromFile);
+    // The first control in the tab order has the focus when the dialog first opens.
+    ButtonOk->setFocus();
+
+    EditQuizCount->installEventFilter(this);
+    EditQuizThreshold->installEventFilter(this);
+
+    connect(ButtonOk, &QPushButton::clicked, this, [this] { RunGuarded([this] { ButtonOkClick(); }); });
+    connect(SpeedButtonFileOpen, &QToolButton::clicked, this,
+            [this] { RunGuarded([this] { SpeedButtonFileOpenClick(); }); });
+    // The mode rules follow the tick state however it changes, also when the program sets it.
+    connect(CheckBoxExamSimulation, &QCheckBox::toggled, this,
+            [this] { RunGuarded([this] { CheckBoxExamSimulationClick(); }); });
+    connect(CheckBoxIndexFromFile, &QCheckBox::toggled, this,
+            [this] { RunGuarded([this] { CheckBoxIndexFromFileClick(); }); });
+    connect(ComboBoxTopicId, &QComboBox::currentIndexChanged, this, [this] { ComboBoxTopicIdChange(); });
+
+    FormCreate();
+}
+
+void TDlgSetup::FormCreate()
+{
+    m_IndexFileName.clear();
+    m_nMaxQuizCount = INITIALQUIZCOUNT;
+    setWindowTitle(QStringLiteral("Brivola :  Impostazione delle preferenze"));
+    EditQuizCount->setText(QString::number(INITIALQUIZCOUNT));
+    EditQuizThreshold->setText(QStringLiteral("15"));
+    CheckBoxAutoScroll->setChecked(false);
+    CheckBoxExamSimulation->setChecked(false);
+    CheckBoxCorrectInstantly->setChecked(false);
+}
+
+void TDlgSetup::showEvent(QShowEvent* pEvent)
+{
+    // Centred on the screen, not over the owner, each time the dialog opens.
+    QScreen* pScreen = parentWidget() != nullptr ? parentWidget()->screen() : QGuiApplication::primaryScreen();
+    if (pScreen != nullptr)
+    {
+        QRect frame = frameGeometry();
+        frame.moveCenter(pScreen->availableGeometry().center());
+        move(frame.topLeft());
+    }
+    QDialog::showEvent(pEvent);
+}
+
+void TDlgSetup::ResetSettings()
+{
+    m_nMaxQuizCount = INITIALQUIZCOUNT;
+    EditQuizCount->setText(QString::number(INITIALQUIZCOUNT));
+    ComboBoxTopicId->clear();
+    // Clearing a ticked mode box runs its rule, which enables the quiz controls again.
+    CheckBoxIndexFromFile->setChecked(false);
+    CheckBoxCorrectInstantly->setChecked(false);
+    CheckBoxAutoScroll->setChecked(false);
+    CheckBoxExamSimulation->setChecked(false);
+}
+
+void TDlgSetup::EnableQuizControls(bool bEnable)
+{
+    for (QWidget* pControl : {static_cast<QWidget*>(ComboBoxTopicId), static_cast<QWidget*>(EditQuizCount),
+                              static_cast<QWidget*>(EditQuizThreshold), static_cast<QWidget*>(LabelTopic),
+                              static_cast<QWidget*>(LabelQuizCount), static_cast<QWidget*>(LabelQuizThreshold),
+                              static_cast<QWidget*>(LabelPercent), static_cast<QWidget*>(CheckBoxCorrectInstantly),
+                              static_cast<QWidget*>(CheckBoxIndexFromFile), static_cast<QWidget*>(EditIndexFile),
+                              static_cast<QWidget*>(SpeedButtonFileOpen)})
+        pControl->setEnabled(bEnable);
+    // The exam-simulation box stays usable so that its mode can always be left.
+    CheckBoxExamSimulation->setEnabled(true);
+    if (!bEnable)
+        ComboBoxTopicId->setCurrentIndex(0);
+}
+
+void TDlgSetup::SetMaxQuizCount(int nCount)
+{
+    m_nMaxQuizCount = nCount;
+}
+
+int TDlgSetup::GetQuizCount() const
+{
+    return StrToInt(EditQuizCount->text());
+}
+
+int TDlgSetup::GetTopicSelector() const
+{
+    if (ComboBoxTopicId->count() == 0)
+        return 0;
+    return ComboBoxTopicId->currentData().toInt();
+}
+
+bool TDlgSetup::IsExamSimulation() const
+{
+    return CheckBoxExamSimulation->isChecked();
+}
+
+bool TDlgSetup::IsIndexFromFile() const
+{
+    return CheckBoxIndexFromFile->isChecked() && !EditIndexFile->text().isEmpty();
+}
+
+bool TDlgSetup::IsCorrectInstantly() const
+{
+    return CheckBoxCorrectInstantly->isChecked();
+}
+
+bool TDlgSetup::IsAutoScroll() const
+{
+    return CheckBoxAutoScroll->isChecked();
+}
+
+long double TDlgSetup::GetPassPercent() const
+{
+    return 100.0L - StrToFloat(EditQuizThreshold->text());
+}
+
+TDecimal TDlgSetup::GetErrorThreshold() const
+{
+    return StrToDecimal(EditQuizThreshold->text());
+}
+
+void TDlgSetup::ValidateQuizCount()
+{
+    try
+    {
+        const int n = StrToInt(EditQuizCount->text());
+        if (n < MINQUIZCOUNT)
+            EditQuizCount->setText(QString::number(MINQUIZCOUNT));
+        if (n > m_nMaxQuizCount)
+            EditQuizCount->setText(QString::number(m_nMaxQuizCount));
+    }
+    catch (const Exception& e)
+    {
+        // The field keeps what was typed; the candidate reads why in the box.
+        TMessageBoxRequest request;
+        request.Title = QStringLiteral("Error: ");
+        request.Text = ExceptionText(e);
+        request.Icon = TMsgIcon::Error;
+        request.bTopmost = true;
+        ShowMessageBox(request);
+    }
+}
+
+void TDlgSetup::ButtonOkClick()
+{
+    ValidateQuizCount();
+    accept();
+}
+
+void TDlgSetup::EditQuizCountKeyDown(QKeyEvent* pEvent)
+{
+    if (!IsEnterKey(pEvent))
+        return;
+    ValidateQuizCount();
+    pEvent->accept();
+}
+
+void TDlgSetup::CheckBoxExamSimulationClick()
+{
+    const bool bTicked = CheckBoxExamSimulation->isChecked();
+    EnableQuizControls(!bTicked);
+    if (bTicked)
+    {
+        EditQuizCount->setText(QString::number(MINQUIZCOUNT));
+        EditQuizThreshold->setText(QStringLiteral("15"));
+        CheckBoxCorrectInstantly->setChecked(false);
+    }
+}
+
+void TDlgSetup::CheckBoxIndexFromFileClick()
+{
+    if (!CheckBoxIndexFromFile->isChecked())
+    {
+        EnableQuizControls(true);
+        return;
+    }
+    // Leave the exam simulation first: clearing its box runs its rule, which would enable the controls again.
+    CheckBoxExamSimulation->setChecked(false);
+    EnableQuizControls(false);
+    CheckBoxExamSimulation->setEnabled(false);
+    CheckBoxCorrectInstantly->setEnabled(true);
+    // The file stays changeable, and the box can be cleared to leave the mode.
+    CheckBoxIndexFromFile->setEnabled(true);
+    EditIndexFile->setEnabled(true);
+    SpeedButtonFileOpen->setEnabled(true);
+}
+
+void TDlgSetup::SpeedButtonFileOpenClick()
+{
+    const std::optional<QString> fileName = PromptForFileName(OpenDialog);
+    if (!fileName)
+        return;
+    m_IndexFileName = *fileName;
+    EditIndexFile->setText(m_IndexFileName);
+}
+
+void TDlgSetup::ComboBoxTopicIdChange()
+{
+    // The selection is read when a quiz is composed; nothing to do when it changes.
+}
+
+bool TDlgSetup::eventFilter(QObject* pWatched, QEvent* pEvent)
+{
+    if (pEvent->type() == QEvent::KeyPress && (pWatched == EditQuizCount || pWatched == EditQuizThreshold))
+    {
+        auto* pKeyEvent = static_cast<QKeyEvent*>(pEvent);
+        if (IsEnterKey(pKeyEvent))
+        {
+            // Consumed here, so that the edit and the dialog never see it.
+            RunGuarded([this, pKeyEvent] { EditQuizCountKeyDown(pKeyEvent); });
+            return true;
+        }
+    }
+    return QDialog::eventFilter(pWatched, pEvent);
+}

@@ -1,0 +1,556 @@
+#include "FormsTestSupport.h"
+
+#include "forms/TDlgSetup.h"
+#include "platform/core/Exceptions.h"
+#include "platform/gui/Fonts.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QFrame>
+#include <QGuiApplication>
+#include <QLabel>
+#include <QLineEdit>
+#include <QLocale>
+#include <QPushButton>
+#include <QScreen>
+#include <QTest>
+#include <QToolButton>
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <vector>
+
+namespace
+{
+
+class DlgSetupTest : public ::testing::Test
+{
+protected:
+    TMessageBoxRecorder m_Boxes; // any box shown by accident is recorded, never left waiting for a person
+    std::unique_ptr<TDlgSetup> m_pDlg = std::make_unique<TDlgSetup>(nullptr);
+
+    /// Fills the topic box the way the main window does after a load: four fixed entries, then the topics.
+    void FillTopics()
+    {
+        const std::vector<std::pair<QString, int>> entries = {{QStringLiteral("Tutti gli argomenti a caso"), -2},
+                                                              {QStringLiteral("Tutti gli argomenti in ordine"), -1},
+                                                              {QStringLiteral("Domande con figura a caso"), -4},
+                                                              {QStringLiteral("Domande con figura in ordine"), -3},
+                                                              {QStringLiteral("Segnaletica"), 1},
+                                                              {QStringLiteral("Precedenze"), 2}};
+        for (const auto& [text, nTag] : entries)
+            m_pDlg->ComboBoxTopicId->addItem(text, nTag);
+        m_pDlg->ComboBoxTopicId->setCurrentIndex(0);
+        m_pDlg->EnableQuizControls(true);
+    }
+
+    /// The quiz-parameter controls that either mode disables.
+    std::vector<QWidget*> TopicAndNumberControls() const
+    {
+        return {m_pDlg->ComboBoxTopicId, m_pDlg->EditQuizCount,      m_pDlg->EditQuizThreshold, m_pDlg->LabelTopic,
+                m_pDlg->LabelQuizCount,  m_pDlg->LabelQuizThreshold, m_pDlg->LabelPercent};
+    }
+
+    std::vector<QWidget*> IndexFileControls() const
+    {
+        return {m_pDlg->CheckBoxIndexFromFile, m_pDlg->EditIndexFile, m_pDlg->SpeedButtonFileOpen};
+    }
+
+    void ShowDialog()
+    {
+        m_pDlg->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(m_pDlg.get()));
+    }
+
+    static void ExpectEnabled(const std::vector<QWidget*>& Controls, bool bEnabled)
+    {
+        for (QWidget* pControl : Controls)
+            EXPECT_EQ(pControl->isEnabled(), bEnabled) << pControl->objectName().toStdString();
+    }
+};
+
+/// Sets the default locale for one test and restores the previous one.
+class TLocaleScope
+{
+public:
+    explicit TLocaleScope(const QLocale& Locale) { QLocale::setDefault(Locale); }
+    ~TLocaleScope() { QLocale::setDefault(m_Previous); }
+    TLocaleScope(const TLocaleScope&) = delete;
+    TLocaleScope& operator=(const TLocaleScope&) = delete;
+
+private:
+    QLocale m_Previous;
+};
+
+struct TControlLayout
+{
+    const char* szName;
+    QRect Place;
+    QString Text;
+};
+
+TEST_F(DlgSetupTest, CreationPlacesEveryControlWithItsTextAndName)
+{
+    const std::vector<TControlLayout> layout = {
+        {"Bevel1", {8, 14, 399, 180}, {}},
+        {"LabelTopic", {34, 25, 56, 13}, QStringLiteral("Argomenti :")},
+        {"ComboBoxTopicId", {30, 41, 349, 21}, {}},
+        {"CheckBoxIndexFromFile", {34, 72, 209, 17}, QStringLiteral("Carica da file gli indici delle domande :")},
+        {"EditIndexFile", {30, 90, 349, 21}, {}},
+        {"SpeedButtonFileOpen", {379, 90, 23, 22}, QStringLiteral("...")},
+        {"LabelQuizCount", {34, 125, 143, 13}, QStringLiteral("Numero di domande per quiz :")},
+        {"EditQuizCount", {181, 122, 48, 21}, QStringLiteral("20")},
+        {"LabelQuizThreshold", {241, 125, 76, 13}, QStringLiteral("Soglia d'errore :")},
+        {"EditQuizThreshold", {319, 122, 48, 21}, QStringLiteral("15")},
+        {"LabelPercent", {368, 125, 11, 13}, QStringLiteral("%")},
+        {"CheckBoxCorrectInstantly", {34, 156, 123, 17}, QStringLiteral("&Corregge Subito")},
+        {"CheckBoxAutoScroll", {146, 156, 97, 17}, QStringLiteral("&Autoscorrimento")},
+        {"CheckBoxExamSimulation", {262, 156, 127, 17}, QStringLiteral("&Simulazione d'Esame")},
+        {"ButtonOk", {413, 29, 75, 25}, QStringLiteral("&Ok")},
+    };
+    for (const auto& control : layout)
+    {
+        SCOPED_TRACE(control.szName);
+        auto* pWidget = m_pDlg->findChild<QWidget*>(QString::fromLatin1(control.szName));
+        ASSERT_NE(pWidget, nullptr);
+        // A caption may be wider than laid out where the font draws it wider; all else is exact.
+        const bool bCaption = qobject_cast<QLabel*>(pWidget) != nullptr || qobject_cast<QCheckBox*>(pWidget) != nullptr;
+        EXPECT_EQ(pWidget->pos(), control.Place.topLeft());
+        EXPECT_EQ(pWidget->height(), control.Place.height());
+        if (bCaption)
+        {
+            EXPECT_GE(pWidget->width(), control.Place.width());
+            EXPECT_GE(pWidget->width(), pWidget->sizeHint().width()) << "caption clipped";
+        }
+        else
+        {
+            EXPECT_EQ(pWidget->width(), control.Place.width());
+        }
+        EXPECT_FALSE(pWidget->accessibleName().isEmpty());
+        if (auto* pLabel = qobject_cast<QLabel*>(pWidget))
+        {
+            EXPECT_EQ(pLabel->text(), control.Text);
+        }
+        else if (auto* pButton = qobject_cast<QAbstractButton*>(pWidget))
+        {
+            EXPECT_EQ(pButton->text(), control.Text);
+        }
+        else if (auto* pEdit = qobject_cast<QLineEdit*>(pWidget))
+        {
+            EXPECT_EQ(pEdit->text(), control.Text);
+        }
+    }
+
+    EXPECT_EQ(m_pDlg->windowTitle(), QStringLiteral("Brivola :  Impostazione delle preferenze"));
+    EXPECT_EQ(m_pDlg->size(), QSize(504, 202));
+    EXPECT_EQ(m_pDlg->minimumSize(), m_pDlg->maximumSize());
+    EXPECT_EQ(m_pDlg->font().pixelSize(), 11);
+    EXPECT_EQ(m_pDlg->Bevel1->frameShape(), QFrame::Box);
+    EXPECT_EQ(m_pDlg->Bevel1->frameShadow(), QFrame::Sunken);
+    EXPECT_FALSE(m_pDlg->ComboBoxTopicId->isEditable());
+    EXPECT_EQ(m_pDlg->ComboBoxTopicId->maxVisibleItems(), 16);
+    EXPECT_FALSE(m_pDlg->ButtonOk->isDefault());
+    EXPECT_FALSE(m_pDlg->ButtonOk->autoDefault());
+    EXPECT_EQ(m_pDlg->OpenDialog.Filter, QStringLiteral("Database Indices|*.txt"));
+    EXPECT_EQ(m_pDlg->OpenDialog.DefaultExt, QStringLiteral("*.txt"));
+    EXPECT_FALSE(m_pDlg->OpenDialog.bSave);
+}
+
+TEST_F(DlgSetupTest, CaptionsEndBeforeTheirNeighbours)
+{
+    if (!RegisterAppFonts())
+        GTEST_SKIP() << "the layout is drawn for Tahoma, which this system lacks";
+    // Each pair stands on one row: the caption's text must end before the next control begins.
+    const std::vector<std::pair<QWidget*, QWidget*>> rows = {
+        {m_pDlg->LabelQuizCount, m_pDlg->EditQuizCount},
+        {m_pDlg->LabelQuizThreshold, m_pDlg->EditQuizThreshold},
+        {m_pDlg->CheckBoxCorrectInstantly, m_pDlg->CheckBoxAutoScroll},
+        {m_pDlg->CheckBoxAutoScroll, m_pDlg->CheckBoxExamSimulation},
+    };
+    for (const auto& [pCaption, pNext] : rows)
+        EXPECT_LE(pCaption->x() + pCaption->sizeHint().width(), pNext->x()) << pCaption->objectName().toStdString();
+    for (QWidget* pCaption :
+         {static_cast<QWidget*>(m_pDlg->LabelPercent), static_cast<QWidget*>(m_pDlg->CheckBoxExamSimulation)})
+        EXPECT_LE(pCaption->x() + pCaption->sizeHint().width(), m_pDlg->Bevel1->geometry().right())
+            << pCaption->objectName().toStdString();
+}
+
+TEST_F(DlgSetupTest, CreationStateHasDefaultValuesAndOnlyTheExamBoxDisabled)
+{
+    EXPECT_EQ(m_pDlg->m_nMaxQuizCount, 20);
+    EXPECT_TRUE(m_pDlg->m_IndexFileName.isEmpty());
+    EXPECT_EQ(m_pDlg->EditIndexFile->text(), QString());
+    EXPECT_EQ(m_pDlg->ComboBoxTopicId->count(), 0);
+    EXPECT_EQ(m_pDlg->GetTopicSelector(), 0);
+    EXPECT_EQ(m_pDlg->GetQuizCount(), 20);
+    EXPECT_FALSE(m_pDlg->IsExamSimulation());
+    EXPECT_FALSE(m_pDlg->IsIndexFromFile());
+    EXPECT_FALSE(m_pDlg->IsCorrectInstantly());
+    EXPECT_FALSE(m_pDlg->IsAutoScroll());
+    EXPECT_FALSE(m_pDlg->CheckBoxIndexFromFile->isChecked());
+    EXPECT_FALSE(m_pDlg->CheckBoxExamSimulation->isEnabled());
+    ExpectEnabled(TopicAndNumberControls(), true);
+    ExpectEnabled(IndexFileControls(), true);
+    ExpectEnabled({m_pDlg->CheckBoxCorrectInstantly, m_pDlg->CheckBoxAutoScroll, m_pDlg->ButtonOk}, true);
+    EXPECT_FALSE(m_pDlg->isVisible());
+}
+
+TEST_F(DlgSetupTest, TabOrderRunsFromOkToTheIndexFileBox)
+{
+    const std::vector<QWidget*> expected = {
+        m_pDlg->ButtonOk,           m_pDlg->EditQuizCount,          m_pDlg->EditQuizThreshold,
+        m_pDlg->ComboBoxTopicId,    m_pDlg->CheckBoxExamSimulation, m_pDlg->CheckBoxCorrectInstantly,
+        m_pDlg->CheckBoxAutoScroll, m_pDlg->EditIndexFile,          m_pDlg->CheckBoxIndexFromFile};
+    // Walk the whole focus chain once from the OK button, keeping the widgets that take Tab focus.
+    std::vector<QWidget*> chain = {m_pDlg->ButtonOk};
+    for (QWidget* p = m_pDlg->ButtonOk->nextInFocusChain(); p != m_pDlg->ButtonOk; p = p->nextInFocusChain())
+        if (p != m_pDlg.get() && (p->focusPolicy() & Qt::TabFocus))
+            chain.push_back(p);
+    EXPECT_EQ(chain, expected);
+
+    ShowDialog();
+    QApplication::setActiveWindow(m_pDlg.get());
+    ASSERT_TRUE(QTest::qWaitForWindowActive(m_pDlg.get()));
+    EXPECT_EQ(QApplication::focusWidget(), m_pDlg->ButtonOk);
+}
+
+TEST_F(DlgSetupTest, OpensCentredOnTheScreen)
+{
+    QWidget owner;
+    owner.setGeometry(0, 0, 100, 100);
+    TDlgSetup dlg(&owner);
+    dlg.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&dlg));
+    const QPoint centre = dlg.screen()->availableGeometry().center();
+    EXPECT_LE((dlg.frameGeometry().center() - centre).manhattanLength(), 2);
+    dlg.hide();
+}
+
+struct TValidationCase
+{
+    int nMax;
+    QString Typed;
+    QString Expected;
+};
+
+TEST_F(DlgSetupTest, OkClampsTheCountBetweenTenAndTheMaximumAndCloses)
+{
+    const std::vector<TValidationCase> cases = {
+        {100, QStringLiteral("5"), QStringLiteral("10")},  {100, QStringLiteral("500"), QStringLiteral("100")},
+        {100, QStringLiteral("10"), QStringLiteral("10")}, {100, QStringLiteral("100"), QStringLiteral("100")},
+        {100, QStringLiteral("42"), QStringLiteral("42")}, {100, QStringLiteral("-3"), QStringLiteral("10")},
+        {5, QStringLiteral("7"), QStringLiteral("5")},     {5, QStringLiteral("3"), QStringLiteral("10")},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(QStringLiteral("max %1, typed '%2'").arg(c.nMax).arg(c.Typed).toStdString());
+        m_pDlg->SetMaxQuizCount(c.nMax);
+        m_pDlg->EditQuizCount->setText(c.Typed);
+        m_pDlg->setResult(QDialog::Rejected);
+        ShowDialog();
+        QTest::mouseClick(m_pDlg->ButtonOk, Qt::LeftButton);
+        EXPECT_EQ(m_pDlg->EditQuizCount->text(), c.Expected);
+        EXPECT_FALSE(m_pDlg->isVisible());
+        EXPECT_EQ(m_pDlg->result(), QDialog::Accepted);
+    }
+    EXPECT_TRUE(m_Boxes.Boxes.empty());
+}
+
+TEST_F(DlgSetupTest, OkWithACountThatIsNoWholeNumberReportsItAndClosesAllTheSame)
+{
+    for (const QString& typed :
+         {QStringLiteral("abc"), QStringLiteral("12,5"), QStringLiteral(""), QStringLiteral("99999999999")})
+    {
+        SCOPED_TRACE(typed.toStdString());
+        m_Boxes.Boxes.clear();
+        m_pDlg->EditQuizCount->setText(typed);
+        ShowDialog();
+        QTest::mouseClick(m_pDlg->ButtonOk, Qt::LeftButton);
+        ASSERT_EQ(m_Boxes.Boxes.size(), 1u);
+        const TMessageBoxRequest& box = m_Boxes.Boxes.front();
+        EXPECT_EQ(box.Title, QStringLiteral("Error: "));
+        EXPECT_EQ(box.Icon, TMsgIcon::Error);
+        EXPECT_EQ(box.Buttons, TMsgButtons::Ok);
+        EXPECT_TRUE(box.bTopmost);
+        if (!typed.isEmpty())
+        {
+            EXPECT_TRUE(box.Text.contains(typed)) << box.Text.toStdString();
+        }
+        EXPECT_EQ(m_pDlg->EditQuizCount->text(), typed);
+        EXPECT_FALSE(m_pDlg->isVisible());
+        EXPECT_THROW(m_pDlg->GetQuizCount(), EConvertError);
+    }
+}
+
+TEST_F(DlgSetupTest, EnterInEitherNumberFieldValidatesTheCountAndKeepsTheDialogOpen)
+{
+    m_pDlg->SetMaxQuizCount(100);
+    ShowDialog();
+
+    m_pDlg->EditQuizCount->setText(QStringLiteral("500"));
+    m_pDlg->EditQuizCount->setFocus();
+    QTest::keyClick(m_pDlg->EditQuizCount, Qt::Key_Return);
+    EXPECT_EQ(m_pDlg->EditQuizCount->text(), QStringLiteral("100"));
+    EXPECT_TRUE(m_pDlg->isVisible());
+
+    // The threshold is never validated: Enter there checks the count only.
+    m_pDlg->EditQuizCount->setText(QStringLiteral("5"));
+    m_pDlg->EditQuizThreshold->setText(QStringLiteral("abc"));
+    m_pDlg->EditQuizThreshold->setFocus();
+    QTest::keyClick(m_pDlg->EditQuizThreshold, Qt::Key_Enter, Qt::ShiftModifier);
+    EXPECT_EQ(m_pDlg->EditQuizCount->text(), QStringLiteral("10"));
+    EXPECT_EQ(m_pDlg->EditQuizThreshold->text(), QStringLiteral("abc"));
+    EXPECT_TRUE(m_pDlg->isVisible());
+    EXPECT_TRUE(m_Boxes.Boxes.empty());
+    EXPECT_THROW(m_pDlg->GetPassPercent(), EConvertError);
+
+    // A bad count met by Enter is reported the same way, and the dialog still stays.
+    m_pDlg->EditQuizCount->setText(QStringLiteral("x1"));
+    QTest::keyClick(m_pDlg->EditQuizCount, Qt::Key_Return);
+    ASSERT_EQ(m_Boxes.Boxes.size(), 1u);
+    EXPECT_EQ(m_Boxes.Boxes.front().Title, QStringLiteral("Error: "));
+    EXPECT_TRUE(m_pDlg->isVisible());
+
+    // Other keys still reach the edit.
+    m_pDlg->EditQuizCount->setText(QStringLiteral("3"));
+    m_pDlg->EditQuizCount->setCursorPosition(1);
+    QTest::keyClick(m_pDlg->EditQuizCount, Qt::Key_4);
+    EXPECT_EQ(m_pDlg->EditQuizCount->text(), QStringLiteral("34"));
+}
+
+TEST_F(DlgSetupTest, ClosingWithTheCloseBoxHidesWithoutValidating)
+{
+    m_pDlg->EditQuizCount->setText(QStringLiteral("5"));
+    ShowDialog();
+    m_pDlg->close();
+    EXPECT_FALSE(m_pDlg->isVisible());
+    EXPECT_EQ(m_pDlg->EditQuizCount->text(), QStringLiteral("5"));
+    EXPECT_TRUE(m_Boxes.Boxes.empty());
+}
+
+TEST_F(DlgSetupTest, ExamSimulationFixesTheParametersAndDisablesTheQuizControls)
+{
+    FillTopics();
+    ShowDialog();
+    m_pDlg->ComboBoxTopicId->setCurrentIndex(4);
+    m_pDlg->EditQuizCount->setText(QStringLiteral("30"));
+    m_pDlg->EditQuizThreshold->setText(QStringLiteral("20"));
+    m_pDlg->CheckBoxCorrectInstantly->setChecked(true);
+    m_pDlg->CheckBoxAutoScroll->setChecked(true);
+
+    QTest::mouseClick(m_pDlg->CheckBoxExamSimulation, Qt::LeftButton);
+    ASSERT_TRUE(m_pDlg->IsExamSimulation());
+    EXPECT_EQ(m_pDlg->EditQuizCount->text(), QStringLiteral("10"));
+    EXPECT_EQ(m_pDlg->EditQuizThreshold->text(), QStringLiteral("15"));
+    EXPECT_FALSE(m_pDlg->IsCorrectInstantly());
+    EXPECT_TRUE(m_pDlg->IsAutoScroll());
+    EXPECT_EQ(m_pDlg->ComboBoxTopicId->currentIndex(), 0);
+    EXPECT_EQ(m_pDlg->GetTopicSelector(), -2);
+    ExpectEnabled(TopicAndNumberControls(), false);
+    ExpectEnabled(IndexFileControls(), false);
+    EXPECT_FALSE(m_pDlg->CheckBoxCorrectInstantly->isEnabled());
+    ExpectEnabled({m_pDlg->CheckBoxExamSimulation, m_pDlg->CheckBoxAutoScroll, m_pDlg->ButtonOk}, true);
+
+    // Leaving the mode by program runs the same rule: everything usable again, the fixed values stay.
+    m_pDlg->CheckBoxExamSimulation->setChecked(false);
+    ExpectEnabled(TopicAndNumberControls(), true);
+    ExpectEnabled(IndexFileControls(), true);
+    EXPECT_TRUE(m_pDlg->CheckBoxCorrectInstantly->isEnabled());
+    EXPECT_TRUE(m_pDlg->CheckBoxExamSimulation->isEnabled());
+    EXPECT_EQ(m_pDlg->EditQuizCount->text(), QStringLiteral("10"));
+    EXPECT_EQ(m_pDlg->EditQuizThreshold->text(), QStringLiteral("15"));
+    EXPECT_FALSE(m_pDlg->IsCorrectInstantly());
+
+    // Entering it by program works too.
+    m_pDlg->EditQuizCount->setText(QStringLiteral("40"));
+    m_pDlg->CheckBoxExamSimulation->setChecked(true);
+    EXPECT_EQ(m_pDlg->EditQuizCount->text(), QStringLiteral("10"));
+    ExpectEnabled(TopicAndNumberControls(), false);
+}
+
+TEST_F(DlgSetupTest, IndexFileModeDisablesTopicAndNumbersButKeepsTheFileControlsUsable)
+{
+    FillTopics();
+    ShowDialog();
+    m_pDlg->ComboBoxTopicId->setCurrentIndex(5);
+
+    QTest::mouseClick(m_pDlg->CheckBoxIndexFromFile, Qt::LeftButton);
+    ASSERT_TRUE(m_pDlg->CheckBoxIndexFromFile->isChecked());
+    ExpectEnabled(TopicAndNumberControls(), false);
+    EXPECT_EQ(m_pDlg->ComboBoxTopicId->currentIndex(), 0);
+    EXPECT_FALSE(m_pDlg->CheckBoxExamSimulation->isEnabled());
+    EXPECT_FALSE(m_pDlg->IsExamSimulation());
+    ExpectEnabled({m_pDlg->CheckBoxCorrectInstantly, m_pDlg->CheckBoxAutoScroll, m_pDlg->ButtonOk}, true);
+    ExpectEnabled(IndexFileControls(), true);
+
+    // Without a path the quiz follows the topic selector; a typed path counts like a chosen one.
+    EXPECT_FALSE(m_pDlg->IsIndexFromFile());
+    QTest::keyClicks(m_pDlg->EditIndexFile, QStringLiteral("errori.txt"));
+    EXPECT_TRUE(m_pDlg->IsIndexFromFile());
+
+    // The mode can be left from the dialog itself.
+    QTest::mouseClick(m_pDlg->CheckBoxIndexFromFile, Qt::LeftButton);
+    EXPECT_FALSE(m_pDlg->CheckBoxIndexFromFile->isChecked());
+    EXPECT_FALSE(m_pDlg->IsIndexFromFile());
+    ExpectEnabled(TopicAndNumberControls(), true);
+    ExpectEnabled(IndexFileControls(), true);
+    EXPECT_TRUE(m_pDlg->CheckBoxExamSimulation->isEnabled());
+    EXPECT_EQ(m_pDlg->EditIndexFile->text(), QStringLiteral("errori.txt"));
+}
+
+TEST_F(DlgSetupTest, TheTwoModesExcludeEachOther)
+{
+    FillTopics();
+    m_pDlg->CheckBoxExamSimulation->setChecked(true);
+    EXPECT_FALSE(m_pDlg->CheckBoxIndexFromFile->isEnabled());
+
+    // Should the program tick the index box regardless, the exam simulation gives way completely.
+    m_pDlg->CheckBoxIndexFromFile->setChecked(true);
+    EXPECT_FALSE(m_pDlg->IsExamSimulation());
+    EXPECT_FALSE(m_pDlg->CheckBoxExamSimulation->isEnabled());
+    ExpectEnabled(TopicAndNumberControls(), false);
+    ExpectEnabled(IndexFileControls(), true);
+}
+
+TEST_F(DlgSetupTest, EnableQuizControlsSwitchesTheParametersButNeverTheExamBoxAutoScrollOrOk)
+{
+    FillTopics();
+    m_pDlg->ComboBoxTopicId->setCurrentIndex(3);
+    m_pDlg->CheckBoxCorrectInstantly->setChecked(true);
+
+    m_pDlg->EnableQuizControls(false);
+    ExpectEnabled(TopicAndNumberControls(), false);
+    ExpectEnabled(IndexFileControls(), false);
+    EXPECT_FALSE(m_pDlg->CheckBoxCorrectInstantly->isEnabled());
+    ExpectEnabled({m_pDlg->CheckBoxExamSimulation, m_pDlg->CheckBoxAutoScroll, m_pDlg->ButtonOk}, true);
+    EXPECT_EQ(m_pDlg->ComboBoxTopicId->currentIndex(), 0);
+    EXPECT_TRUE(m_pDlg->IsCorrectInstantly()); // no tick changes here
+    EXPECT_FALSE(m_pDlg->IsExamSimulation());
+
+    m_pDlg->ComboBoxTopicId->setCurrentIndex(3);
+    m_pDlg->EnableQuizControls(true);
+    ExpectEnabled(TopicAndNumberControls(), true);
+    ExpectEnabled(IndexFileControls(), true);
+    EXPECT_EQ(m_pDlg->ComboBoxTopicId->currentIndex(), 3);
+
+    // On an empty topic box disabling selects nothing.
+    m_pDlg->ComboBoxTopicId->clear();
+    m_pDlg->EnableQuizControls(false);
+    EXPECT_EQ(m_pDlg->ComboBoxTopicId->currentIndex(), -1);
+    EXPECT_EQ(m_pDlg->GetTopicSelector(), 0);
+}
+
+TEST_F(DlgSetupTest, ChooserFillsThePathOnConfirmAndChangesNothingOnCancel)
+{
+    TFileDialogAnswers answers;
+    const QString chosen = QStringLiteral("/tmp/Quiz città/errori \u0142\u20AC.txt");
+    answers.Names = {chosen, std::nullopt};
+    ShowDialog();
+
+    QTest::mouseClick(m_pDlg->SpeedButtonFileOpen, Qt::LeftButton);
+    ASSERT_EQ(answers.Requests.size(), 1u);
+    EXPECT_EQ(answers.Requests.front().Filter, QStringLiteral("Database Indices|*.txt"));
+    EXPECT_EQ(answers.Requests.front().DefaultExt, QStringLiteral("*.txt"));
+    EXPECT_FALSE(answers.Requests.front().bSave);
+    EXPECT_EQ(m_pDlg->EditIndexFile->text(), chosen); // no character lost on the way
+    EXPECT_EQ(m_pDlg->m_IndexFileName, chosen);
+    EXPECT_FALSE(m_pDlg->CheckBoxIndexFromFile->isChecked());
+
+    m_pDlg->EditIndexFile->setText(QStringLiteral("scritto.txt"));
+    QTest::mouseClick(m_pDlg->SpeedButtonFileOpen, Qt::LeftButton);
+    ASSERT_EQ(answers.Requests.size(), 2u);
+    EXPECT_EQ(m_pDlg->EditIndexFile->text(), QStringLiteral("scritto.txt"));
+    EXPECT_EQ(m_pDlg->m_IndexFileName, chosen);
+    EXPECT_FALSE(m_pDlg->CheckBoxIndexFromFile->isChecked());
+    EXPECT_TRUE(m_pDlg->isVisible());
+}
+
+TEST_F(DlgSetupTest, ResetRestoresTheCountAndTicksButKeepsThresholdAndPath)
+{
+    // Once from each mode: clearing the mode's box must leave the controls usable.
+    for (QCheckBox* pModeBox : {m_pDlg->CheckBoxIndexFromFile, m_pDlg->CheckBoxExamSimulation})
+    {
+        SCOPED_TRACE(pModeBox->objectName().toStdString());
+        FillTopics();
+        m_pDlg->SetMaxQuizCount(300);
+        m_pDlg->EditIndexFile->setText(QStringLiteral("/dati/indici.txt"));
+        m_pDlg->m_IndexFileName = QStringLiteral("/dati/indici.txt");
+        m_pDlg->CheckBoxAutoScroll->setChecked(true);
+        pModeBox->setChecked(true);
+        m_pDlg->CheckBoxCorrectInstantly->setChecked(true);
+        m_pDlg->EditQuizCount->setText(QStringLiteral("55"));
+        m_pDlg->EditQuizThreshold->setText(QStringLiteral("30"));
+
+        m_pDlg->ResetSettings();
+        EXPECT_EQ(m_pDlg->m_nMaxQuizCount, 20);
+        EXPECT_EQ(m_pDlg->EditQuizCount->text(), QStringLiteral("20"));
+        EXPECT_EQ(m_pDlg->EditQuizThreshold->text(), QStringLiteral("30"));
+        EXPECT_EQ(m_pDlg->EditIndexFile->text(), QStringLiteral("/dati/indici.txt"));
+        EXPECT_EQ(m_pDlg->m_IndexFileName, QStringLiteral("/dati/indici.txt"));
+        EXPECT_EQ(m_pDlg->ComboBoxTopicId->count(), 0);
+        EXPECT_EQ(m_pDlg->ComboBoxTopicId->currentIndex(), -1);
+        EXPECT_EQ(m_pDlg->GetTopicSelector(), 0);
+        EXPECT_FALSE(m_pDlg->CheckBoxIndexFromFile->isChecked());
+        EXPECT_FALSE(m_pDlg->IsCorrectInstantly());
+        EXPECT_FALSE(m_pDlg->IsAutoScroll());
+        EXPECT_FALSE(m_pDlg->IsExamSimulation());
+        ExpectEnabled(TopicAndNumberControls(), true);
+        ExpectEnabled(IndexFileControls(), true);
+        EXPECT_TRUE(m_pDlg->CheckBoxCorrectInstantly->isEnabled());
+
+        // The reset maximum is the one validation uses afterwards.
+        m_pDlg->EditQuizCount->setText(QStringLiteral("50"));
+        m_pDlg->ValidateQuizCount();
+        EXPECT_EQ(m_pDlg->EditQuizCount->text(), QStringLiteral("20"));
+    }
+}
+
+TEST_F(DlgSetupTest, PassPercentIsOneHundredLessTheThreshold)
+{
+    const std::vector<std::pair<QString, long double>> cases = {{QStringLiteral("15"), 85.0L},
+                                                                {QStringLiteral("0"), 100.0L},
+                                                                {QStringLiteral("-5"), 105.0L},
+                                                                {QStringLiteral(" 30 "), 70.0L}};
+    for (const auto& [threshold, expected] : cases)
+    {
+        m_pDlg->EditQuizThreshold->setText(threshold);
+        EXPECT_EQ(m_pDlg->GetPassPercent(), expected) << threshold.toStdString();
+    }
+    m_pDlg->EditQuizThreshold->setText(QStringLiteral("quindici"));
+    EXPECT_THROW(m_pDlg->GetPassPercent(), EConvertError);
+    EXPECT_THROW(m_pDlg->GetErrorThreshold(), EConvertError);
+}
+
+TEST_F(DlgSetupTest, ThresholdUsesTheLocaleDecimalSeparator)
+{
+    TLocaleScope italian(QLocale(QLocale::Italian, QLocale::Italy));
+    m_pDlg->EditQuizThreshold->setText(QStringLiteral("12,5"));
+    EXPECT_DOUBLE_EQ(static_cast<double>(m_pDlg->GetPassPercent()), 87.5);
+    const TDecimal threshold = m_pDlg->GetErrorThreshold();
+    EXPECT_EQ(threshold.nMantissa, 125);
+    EXPECT_EQ(threshold.nScale, 1);
+    m_pDlg->EditQuizThreshold->setText(QStringLiteral("12.5"));
+    EXPECT_THROW(m_pDlg->GetPassPercent(), EConvertError);
+}
+
+TEST_F(DlgSetupTest, TopicSelectorIsTheTagOfTheSelectedEntry)
+{
+    EXPECT_EQ(m_pDlg->GetTopicSelector(), 0);
+    FillTopics();
+    const std::vector<int> tags = {-2, -1, -4, -3, 1, 2};
+    for (int i = 0; i < static_cast<int>(tags.size()); ++i)
+    {
+        m_pDlg->ComboBoxTopicId->setCurrentIndex(i);
+        EXPECT_EQ(m_pDlg->GetTopicSelector(), tags[static_cast<size_t>(i)]) << "entry " << i;
+    }
+}
+
+TEST_F(DlgSetupTest, CountIsReadAsTypedWithoutRangeTest)
+{
+    m_pDlg->SetMaxQuizCount(30);
+    m_pDlg->EditQuizCount->setText(QStringLiteral("500"));
+    EXPECT_EQ(m_pDlg->GetQuizCount(), 500);
+    EXPECT_EQ(m_pDlg->EditQuizCount->text(), QStringLiteral("500"));
+}
+
+} // namespace
