@@ -1,8 +1,126 @@
 #include "TDlgAbout.h"
 
+#include "bank/Utils.h"
+#include "platform/core/Assert.h"
+#include "platform/gui/Clock.h"
+#include "platform/gui/Fonts.h"
+#include "platform/gui/Sound.h"
+
+#include <QGuiApplication>
+#include <QHideEvent>
+#include <QLabel>
+#include <QPixmap>
+#include <QPushButton>
+#include <QResource>
+#include <QScreen>
+#include <QShowEvent>
+
+#include <algorithm>
+#include <cstddef>
+
 TDlgAbout* DlgAbout = nullptr;
 
-TDlgAbout::TDlgAbout(QWidget* pOwner) : QDialog(pOwner)
+namespace
+{
+
+constexpr int CLIENTWIDTH = 592;
+constexpr int CLIENTHEIGHT = 612;
+
+template <typename TWidget>
+TWidget* Place(TWidget* pWidget, const char* szName, const QString& AccessibleName, int nLeft, int nTop, int nWidth,
+               int nHeight)
+{
+    pWidget->setObjectName(QString::fromLatin1(szName));
+    pWidget->setAccessibleName(AccessibleName);
+    pWidget->setGeometry(nLeft, nTop, nWidth, nHeight);
+    return pWidget;
+}
+
+} // namespace
+
+TDlgAbout::TDlgAbout(QWidget* pOwner)
+    : QDialog(pOwner, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                          Qt::WindowCloseButtonHint)
 {
     setObjectName(QStringLiteral("DlgAbout"));
+    setAccessibleName(QStringLiteral("Informazioni su Brivola"));
+    setFont(AppFont(11));
+    setFixedSize(CLIENTWIDTH, CLIENTHEIGHT);
+
+    // The picture at its own size from the top-left corner, never stretched or centred.
+    Image = Place(new QLabel(this), "Image", QStringLiteral("Immagine di Brivola"), 6, 8, 579, 557);
+    Image->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    Image->setScaledContents(false);
+    Image->setPixmap(QPixmap(QStringLiteral(":/images/about.png")));
+
+    OKBtn = Place(new QPushButton(QStringLiteral("OK"), this), "OKBtn", QStringLiteral("OK"), 263, 577, 75, 25);
+    OKBtn->setDefault(true);
+    OKBtn->setFocus();
+    connect(OKBtn, &QPushButton::clicked, this, &QDialog::accept);
+
+    FormCreate();
+}
+
+void TDlgAbout::FormCreate()
+{
+    setWindowTitle(QStringLiteral("Informazioni su \"Brivola\""));
+    TRandom::Seed(GetTickCount());
+    m_nSoundIndex = SoundIndexFromRandom(TRandom::Next());
+}
+
+int TDlgAbout::SoundIndexFromRandom(int r)
+{
+    // Factor 4, not 5: the first sound of a run is almost never the last one of the table.
+    const int nIndex = static_cast<int>(r * 4.0 / 32767.0);
+    return std::clamp(nIndex, 0, SOUNDCOUNT - 1);
+}
+
+QString TDlgAbout::SoundResourcePath(int nIndex)
+{
+    return QStringLiteral(":/sounds/SOUND%1.wav").arg(QChar(u'A' + nIndex));
+}
+
+void TDlgAbout::PlayNextSound()
+{
+    BRIVO_ASSERT(m_nSoundIndex >= 0 && m_nSoundIndex < SOUNDCOUNT);
+    // Compiled-in resources stay in memory for the whole run, so the sound may go on playing
+    // from them after this returns. A compressed one could not be played from there: silence.
+    const QResource Sound(SoundResourcePath(m_nSoundIndex));
+    if (Sound.isValid() && Sound.compressionAlgorithm() == QResource::NoCompression && Sound.data() != nullptr)
+        PlaySoundMemory(Sound.data(), static_cast<std::size_t>(Sound.size()));
+    m_nSoundIndex = (m_nSoundIndex + 1) % SOUNDCOUNT;
+}
+
+void TDlgAbout::FormShow()
+{
+    PlayNextSound();
+}
+
+void TDlgAbout::FormHide()
+{
+    StopSound();
+}
+
+void TDlgAbout::showEvent(QShowEvent* pEvent)
+{
+    // The window system's own show events (a desktop switched back, say) are not openings of the box.
+    if (!pEvent->spontaneous())
+    {
+        QScreen* pScreen = parentWidget() != nullptr ? parentWidget()->screen() : QGuiApplication::primaryScreen();
+        if (pScreen != nullptr)
+        {
+            QRect Frame = frameGeometry();
+            Frame.moveCenter(pScreen->availableGeometry().center());
+            move(Frame.topLeft());
+        }
+        FormShow();
+    }
+    QDialog::showEvent(pEvent);
+}
+
+void TDlgAbout::hideEvent(QHideEvent* pEvent)
+{
+    if (!pEvent->spontaneous())
+        FormHide();
+    QDialog::hideEvent(pEvent);
 }
