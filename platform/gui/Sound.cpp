@@ -204,8 +204,8 @@ std::optional<TWaveInfo> ParseWave(const void* pData, std::size_t nSize)
             const uint32_t nRate = ReadU32(f + 4);
             nBlockAlign = ReadU16(f + 12);
             const uint16_t nBits = ReadU16(f + 14);
-            if (nTag != WAVE_FORMAT_PCM || nChannels < 1 || nChannels > 2 || (nBits != 8 && nBits != 16) ||
-                nRate < 1 || nRate > MAXSAMPLERATE || nBlockAlign != nChannels * nBits / 8)
+            if (nTag != WAVE_FORMAT_PCM || nChannels < 1 || nChannels > 2 || (nBits != 8 && nBits != 16) || nRate < 1 ||
+                nRate > MAXSAMPLERATE || nBlockAlign != nChannels * nBits / 8)
                 return std::nullopt;
             Format = TWaveInfo{};
             Format->nChannels = nChannels;

@@ -9,11 +9,11 @@
 /// The playable part of a RIFF WAVE file: its PCM format and where its samples lie.
 struct TWaveInfo
 {
-    int nChannels = 0;            // 1 or 2
-    int nSamplesPerSec = 0;       // frames per second
-    int nBitsPerSample = 0;       // 8 (unsigned) or 16 (signed, little-endian)
+    int nChannels = 0;                       // 1 or 2
+    int nSamplesPerSec = 0;                  // frames per second
+    int nBitsPerSample = 0;                  // 8 (unsigned) or 16 (signed, little-endian)
     const unsigned char* pSamples = nullptr; // inside the parsed buffer
-    std::size_t nSampleBytes = 0; // whole frames only
+    std::size_t nSampleBytes = 0;            // whole frames only
 };
 
 /// Reads the fmt and data chunks of a complete RIFF WAVE file of nSize bytes at pData.

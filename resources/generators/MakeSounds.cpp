@@ -33,9 +33,9 @@ struct TNote
 struct TTimbre
 {
     std::vector<double> Harmonics;
-    double dAttack;   // seconds
-    double dDecay;    // time constant of the exponential decay, seconds
-    double dVibrato;  // depth in semitones
+    double dAttack;  // seconds
+    double dDecay;   // time constant of the exponential decay, seconds
+    double dVibrato; // depth in semitones
 };
 
 struct TTune
@@ -160,8 +160,8 @@ bool WriteWave(const std::filesystem::path& Path, const std::vector<int16_t>& Sa
     PutU32(Out, 36 + nDataBytes);
     Out.write("WAVEfmt ", 8);
     PutU32(Out, 16);
-    PutU16(Out, 1);              // PCM
-    PutU16(Out, 1);              // mono
+    PutU16(Out, 1); // PCM
+    PutU16(Out, 1); // mono
     PutU32(Out, SAMPLERATE);
     PutU32(Out, SAMPLERATE * 2); // bytes per second
     PutU16(Out, 2);              // bytes per frame
@@ -173,6 +173,8 @@ bool WriteWave(const std::filesystem::path& Path, const std::vector<int16_t>& Sa
     return static_cast<bool>(Out);
 }
 
+// The pitch names and the note tables read as music, a bar or two to a line.
+// clang-format off
 // Pitches by name (C4 = 60).
 enum : int
 {
@@ -180,6 +182,8 @@ enum : int
     C4 = 60, D4 = 62, E4 = 64, F4 = 65, Fs4 = 66, G4 = 67, A4 = 69, Bb4 = 70, B4 = 71,
     C5 = 72, D5 = 74, E5 = 76, F5 = 77, Fs5 = 78, G5 = 79, A5 = 81, Bb5 = 82, C6 = 84, D6 = 86
 };
+
+// clang-format on
 
 // Lays a line of (pitch, beats) one after the other from dStart.
 std::vector<TNote> Line(double dStart, std::initializer_list<std::pair<int, double>> Notes, double dVelocity)
@@ -211,6 +215,7 @@ std::vector<TTune> Tunes()
     const TTimbre Pad{{1.0, 0.25, 0.12, 0.05}, 0.12, 3.0, 0.05};
 
     std::vector<TTune> List;
+    // clang-format off
 
     // A: a welcoming chime, rising through C major and settling home.
     List.push_back({"SOUNDA", 112, Bell, SoftBass,
@@ -250,6 +255,7 @@ std::vector<TTune> Tunes()
                                   {Bb5, 1.0}, {A5, 0.5}, {F5, 0.5}, {G5, 0.5}, {A5, 0.5}, {Bb5, 2.0}}, 0.8),
                          Line(6.5, {{D5, 2.0}}, 0.5)),
                     Join(Line(1, {{Bb3, 2.0}, {F3, 2.0}, {Bb3, 2.5}}, 0.4), Line(6.5, {{F4, 2.0}}, 0.35))});
+    // clang-format on
     return List;
 }
 

@@ -106,8 +106,7 @@ TEST_F(DlgAboutTest, GeneratorValueGivesTheStartSound)
     {
         int r;
         int nIndex;
-    } Cases[] = {{0, 0},     {8191, 0},  {8192, 1},  {16383, 1}, {16384, 2},
-                 {24575, 2}, {24576, 3}, {32766, 3}, {32767, 4}};
+    } Cases[] = {{0, 0}, {8191, 0}, {8192, 1}, {16383, 1}, {16384, 2}, {24575, 2}, {24576, 3}, {32766, 3}, {32767, 4}};
     for (const auto& Case : Cases)
         EXPECT_EQ(TDlgAbout::SoundIndexFromRandom(Case.r), Case.nIndex) << "r = " << Case.r;
 }
@@ -154,11 +153,13 @@ TEST_F(DlgAboutTest, EnterClosesTheModalBoxWithOk)
 {
     const int nFirst = m_pDlg->m_nSoundIndex;
     bool bPlayedWhileOpen = false;
-    SetModalHook([&](QDialog& Dialog) {
-        bPlayedWhileOpen = PlayingSound() == SoundData(nFirst);
-        QTest::keyClick(&Dialog, Qt::Key_Return);
-        return Dialog.result();
-    });
+    SetModalHook(
+        [&](QDialog& Dialog)
+        {
+            bPlayedWhileOpen = PlayingSound() == SoundData(nFirst);
+            QTest::keyClick(&Dialog, Qt::Key_Return);
+            return Dialog.result();
+        });
     const int nResult = ShowModal(*m_pDlg);
     SetModalHook({});
 
@@ -227,14 +228,14 @@ TEST(BuiltInResources, PicturesAreThereAtTheirSizes)
         const char* pszPath;
         QSize Size;
     } Pictures[] = {
-        {":/images/about.png", {578, 555}},          {":/images/background.png", {600, 360}},
-        {":/glyphs/exit.png", {40, 40}},             {":/glyphs/exit@2x.png", {80, 80}},
-        {":/glyphs/open.png", {40, 40}},             {":/glyphs/open@2x.png", {80, 80}},
-        {":/glyphs/setup.png", {40, 40}},            {":/glyphs/setup-disabled.png", {40, 40}},
-        {":/glyphs/newquiz.png", {40, 40}},          {":/glyphs/newquiz-disabled.png", {40, 40}},
-        {":/glyphs/results.png", {40, 40}},          {":/glyphs/results-disabled@2x.png", {80, 80}},
-        {":/glyphs/about.png", {40, 40}},            {":/glyphs/about@2x.png", {80, 80}},
-        {":/icons/brivola-32.png", {32, 32}},        {":/icons/brivola-256.png", {256, 256}},
+        {":/images/about.png", {578, 555}},   {":/images/background.png", {600, 360}},
+        {":/glyphs/exit.png", {40, 40}},      {":/glyphs/exit@2x.png", {80, 80}},
+        {":/glyphs/open.png", {40, 40}},      {":/glyphs/open@2x.png", {80, 80}},
+        {":/glyphs/setup.png", {40, 40}},     {":/glyphs/setup-disabled.png", {40, 40}},
+        {":/glyphs/newquiz.png", {40, 40}},   {":/glyphs/newquiz-disabled.png", {40, 40}},
+        {":/glyphs/results.png", {40, 40}},   {":/glyphs/results-disabled@2x.png", {80, 80}},
+        {":/glyphs/about.png", {40, 40}},     {":/glyphs/about@2x.png", {80, 80}},
+        {":/icons/brivola-32.png", {32, 32}}, {":/icons/brivola-256.png", {256, 256}},
     };
     for (const auto& Picture : Pictures)
         EXPECT_EQ(QImage(QString::fromLatin1(Picture.pszPath)).size(), Picture.Size) << Picture.pszPath;

@@ -30,8 +30,8 @@ class TDiskAudio : public ::testing::Environment
 public:
     void SetUp() override
     {
-        OutputFile() = std::filesystem::temp_directory_path() /
-                       ("brivo-sound-test-" + std::to_string(getpid()) + ".raw");
+        OutputFile() =
+            std::filesystem::temp_directory_path() / ("brivo-sound-test-" + std::to_string(getpid()) + ".raw");
         setenv("SDL_AUDIODRIVER", "disk", 1);
         setenv("SDL_DISKAUDIOFILE", OutputFile().c_str(), 1);
     }

@@ -58,12 +58,9 @@ TEST_F(SoundParse, ReadsFormatAndFindsTheSamples)
         std::size_t nExpectedBytes; // whole frames only
     };
     const TCase Cases[] = {
-        {"mono 16-bit 44100", 1, 44100, 16, 400, 400},
-        {"stereo 16-bit 48000", 2, 48000, 16, 400, 400},
-        {"mono 8-bit 8000", 1, 8000, 8, 301, 301},
-        {"stereo 8-bit 22050", 2, 22050, 8, 301, 300},
-        {"mono 16-bit, odd data size", 1, 44100, 16, 7, 6},
-        {"stereo 16-bit, part of a frame", 2, 11025, 16, 10, 8},
+        {"mono 16-bit 44100", 1, 44100, 16, 400, 400},      {"stereo 16-bit 48000", 2, 48000, 16, 400, 400},
+        {"mono 8-bit 8000", 1, 8000, 8, 301, 301},          {"stereo 8-bit 22050", 2, 22050, 8, 301, 300},
+        {"mono 16-bit, odd data size", 1, 44100, 16, 7, 6}, {"stereo 16-bit, part of a frame", 2, 11025, 16, 10, 8},
         {"no samples at all", 1, 44100, 16, 0, 0},
     };
     for (const TCase& Case : Cases)
@@ -99,10 +96,8 @@ TEST_F(SoundParse, FindsChunksInAnyOrderPastOthers)
         uint32_t nFmtSize;
     };
     const TCase Cases[] = {
-        {"data before fmt", true, "", 0, 16},
-        {"odd-sized LIST chunk first, padded", false, "LIST", 13, 16},
-        {"empty chunk first", false, "junk", 0, 16},
-        {"fmt with cbSize", false, "", 0, 18},
+        {"data before fmt", true, "", 0, 16},        {"odd-sized LIST chunk first, padded", false, "LIST", 13, 16},
+        {"empty chunk first", false, "junk", 0, 16}, {"fmt with cbSize", false, "", 0, 18},
         {"everything at once", true, "LIST", 7, 18},
     };
     for (const TCase& Case : Cases)
@@ -165,10 +160,19 @@ TEST_F(SoundParse, RejectsDamagedAndUnsupportedWaves)
         {"frame size zero", [](TWaveBuilder& w) { w.nBlockAlign = 0; }, nullptr},
         {"data one byte beyond the buffer", [](TWaveBuilder& w) { w.nDataSizeField = 401; }, nullptr},
         {"data size 4 GB", [](TWaveBuilder& w) { w.nDataSizeField = 0xFFFFFFFF; }, nullptr},
-        {"fmt size beyond the buffer", nullptr, [](std::vector<unsigned char>& f) { f[16] = 0xFF; f[17] = 0xFF; }},
+        {"fmt size beyond the buffer", nullptr,
+         [](std::vector<unsigned char>& f)
+         {
+             f[16] = 0xFF;
+             f[17] = 0xFF;
+         }},
         {"RIFF size cuts the data", [](TWaveBuilder& w) { w.nRiffSizeField = 100; }, nullptr},
         {"unknown chunk's size beyond the buffer",
-         [](TWaveBuilder& w) { w.ExtraChunkId = "LIST"; w.nExtraChunkSize = 5; },
+         [](TWaveBuilder& w)
+         {
+             w.ExtraChunkId = "LIST";
+             w.nExtraChunkSize = 5;
+         },
          [](std::vector<unsigned char>& f) { f[18] = 0x01; }},
     };
     for (const TCase& Case : Cases)

@@ -13,13 +13,13 @@ public:
     uint16_t nChannels = 1;
     uint32_t nSamplesPerSec = 44100;
     uint16_t nBitsPerSample = 16;
-    int nBlockAlign = -1;           // -1: channels * bits / 8
-    uint32_t nFmtSize = 16;         // 18 adds a zero cbSize field
+    int nBlockAlign = -1;   // -1: channels * bits / 8
+    uint32_t nFmtSize = 16; // 18 adds a zero cbSize field
     std::vector<unsigned char> Samples;
-    int64_t nDataSizeField = -1;    // -1: the real size of Samples
-    int64_t nRiffSizeField = -1;    // -1: the real size of the file less 8
+    int64_t nDataSizeField = -1; // -1: the real size of Samples
+    int64_t nRiffSizeField = -1; // -1: the real size of the file less 8
     bool bDataBeforeFmt = false;
-    std::string ExtraChunkId;       // when set, a chunk of ExtraChunkSize bytes comes first
+    std::string ExtraChunkId; // when set, a chunk of ExtraChunkSize bytes comes first
     uint32_t nExtraChunkSize = 0;
 
     /// The complete file.
