@@ -1,8 +1,293 @@
 #include "TFormDBSearch.h"
 
+#include "bank/TDataBanker.h"
+#include "bank/Utils.h"
+#include "platform/core/AnsiCodePage.h"
+#include "platform/core/Assert.h"
+#include "platform/gui/Colors.h"
+#include "platform/gui/ExceptionGuard.h"
+#include "platform/gui/Fonts.h"
+
+#include <QComboBox>
+#include <QFrame>
+#include <QGuiApplication>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QResizeEvent>
+#include <QScreen>
+#include <QStatusBar>
+#include <QStringList>
+#include <QTextCursor>
+#include <QTextEdit>
+#include <QVBoxLayout>
+#include <algorithm>
+
 TFormDBSearch* FormDBSearch = nullptr;
+
+const TagSMChoice TFormDBSearch::SMChoices[3] = {
+    {1, "Ricerca solo nelle domande la parola chiave specificata"},
+    {2, "Ricerca solo nelle risposte la parola chiave specificata"},
+    {3, "Ricerca sia nelle domande che nelle risposte la parola chiave specificata"},
+};
+
+namespace
+{
+
+constexpr int MODEQUESTIONS = 1;
+constexpr int MODEANSWERS = 2;
+constexpr int BUTTONOKTOP = 12;
+// Records are copied for the report a slice at a time, so that a keyword found in a whole large
+// bank never holds a copy of every record at once.
+constexpr std::size_t COPYSLICE = 256;
+
+bool IsEnterKey(const QKeyEvent* pEvent)
+{
+    return pEvent->key() == Qt::Key_Return || pEvent->key() == Qt::Key_Enter;
+}
+
+template <typename TWidget>
+TWidget* Place(TWidget* pWidget, const char* szName, const QString& AccessibleName, int nLeft, int nTop, int nWidth,
+               int nHeight)
+{
+    pWidget->setObjectName(QString::fromLatin1(szName));
+    pWidget->setAccessibleName(AccessibleName);
+    pWidget->setGeometry(nLeft, nTop, nWidth, nHeight);
+    return pWidget;
+}
+
+QFrame* MakePanel(QWidget* pParent, const char* szName, const QString& AccessibleName)
+{
+    auto* pPanel = new QFrame(pParent);
+    pPanel->setObjectName(QString::fromLatin1(szName));
+    pPanel->setAccessibleName(AccessibleName);
+    pPanel->setAutoFillBackground(true);
+    return pPanel;
+}
+
+QLabel* MakeLabel(QWidget* pParent, const QString& Text, const char* szName, const QString& AccessibleName, int nLeft,
+                  int nTop)
+{
+    auto* pLabel = new QLabel(Text, pParent);
+    pLabel->setObjectName(QString::fromLatin1(szName));
+    pLabel->setAccessibleName(AccessibleName);
+    pLabel->move(nLeft, nTop);
+    pLabel->adjustSize();
+    return pLabel;
+}
+
+QString FieldText(const char16_t* pField)
+{
+    const std::u16string_view text = DBFieldText(pField);
+    return QString::fromUtf16(text.data(), static_cast<qsizetype>(text.size()));
+}
+
+// The report's paragraphs for one record: an empty one, the number, the question and each
+// non-empty answer with its own letter, marked "*" when correct.
+void AppendRecordReport(const TDBRecord& Record, QStringList& Lines)
+{
+    static const char szLetters[DBANSWERS + 1] = "abcde";
+    Lines.append(QString());
+    Lines.append(QString::asprintf("Domanda: %i", static_cast<int>(Record.nId)));
+    Lines.append(FieldText(Record.wszQuestion));
+    for (int j = 0; j < DBANSWERS; ++j)
+    {
+        const QString answer = FieldText(Record.wszAnswer[j]);
+        if (answer.isEmpty())
+            continue;
+        Lines.append((Record.bCorrect[j] ? QStringLiteral("*") : QStringLiteral(" ")) + QLatin1Char(szLetters[j]) +
+                     QStringLiteral(") ") + answer);
+    }
+}
+
+} // namespace
 
 TFormDBSearch::TFormDBSearch(QWidget* pOwner) : QDialog(pOwner)
 {
     setObjectName(QStringLiteral("FormDBSearch"));
+    setAccessibleName(QStringLiteral("Ricerca nel database"));
+    setFont(AppFont(11));
+    setAutoFillBackground(true);
+    QPalette formPalette = palette();
+    formPalette.setColor(QPalette::Window, clBtnFace());
+    setPalette(formPalette);
+
+    auto* pLayout = new QVBoxLayout(this);
+    pLayout->setContentsMargins(0, 0, 0, 0);
+    pLayout->setSpacing(0);
+
+    PanelTop = MakePanel(this, "PanelTop", QStringLiteral("Parola chiave e modo di ricerca"));
+    PanelTop->setFixedHeight(64);
+    Label1 = MakeLabel(PanelTop, QStringLiteral("Parola chiave :"), "Label1", QStringLiteral("Parola chiave"), 15, 25);
+    EditKeyword = Place(new QLineEdit(PanelTop), "EditKeyword", QStringLiteral("Parola chiave"), 88, 22, 100, 21);
+    ButtonSearch = Place(new QPushButton(QStringLiteral("&Cerca"), PanelTop), "ButtonSearch", QStringLiteral("Cerca"),
+                         194, 20, 75, 25);
+    Label2 = MakeLabel(PanelTop, QStringLiteral("Cerca in :"), "Label2", QStringLiteral("Cerca in"), 299, 25);
+    ComboBoxSearch =
+        Place(new QComboBox(PanelTop), "ComboBoxSearch", QStringLiteral("Modo di ricerca"), 351, 22, 380, 21);
+    ComboBoxSearch->setEditable(false);
+
+    // The report is set off from the window's edges by a 16-pixel border.
+    PanelClient = MakePanel(this, "PanelClient", QStringLiteral("Risultato della ricerca"));
+    auto* pClientLayout = new QVBoxLayout(PanelClient);
+    pClientLayout->setContentsMargins(16, 16, 16, 16);
+    RichEdit = new QTextEdit(PanelClient);
+    RichEdit->setObjectName(QStringLiteral("RichEdit"));
+    RichEdit->setAccessibleName(QStringLiteral("Domande trovate"));
+    RichEdit->setReadOnly(true);
+    RichEdit->setAcceptRichText(false);
+    RichEdit->setUndoRedoEnabled(false);
+    RichEdit->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    RichEdit->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    RichEdit->setLineWrapMode(QTextEdit::WidgetWidth);
+    pClientLayout->addWidget(RichEdit);
+
+    PanelBottom = MakePanel(this, "PanelBottom", QStringLiteral("Chiusura"));
+    PanelBottom->setFixedHeight(48);
+    ButtonOk = Place(new QPushButton(QStringLiteral("&Chiudi"), PanelBottom), "ButtonOk", QStringLiteral("Chiudi"),
+                     (784 - 75) / 2, BUTTONOKTOP, 75, 25);
+
+    StatusBar = new QStatusBar(this);
+    StatusBar->setObjectName(QStringLiteral("StatusBar"));
+    StatusBar->setAccessibleName(QStringLiteral("Barra di stato"));
+    StatusBar->setFixedHeight(19);
+    StatusPanel = new QLabel(StatusBar);
+    StatusPanel->setObjectName(QStringLiteral("StatusPanel"));
+    StatusPanel->setAccessibleName(QStringLiteral("Record trovati"));
+    StatusPanel->setFixedWidth(256);
+    StatusBar->addWidget(StatusPanel);
+
+    pLayout->addWidget(PanelTop);
+    pLayout->addWidget(PanelClient, 1);
+    pLayout->addWidget(PanelBottom);
+    pLayout->addWidget(StatusBar);
+
+    // No default button: Enter in the keyword field searches and must neither close the window nor
+    // press a button that happens to have been focused last.
+    for (QPushButton* pButton : {ButtonSearch, ButtonOk})
+    {
+        pButton->setAutoDefault(false);
+        pButton->setDefault(false);
+    }
+    setTabOrder(EditKeyword, ButtonSearch);
+    setTabOrder(ButtonSearch, ComboBoxSearch);
+    setTabOrder(ComboBoxSearch, RichEdit);
+    setTabOrder(RichEdit, ButtonOk);
+    EditKeyword->setFocus();
+
+    EditKeyword->installEventFilter(this);
+    connect(ButtonSearch, &QPushButton::clicked, this, [this] { RunGuarded([this] { ButtonSearchClick(); }); });
+    connect(ButtonOk, &QPushButton::clicked, this, [this] { ButtonOkClick(); });
+    connect(RichEdit, &QTextEdit::selectionChanged, this, [this] { RichEditSelectionChange(); });
+
+    FormCreate();
+}
+
+void TFormDBSearch::FormCreate()
+{
+    setWindowTitle(QStringLiteral("Brivola :  Ricerca nel Database i records contenenti la Parola Chiave specificata"));
+    setSizeGripEnabled(false); // the status bar carries the grip
+    StatusBar->setSizeGripEnabled(true);
+    setMinimumSize(640, 380);
+    resize(800, 600);
+    const QScreen* pScreen = QGuiApplication::primaryScreen();
+    if (pScreen)
+        move(pScreen->availableGeometry().center() - QPoint(width() / 2, height() / 2));
+
+    EditKeyword->setText(QStringLiteral("brivola"));
+    RichEdit->setFont(AppFontPt(12));
+
+    ComboBoxSearch->clear();
+    for (const TagSMChoice& choice : SMChoices)
+        ComboBoxSearch->addItem(QString::fromUtf8(choice.szDescription), choice.nMode);
+    ComboBoxSearch->setCurrentIndex(0);
+    // A hidden window gets its resize event only when first shown; the button is placed now already.
+    FormCanResize(width());
+}
+
+void TFormDBSearch::SearchKeyword()
+{
+    BRIVO_ASSERT(DataBanker);
+    // Exactly as typed: blanks around the keyword are part of what must occur.
+    const AnsiString keyword = Utf8ToAnsi(EditKeyword->text().toStdString());
+    const int nMode = ComboBoxSearch->currentData().toInt();
+
+    TVecInt questionHits;
+    TVecInt answerHits;
+    if (nMode & MODEQUESTIONS)
+        DataBanker->FindInQuestions(keyword, questionHits, false);
+    if (nMode & MODEANSWERS)
+        DataBanker->FindInAnswers(keyword, answerHits, false);
+    TVecInt found;
+    TUtils::Merge(questionHits, answerHits, found);
+
+    // The whole report goes into the pane at once: appending paragraph by paragraph would lay the
+    // text out again for each one and stall on a large result.
+    QStringList lines;
+    lines.reserve(static_cast<qsizetype>(found.size()) * 6);
+    for (std::size_t nFirst = 0; nFirst < found.size(); nFirst += COPYSLICE)
+    {
+        const TVecInt slice(found.begin() + static_cast<std::ptrdiff_t>(nFirst),
+                            found.begin() + static_cast<std::ptrdiff_t>(std::min(found.size(), nFirst + COPYSLICE)));
+        TVecDBRecords records;
+        DataBanker->CopyRecords(slice, records);
+        for (const TDBRecord& record : records)
+            AppendRecordReport(record, lines);
+    }
+    RichEdit->setPlainText(lines.join(QLatin1Char('\n')));
+    StatusPanel->setText(QString::asprintf("Trovati: %d record(s)", static_cast<int>(found.size())));
+}
+
+void TFormDBSearch::ButtonSearchClick()
+{
+    SearchKeyword();
+}
+
+void TFormDBSearch::ButtonOkClick()
+{
+    accept();
+}
+
+void TFormDBSearch::EditKeywordKeyDown(QKeyEvent* pEvent)
+{
+    if (IsEnterKey(pEvent))
+        SearchKeyword();
+}
+
+void TFormDBSearch::FormCanResize(int nNewWidth)
+{
+    BRIVO_ASSERT(ButtonOk);
+    // Centred for the size the window takes, so that the button always stands in the middle.
+    ButtonOk->move((nNewWidth - ButtonOk->width()) / 2, BUTTONOKTOP);
+}
+
+void TFormDBSearch::RichEditSelectionChange()
+{
+    QTextCursor cursor = RichEdit->textCursor();
+    if (!cursor.hasSelection())
+        return;
+    cursor.setPosition(cursor.selectionStart());
+    RichEdit->setTextCursor(cursor);
+}
+
+bool TFormDBSearch::eventFilter(QObject* pWatched, QEvent* pEvent)
+{
+    if (pWatched == EditKeyword && pEvent->type() == QEvent::KeyPress)
+    {
+        auto* pKey = static_cast<QKeyEvent*>(pEvent);
+        if (IsEnterKey(pKey))
+        {
+            RunGuarded([this, pKey] { EditKeywordKeyDown(pKey); });
+            // Taken here: passed on, the dialog would treat Enter as pressing its default button.
+            return true;
+        }
+    }
+    return QDialog::eventFilter(pWatched, pEvent);
+}
+
+void TFormDBSearch::resizeEvent(QResizeEvent* pEvent)
+{
+    QDialog::resizeEvent(pEvent);
+    FormCanResize(pEvent->size().width());
 }
