@@ -6,6 +6,7 @@
 
 #include <QApplication>
 #include <QFile>
+#include <QIcon>
 #include <QStringList>
 #include <exception>
 
@@ -45,6 +46,10 @@ int main(int argc, char** argv)
     QApplication::setApplicationName(QStringLiteral("Brivola"));
     QApplication::setApplicationDisplayName(QStringLiteral("Brivola"));
     QApplication::setDesktopFileName(QStringLiteral("brivola"));
+    QIcon icon;
+    for (int nSize : {32, 48, 64, 128, 256})
+        icon.addFile(QStringLiteral(":/icons/brivola-%1.png").arg(nSize));
+    QApplication::setWindowIcon(icon);
     try
     {
         RegisterAppFonts();

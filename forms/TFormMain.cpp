@@ -134,6 +134,10 @@ QToolButton* TFormMain::MakeSpeedButton(QWidget* pParent, const QString& Name, c
     pButton->setAutoRaise(true);
     pButton->setIconSize(QSize(40, 40));
     QIcon icon(Glyph);
+    // A drawn greyed glyph reads better than Qt's own dimming of the coloured one.
+    const QString disabled = QString(Glyph).replace(QStringLiteral(".png"), QStringLiteral("-disabled.png"));
+    if (QFileInfo::exists(disabled))
+        icon.addFile(disabled, QSize(), QIcon::Disabled);
     if (!icon.isNull())
         pButton->setIcon(icon);
     else

@@ -30,8 +30,9 @@ bool RegisterAppFonts()
 {
     if (!FamilyName().isEmpty())
         return true;
-    const QStringList candidates = {QStringLiteral("/usr/share/wine/fonts/tahoma.ttf"),
-                                    QStringLiteral("/usr/share/wine/fonts/tahomabd.ttf")};
+    // Only the regular face: Qt draws Wine's separate bold face with a fallback font, while its
+    // emboldening of the regular face gives a true bold Tahoma.
+    const QStringList candidates = {QStringLiteral("/usr/share/wine/fonts/tahoma.ttf")};
     for (const QString& path : candidates)
     {
         if (!QFileInfo::exists(path))

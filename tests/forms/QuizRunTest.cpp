@@ -3,6 +3,7 @@
 #include "forms/TDlgSetup.h"
 #include "forms/TFormDBRecord.h"
 #include "forms/TFormMain.h"
+#include "forms/TPictureZoom.h"
 #include "platform/gui/Clock.h"
 #include "platform/gui/Colors.h"
 #include "support/DbFixture.h"
@@ -597,4 +598,51 @@ TEST_F(QuizRun, BrokenPicturesNeverStopThePage)
     m.ScrollDown();
     m.ScrollUp();
     EXPECT_EQ(t.Boxes.Boxes.size(), 1u);
+}
+
+TEST_F(QuizRun, KeysOneToThreeAnswerTheFocusedCardAsAClickWould)
+{
+    t.Open(Bank(20));
+    Compose(1, QStringLiteral("20"));
+    DlgSetup->CheckBoxCorrectInstantly->setChecked(true);
+    QApplication::setActiveWindow(&m);
+    Card(1)->setFocus();
+    QTest::keyClick(Card(1), Qt::Key_2);
+    EXPECT_TRUE(Card(1)->CheckBox2->isChecked());
+    EXPECT_TRUE(m.m_pSelRecords[1]->bAnswered && m.m_pSelRecords[1]->bAnswers[1]);
+    EXPECT_EQ(Card(1)->BackgroundColor(), QColor(clRed)); // marked through the main window
+    EXPECT_EQ(m.m_ErrorList, (TVecInt{2}));
+    QTest::keyClick(Card(1), Qt::Key_2);
+    QTest::keyClick(Card(1), Qt::Key_1);
+    EXPECT_EQ(Card(1)->BackgroundColor(), QColor(clMoneyGreen));
+
+    // Tab walks the visible cards top to bottom.
+    Card(0)->setFocus();
+    ASSERT_TRUE(Card(0)->hasFocus());
+    QTest::keyClick(Card(0), Qt::Key_Tab);
+    EXPECT_TRUE(Card(1)->hasFocus());
+
+    // With the results shown the boxes are disabled, and the keys too.
+    m.QuizShowResults->trigger();
+    QTest::keyClick(Card(2), Qt::Key_1);
+    EXPECT_FALSE(m.m_pSelRecords[2]->bAnswered);
+}
+
+TEST_F(QuizRun, AClickOnAPictureShowsItLargerUntilEscape)
+{
+    TFixtureDb db = Bank(12);
+    db.Questions[0].bHasImage = 1;
+    db.Questions[0].Image = TinyJpeg();
+    db.Questions[0].nImageSize = static_cast<int32_t>(db.Questions[0].Image.size());
+    t.Open(db);
+    Compose(1, QStringLiteral("12"));
+    QTest::mouseClick(Card(0)->Image, Qt::LeftButton, Qt::NoModifier, QPoint(3, 3));
+    TPictureZoom* pZoom = Card(0)->findChild<TPictureZoom*>();
+    ASSERT_NE(pZoom, nullptr);
+    EXPECT_TRUE(pZoom->isVisible());
+    EXPECT_GE(pZoom->pixmap().width(), 8);
+    EXPECT_FALSE(m.m_pSelRecords[0]->bAnswered);
+    QTest::keyClick(pZoom, Qt::Key_Escape);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(Card(0)->findChild<TPictureZoom*>(), nullptr);
 }
