@@ -1,5 +1,6 @@
 #include "TDlgAbout.h"
 
+#include "TFormUtils.h"
 #include "bank/Utils.h"
 #include "platform/core/Assert.h"
 #include "platform/gui/Clock.h"
@@ -26,16 +27,6 @@ namespace
 constexpr int CLIENTWIDTH = 592;
 constexpr int CLIENTHEIGHT = 612;
 
-template <typename TWidget>
-TWidget* Place(TWidget* pWidget, const char* szName, const QString& AccessibleName, int nLeft, int nTop, int nWidth,
-               int nHeight)
-{
-    pWidget->setObjectName(QString::fromLatin1(szName));
-    pWidget->setAccessibleName(AccessibleName);
-    pWidget->setGeometry(nLeft, nTop, nWidth, nHeight);
-    return pWidget;
-}
-
 } // namespace
 
 TDlgAbout::TDlgAbout(QWidget* pOwner)
@@ -48,12 +39,13 @@ TDlgAbout::TDlgAbout(QWidget* pOwner)
     setFixedSize(CLIENTWIDTH, CLIENTHEIGHT);
 
     // The picture at its own size from the top-left corner, never stretched or centred.
-    Image = Place(new QLabel(this), "Image", QStringLiteral("Immagine di Brivola"), 6, 8, 579, 557);
+    Image = TFormUtils::Place(new QLabel(this), "Image", QStringLiteral("Immagine di Brivola"), 6, 8, 579, 557);
     Image->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     Image->setScaledContents(false);
     Image->setPixmap(QPixmap(QStringLiteral(":/images/about.png")));
 
-    OKBtn = Place(new QPushButton(QStringLiteral("OK"), this), "OKBtn", QStringLiteral("OK"), 263, 577, 75, 25);
+    OKBtn =
+        TFormUtils::Place(new QPushButton(QStringLiteral("OK"), this), "OKBtn", QStringLiteral("OK"), 263, 577, 75, 25);
     OKBtn->setDefault(true);
     OKBtn->setFocus();
     connect(OKBtn, &QPushButton::clicked, this, &QDialog::accept);

@@ -1,5 +1,6 @@
 #include "TDlgSetup.h"
 
+#include "TFormUtils.h"
 #include "platform/core/Exceptions.h"
 #include "platform/gui/ExceptionGuard.h"
 #include "platform/gui/Fonts.h"
@@ -27,21 +28,6 @@ constexpr int CLIENTHEIGHT = 202;
 constexpr int MINQUIZCOUNT = 10;
 constexpr int INITIALQUIZCOUNT = 20;
 
-bool IsEnterKey(const QKeyEvent* pEvent)
-{
-    return pEvent->key() == Qt::Key_Return || pEvent->key() == Qt::Key_Enter;
-}
-
-template <typename TWidget>
-TWidget* Place(TWidget* pWidget, const char* szName, const QString& AccessibleName, int nLeft, int nTop, int nWidth,
-               int nHeight)
-{
-    pWidget->setObjectName(QString::fromLatin1(szName));
-    pWidget->setAccessibleName(AccessibleName);
-    pWidget->setGeometry(nLeft, nTop, nWidth, nHeight);
-    return pWidget;
-}
-
 /// Widens a caption's control where this system's font draws the text wider than the layout allows,
 /// so that no caption is clipped; the place and the height stay as laid out.
 void FitCaption(QWidget* pControl)
@@ -65,52 +51,56 @@ TDlgSetup::TDlgSetup(QWidget* pOwner)
     setFixedSize(CLIENTWIDTH, CLIENTHEIGHT);
 
     // The frame first, so that it lies beneath the controls it surrounds.
-    Bevel1 = Place(new QFrame(this), "Bevel1", QStringLiteral("Parametri del quiz"), 8, 14, 399, 180);
+    Bevel1 = TFormUtils::Place(new QFrame(this), "Bevel1", QStringLiteral("Parametri del quiz"), 8, 14, 399, 180);
     Bevel1->setFrameShape(QFrame::Box);
     Bevel1->setFrameShadow(QFrame::Sunken);
 
-    LabelTopic = Place(new QLabel(QStringLiteral("Argomenti :"), this), "LabelTopic", QStringLiteral("Argomenti"), 34,
-                       25, 56, 13);
+    LabelTopic = TFormUtils::Place(new QLabel(QStringLiteral("Argomenti :"), this), "LabelTopic",
+                                   QStringLiteral("Argomenti"), 34, 25, 56, 13);
 
-    ComboBoxTopicId =
-        Place(new QComboBox(this), "ComboBoxTopicId", QStringLiteral("Argomenti delle domande"), 30, 41, 349, 21);
+    ComboBoxTopicId = TFormUtils::Place(new QComboBox(this), "ComboBoxTopicId",
+                                        QStringLiteral("Argomenti delle domande"), 30, 41, 349, 21);
     ComboBoxTopicId->setEditable(false);
     ComboBoxTopicId->setMaxVisibleItems(16);
 
-    CheckBoxIndexFromFile =
-        Place(new QCheckBox(QStringLiteral("Carica da file gli indici delle domande :"), this), "CheckBoxIndexFromFile",
-              QStringLiteral("Carica da file gli indici delle domande"), 34, 72, 209, 17);
+    CheckBoxIndexFromFile = TFormUtils::Place(
+        new QCheckBox(QStringLiteral("Carica da file gli indici delle domande :"), this), "CheckBoxIndexFromFile",
+        QStringLiteral("Carica da file gli indici delle domande"), 34, 72, 209, 17);
 
-    EditIndexFile =
-        Place(new QLineEdit(this), "EditIndexFile", QStringLiteral("File degli indici delle domande"), 30, 90, 349, 21);
+    EditIndexFile = TFormUtils::Place(new QLineEdit(this), "EditIndexFile",
+                                      QStringLiteral("File degli indici delle domande"), 30, 90, 349, 21);
 
     // A speed button takes no keyboard focus: the path can be typed into the field instead.
-    SpeedButtonFileOpen = Place(new QToolButton(this), "SpeedButtonFileOpen",
-                                QStringLiteral("Sceglie il file degli indici"), 379, 90, 23, 22);
+    SpeedButtonFileOpen = TFormUtils::Place(new QToolButton(this), "SpeedButtonFileOpen",
+                                            QStringLiteral("Sceglie il file degli indici"), 379, 90, 23, 22);
     SpeedButtonFileOpen->setText(QStringLiteral("..."));
     SpeedButtonFileOpen->setFocusPolicy(Qt::NoFocus);
 
-    LabelQuizCount = Place(new QLabel(QStringLiteral("Numero di domande per quiz :"), this), "LabelQuizCount",
-                           QStringLiteral("Numero di domande per quiz"), 34, 125, 143, 13);
-    EditQuizCount =
-        Place(new QLineEdit(this), "EditQuizCount", QStringLiteral("Numero di domande per quiz"), 181, 122, 48, 21);
-    LabelQuizThreshold = Place(new QLabel(QStringLiteral("Soglia d'errore :"), this), "LabelQuizThreshold",
-                               QStringLiteral("Soglia d'errore"), 241, 125, 76, 13);
-    EditQuizThreshold = Place(new QLineEdit(this), "EditQuizThreshold", QStringLiteral("Soglia d'errore in percento"),
-                              319, 122, 48, 21);
-    LabelPercent =
-        Place(new QLabel(QStringLiteral("%"), this), "LabelPercent", QStringLiteral("Percento"), 368, 125, 11, 13);
+    LabelQuizCount =
+        TFormUtils::Place(new QLabel(QStringLiteral("Numero di domande per quiz :"), this), "LabelQuizCount",
+                          QStringLiteral("Numero di domande per quiz"), 34, 125, 143, 13);
+    EditQuizCount = TFormUtils::Place(new QLineEdit(this), "EditQuizCount",
+                                      QStringLiteral("Numero di domande per quiz"), 181, 122, 48, 21);
+    LabelQuizThreshold = TFormUtils::Place(new QLabel(QStringLiteral("Soglia d'errore :"), this), "LabelQuizThreshold",
+                                           QStringLiteral("Soglia d'errore"), 241, 125, 76, 13);
+    EditQuizThreshold = TFormUtils::Place(new QLineEdit(this), "EditQuizThreshold",
+                                          QStringLiteral("Soglia d'errore in percento"), 319, 122, 48, 21);
+    LabelPercent = TFormUtils::Place(new QLabel(QStringLiteral("%"), this), "LabelPercent", QStringLiteral("Percento"),
+                                     368, 125, 11, 13);
 
-    CheckBoxCorrectInstantly = Place(new QCheckBox(QStringLiteral("&Corregge Subito"), this),
-                                     "CheckBoxCorrectInstantly", QStringLiteral("Corregge subito"), 34, 156, 123, 17);
-    CheckBoxAutoScroll = Place(new QCheckBox(QStringLiteral("&Autoscorrimento"), this), "CheckBoxAutoScroll",
-                               QStringLiteral("Autoscorrimento"), 146, 156, 97, 17);
-    CheckBoxExamSimulation = Place(new QCheckBox(QStringLiteral("&Simulazione d'Esame"), this),
-                                   "CheckBoxExamSimulation", QStringLiteral("Simulazione d'esame"), 262, 156, 127, 17);
+    CheckBoxCorrectInstantly =
+        TFormUtils::Place(new QCheckBox(QStringLiteral("&Corregge Subito"), this), "CheckBoxCorrectInstantly",
+                          QStringLiteral("Corregge subito"), 34, 156, 123, 17);
+    CheckBoxAutoScroll = TFormUtils::Place(new QCheckBox(QStringLiteral("&Autoscorrimento"), this),
+                                           "CheckBoxAutoScroll", QStringLiteral("Autoscorrimento"), 146, 156, 97, 17);
+    CheckBoxExamSimulation =
+        TFormUtils::Place(new QCheckBox(QStringLiteral("&Simulazione d'Esame"), this), "CheckBoxExamSimulation",
+                          QStringLiteral("Simulazione d'esame"), 262, 156, 127, 17);
     CheckBoxExamSimulation->setEnabled(false);
 
     // Not a default button: Enter in a number field validates the count and must not close the dialog.
-    ButtonOk = Place(new QPushButton(QStringLiteral("&Ok"), this), "ButtonOk", QStringLiteral("Ok"), 413, 29, 75, 25);
+    ButtonOk = TFormUtils::Place(new QPushButton(QStringLiteral("&Ok"), this), "ButtonOk", QStringLiteral("Ok"), 413,
+                                 29, 75, 25);
     ButtonOk->setAutoDefault(false);
     ButtonOk->setDefault(false);
 
@@ -280,7 +270,7 @@ void TDlgSetup::ButtonOkClick()
 
 void TDlgSetup::EditQuizCountKeyDown(QKeyEvent* pEvent)
 {
-    if (!IsEnterKey(pEvent))
+    if (!TFormUtils::IsEnterKey(pEvent))
         return;
     ValidateQuizCount();
     pEvent->accept();
@@ -335,7 +325,7 @@ bool TDlgSetup::eventFilter(QObject* pWatched, QEvent* pEvent)
     if (pEvent->type() == QEvent::KeyPress && (pWatched == EditQuizCount || pWatched == EditQuizThreshold))
     {
         auto* pKeyEvent = static_cast<QKeyEvent*>(pEvent);
-        if (IsEnterKey(pKeyEvent))
+        if (TFormUtils::IsEnterKey(pKeyEvent))
         {
             // Consumed here, so that the edit and the dialog never see it.
             RunGuarded([this, pKeyEvent] { EditQuizCountKeyDown(pKeyEvent); });

@@ -1,5 +1,6 @@
 #include "TFormDBSearch.h"
 
+#include "TFormUtils.h"
 #include "bank/TDataBanker.h"
 #include "bank/Utils.h"
 #include "platform/core/AnsiCodePage.h"
@@ -41,21 +42,6 @@ constexpr int BUTTONOKTOP = 12;
 // Records are copied for the report a slice at a time, so that a keyword found in a whole large
 // bank never holds a copy of every record at once.
 constexpr std::size_t COPYSLICE = 256;
-
-bool IsEnterKey(const QKeyEvent* pEvent)
-{
-    return pEvent->key() == Qt::Key_Return || pEvent->key() == Qt::Key_Enter;
-}
-
-template <typename TWidget>
-TWidget* Place(TWidget* pWidget, const char* szName, const QString& AccessibleName, int nLeft, int nTop, int nWidth,
-               int nHeight)
-{
-    pWidget->setObjectName(QString::fromLatin1(szName));
-    pWidget->setAccessibleName(AccessibleName);
-    pWidget->setGeometry(nLeft, nTop, nWidth, nHeight);
-    return pWidget;
-}
 
 QFrame* MakePanel(QWidget* pParent, const char* szName, const QString& AccessibleName)
 {
@@ -120,12 +106,13 @@ TFormDBSearch::TFormDBSearch(QWidget* pOwner) : QDialog(pOwner)
     PanelTop = MakePanel(this, "PanelTop", QStringLiteral("Parola chiave e modo di ricerca"));
     PanelTop->setFixedHeight(64);
     Label1 = MakeLabel(PanelTop, QStringLiteral("Parola chiave :"), "Label1", QStringLiteral("Parola chiave"), 15, 25);
-    EditKeyword = Place(new QLineEdit(PanelTop), "EditKeyword", QStringLiteral("Parola chiave"), 88, 22, 100, 21);
-    ButtonSearch = Place(new QPushButton(QStringLiteral("&Cerca"), PanelTop), "ButtonSearch", QStringLiteral("Cerca"),
-                         194, 20, 75, 25);
+    EditKeyword =
+        TFormUtils::Place(new QLineEdit(PanelTop), "EditKeyword", QStringLiteral("Parola chiave"), 88, 22, 100, 21);
+    ButtonSearch = TFormUtils::Place(new QPushButton(QStringLiteral("&Cerca"), PanelTop), "ButtonSearch",
+                                     QStringLiteral("Cerca"), 194, 20, 75, 25);
     Label2 = MakeLabel(PanelTop, QStringLiteral("Cerca in :"), "Label2", QStringLiteral("Cerca in"), 299, 25);
-    ComboBoxSearch =
-        Place(new QComboBox(PanelTop), "ComboBoxSearch", QStringLiteral("Modo di ricerca"), 351, 22, 380, 21);
+    ComboBoxSearch = TFormUtils::Place(new QComboBox(PanelTop), "ComboBoxSearch", QStringLiteral("Modo di ricerca"),
+                                       351, 22, 380, 21);
     ComboBoxSearch->setEditable(false);
 
     // The report is set off from the window's edges by a 16-pixel border.
@@ -145,8 +132,8 @@ TFormDBSearch::TFormDBSearch(QWidget* pOwner) : QDialog(pOwner)
 
     PanelBottom = MakePanel(this, "PanelBottom", QStringLiteral("Chiusura"));
     PanelBottom->setFixedHeight(48);
-    ButtonOk = Place(new QPushButton(QStringLiteral("&Chiudi"), PanelBottom), "ButtonOk", QStringLiteral("Chiudi"),
-                     (784 - 75) / 2, BUTTONOKTOP, 75, 25);
+    ButtonOk = TFormUtils::Place(new QPushButton(QStringLiteral("&Chiudi"), PanelBottom), "ButtonOk",
+                                 QStringLiteral("Chiudi"), (784 - 75) / 2, BUTTONOKTOP, 75, 25);
 
     StatusBar = new QStatusBar(this);
     StatusBar->setObjectName(QStringLiteral("StatusBar"));
@@ -251,7 +238,7 @@ void TFormDBSearch::ButtonOkClick()
 
 void TFormDBSearch::EditKeywordKeyDown(QKeyEvent* pEvent)
 {
-    if (IsEnterKey(pEvent))
+    if (TFormUtils::IsEnterKey(pEvent))
         SearchKeyword();
 }
 
@@ -276,7 +263,7 @@ bool TFormDBSearch::eventFilter(QObject* pWatched, QEvent* pEvent)
     if (pWatched == EditKeyword && pEvent->type() == QEvent::KeyPress)
     {
         auto* pKey = static_cast<QKeyEvent*>(pEvent);
-        if (IsEnterKey(pKey))
+        if (TFormUtils::IsEnterKey(pKey))
         {
             RunGuarded([this, pKey] { EditKeywordKeyDown(pKey); });
             // Taken here: passed on, the dialog would treat Enter as pressing its default button.
