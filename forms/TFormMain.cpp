@@ -442,7 +442,20 @@ bool TFormMain::LoadDatabase(const std::filesystem::path& FileName)
     BRIVO_ASSERT(DlgSetup);
     // The next open starts where this one was found.
     OpenDBDialog.InitialDir = QFileInfo(FromPath(FileName)).absolutePath();
-    if (!DataBanker->Load(FileName))
+    // A large bank takes a moment to read: say so with the cursor, restored however the load ends.
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    bool bLoaded = false;
+    try
+    {
+        bLoaded = DataBanker->Load(FileName);
+    }
+    catch (...)
+    {
+        QApplication::restoreOverrideCursor();
+        throw;
+    }
+    QApplication::restoreOverrideCursor();
+    if (!bLoaded)
     {
         ShowError(100);
         return false;
