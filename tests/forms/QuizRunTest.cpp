@@ -14,6 +14,7 @@
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
+#include <QLocale>
 #include <QScrollBar>
 #include <QTest>
 #include <QTextEdit>
@@ -35,6 +36,26 @@ TFixtureDb Bank(int nQuestions, int nTopics = 7)
         db.Questions.push_back(MakeQuestion(1 + i, 1 + i % nTopics));
     return db;
 }
+
+// Counts the answer messages that reach the main window.
+class TAnswerCounter : public QObject
+{
+public:
+    explicit TAnswerCounter(QObject& Target) : m_Target(Target) { m_Target.installEventFilter(this); }
+    ~TAnswerCounter() override { m_Target.removeEventFilter(this); }
+    int nCount = 0;
+
+protected:
+    bool eventFilter(QObject*, QEvent* pEvent) override
+    {
+        if (pEvent->type() == TAnswerClickedEvent::EventType())
+            ++nCount;
+        return false;
+    }
+
+private:
+    QObject& m_Target;
+};
 
 class QuizRun : public ::testing::Test
 {
@@ -262,6 +283,7 @@ TEST_F(QuizRun, CardShowsItsItemAndKeepsTicksAcrossPaging)
     Tick(1, 1);
 
     // Paging away and back rebinds the item with its ticks and sends no answer on the way.
+    TAnswerCounter answers(m);
     m.ScrollDown();
     EXPECT_EQ(Card(0)->LabelId->text(), QStringLiteral("  Q 002"));
     EXPECT_TRUE(Card(0)->CheckBox1->isChecked());
@@ -269,15 +291,19 @@ TEST_F(QuizRun, CardShowsItsItemAndKeepsTicksAcrossPaging)
     m.ScrollUp();
     EXPECT_TRUE(Card(1)->CheckBox1->isChecked());
     EXPECT_FALSE(Card(1)->CheckBox2->isChecked());
+    EXPECT_EQ(answers.nCount, 0);
     EXPECT_TRUE(m.m_ErrorList.empty());
     EXPECT_TRUE(pSecond->bAnswers[0] && !pSecond->bAnswers[1]);
 
-    // Clearing blanks the card and a click on an empty card changes nothing.
+    // Clearing blanks the card and a click on an empty card changes nothing and sends nothing.
     c->ClearRecord();
     EXPECT_TRUE(c->MemoQuestion->toPlainText().isEmpty());
     EXPECT_TRUE(c->LabelId->text().isEmpty());
     c->CheckBox3->click();
     EXPECT_FALSE(m.m_pSelRecords[0]->bAnswered);
+    EXPECT_EQ(answers.nCount, 0);
+    Tick(1, 3);
+    EXPECT_EQ(answers.nCount, 1); // the counter does see a real answer
 }
 
 TEST_F(QuizRun, QuizPositionIsZeroPaddedToThreeDigitsAndShownInFull)
@@ -469,6 +495,20 @@ TEST_F(QuizRun, ResultLineAndPassRule)
         EXPECT_FALSE(m.Timer->isActive());
     }
     EXPECT_TRUE(t.Boxes.Boxes.empty());
+
+    // 7 of 8 is 87.5 percent, exactly the pass mark of a threshold typed as 12,5 where the comma
+    // is the decimal separator: it passes; 12,4 fails.
+    QLocale::setDefault(QLocale(QLocale::Italian, QLocale::Italy));
+    for (const char* szThreshold : {"12,5", "12,4"})
+    {
+        DlgSetup->EditQuizThreshold->setText(QString::fromLatin1(szThreshold));
+        Compose(1, QStringLiteral("8"));
+        for (int i = 0; i < 7; ++i)
+            Answer(i, true);
+        m.QuizShowResults->trigger();
+        EXPECT_EQ(InfoColor(), QColor(szThreshold[3] == '5' ? clBlue : clRed)) << szThreshold;
+    }
+    QLocale::setDefault(QLocale::c());
 }
 
 TEST_F(QuizRun, AThresholdThatIsNoNumberStopsTheScoringAfterTheCardsWereMarked)
