@@ -24,7 +24,11 @@ TAtomicFile::TAtomicFile(const std::filesystem::path& Target) : m_Target(Target)
 {
     // The temporary file must live in the target's folder: rename is atomic only within one file system.
     const std::filesystem::path folder = Target.has_parent_path() ? Target.parent_path() : ".";
-    const std::string pattern = (folder / ("." + Target.filename().string() + ".tmp-XXXXXX")).string();
+    // Built piece by piece: GCC 12 at -O3 warns falsely (-Wrestrict) on "." + std::string.
+    std::string base = ".";
+    base += Target.filename().string();
+    base += ".tmp-XXXXXX";
+    const std::string pattern = (folder / base).string();
     std::vector<char> name(pattern.begin(), pattern.end());
     name.push_back('\0');
     m_nFd = mkstemp(name.data());

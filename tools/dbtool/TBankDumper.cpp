@@ -35,7 +35,11 @@ std::string PictureName(int32_t nId, int64_t nIndex, const char* szExtension, st
     std::string name = "pictures/q" + std::string(nId < 0 ? "-" : "") + number;
     // A repeated id would overwrite the first picture: the position tells them apart.
     if (Used.count(name))
-        name += "-" + std::to_string(nIndex);
+    {
+        // Appended piece by piece: GCC 12 at -O3 warns falsely (-Wrestrict) on "-" + std::string.
+        name += '-';
+        name += std::to_string(nIndex);
+    }
     Used.insert(name);
     return name + szExtension;
 }
