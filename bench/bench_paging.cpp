@@ -4,6 +4,7 @@
 #include "TBankFileWriter.h"
 #include "TBenchRun.h"
 #include "TTempFile.h"
+#include "support/JpegWriter.h"
 #include "bank/TDataBanker.h"
 #include "forms/TDlgSetup.h"
 #include "forms/TFormMain.h"
@@ -16,7 +17,6 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
-#include <jpeglib.h>
 #include <stdexcept>
 #include <string>
 
@@ -43,30 +43,7 @@ std::vector<uint8_t> SignPicture(int nSeed)
             p[1] = bRing ? 20 : bBar ? 30 : static_cast<uint8_t>(200 + ((y + nSeed * 13) % h) * 55 / h);
             p[2] = bRing ? 30 : bBar ? 30 : 235;
         }
-    jpeg_compress_struct cinfo{};
-    jpeg_error_mgr jerr{};
-    cinfo.err = jpeg_std_error(&jerr);
-    jpeg_create_compress(&cinfo);
-    unsigned char* pBuffer = nullptr;
-    unsigned long nSize = 0;
-    jpeg_mem_dest(&cinfo, &pBuffer, &nSize);
-    cinfo.image_width = w;
-    cinfo.image_height = h;
-    cinfo.input_components = 3;
-    cinfo.in_color_space = JCS_RGB;
-    jpeg_set_defaults(&cinfo);
-    jpeg_set_quality(&cinfo, 85, TRUE);
-    jpeg_start_compress(&cinfo, TRUE);
-    while (cinfo.next_scanline < cinfo.image_height)
-    {
-        JSAMPROW row = &rgb[static_cast<size_t>(cinfo.next_scanline) * w * 3];
-        jpeg_write_scanlines(&cinfo, &row, 1);
-    }
-    jpeg_finish_compress(&cinfo);
-    std::vector<uint8_t> out(pBuffer, pBuffer + nSize);
-    jpeg_destroy_compress(&cinfo);
-    std::free(pBuffer);
-    return out;
+    return EncodeJpeg(rgb, w, h, 3, 85);
 }
 
 // The main window with a quiz of RECORDS questions, all with a picture, in file order.

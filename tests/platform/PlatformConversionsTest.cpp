@@ -3,50 +3,26 @@
 #include "platform/gui/Clock.h"
 #include "platform/gui/Conversions.h"
 #include "platform/gui/Dialogs.h"
+#include "support/JpegWriter.h"
 
 #include <QLocale>
 #include <cstdlib>
 #include <cstring>
 #include <functional>
 #include <gtest/gtest.h>
-#include <jpeglib.h>
 
 namespace
 {
 
-// Encodes a w x h picture with libjpeg itself: nComponents 1 (grey), 3 (RGB) or 4 (CMYK).
+// A w x h picture whose pixels Pixel fills: nComponents 1 (grey), 3 (RGB) or 4 (CMYK).
 std::vector<uint8_t> Encode(int w, int h, int nComponents, bool bProgressive,
                             const std::function<void(int x, int y, uint8_t* px)>& Pixel)
 {
-    jpeg_compress_struct cinfo{};
-    jpeg_error_mgr jerr{};
-    cinfo.err = jpeg_std_error(&jerr);
-    jpeg_create_compress(&cinfo);
-    unsigned char* pBuffer = nullptr;
-    unsigned long nSize = 0;
-    jpeg_mem_dest(&cinfo, &pBuffer, &nSize);
-    cinfo.image_width = static_cast<JDIMENSION>(w);
-    cinfo.image_height = static_cast<JDIMENSION>(h);
-    cinfo.input_components = nComponents;
-    cinfo.in_color_space = nComponents == 1 ? JCS_GRAYSCALE : nComponents == 3 ? JCS_RGB : JCS_CMYK;
-    jpeg_set_defaults(&cinfo);
-    jpeg_set_quality(&cinfo, 95, TRUE);
-    if (bProgressive)
-        jpeg_simple_progression(&cinfo);
-    jpeg_start_compress(&cinfo, TRUE);
-    std::vector<uint8_t> row(static_cast<size_t>(w) * nComponents);
-    while (cinfo.next_scanline < cinfo.image_height)
-    {
+    std::vector<uint8_t> pixels(static_cast<size_t>(w) * h * nComponents);
+    for (int y = 0; y < h; ++y)
         for (int x = 0; x < w; ++x)
-            Pixel(x, static_cast<int>(cinfo.next_scanline), &row[static_cast<size_t>(x) * nComponents]);
-        JSAMPROW p = row.data();
-        jpeg_write_scanlines(&cinfo, &p, 1);
-    }
-    jpeg_finish_compress(&cinfo);
-    std::vector<uint8_t> out(pBuffer, pBuffer + nSize);
-    jpeg_destroy_compress(&cinfo);
-    std::free(pBuffer);
-    return out;
+            Pixel(x, y, &pixels[(static_cast<size_t>(y) * w + x) * nComponents]);
+    return EncodeJpeg(pixels, w, h, nComponents, 95, bProgressive);
 }
 
 void ExpectNear(const TDecodedImage& Image, int x, int y, int r, int g, int b)

@@ -1,12 +1,13 @@
 #include "DbFixture.h"
 
+#include "JpegWriter.h"
+
 #include <cstdio>
 #include <cstring>
 #include <fstream>
 #include <random>
 #include <stdexcept>
 
-#include <jpeglib.h>
 
 namespace
 {
@@ -108,29 +109,5 @@ TTempDir::~TTempDir()
 
 std::vector<uint8_t> TinyJpeg()
 {
-    jpeg_compress_struct cinfo{};
-    jpeg_error_mgr jerr{};
-    cinfo.err = jpeg_std_error(&jerr);
-    jpeg_create_compress(&cinfo);
-    unsigned char* pBuffer = nullptr;
-    unsigned long nSize = 0;
-    jpeg_mem_dest(&cinfo, &pBuffer, &nSize);
-    cinfo.image_width = 8;
-    cinfo.image_height = 8;
-    cinfo.input_components = 3;
-    cinfo.in_color_space = JCS_RGB;
-    jpeg_set_defaults(&cinfo);
-    jpeg_start_compress(&cinfo, TRUE);
-    unsigned char row[8 * 3];
-    std::memset(row, 128, sizeof row);
-    while (cinfo.next_scanline < cinfo.image_height)
-    {
-        JSAMPROW p = row;
-        jpeg_write_scanlines(&cinfo, &p, 1);
-    }
-    jpeg_finish_compress(&cinfo);
-    std::vector<uint8_t> out(pBuffer, pBuffer + nSize);
-    jpeg_destroy_compress(&cinfo);
-    std::free(pBuffer);
-    return out;
+    return EncodeJpeg(std::vector<uint8_t>(8 * 8 * 3, 128), 8, 8, 3);
 }

@@ -1,0 +1,40 @@
+#include "JpegWriter.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <stdexcept>
+
+#include <jpeglib.h>
+
+std::vector<uint8_t> EncodeJpeg(const std::vector<uint8_t>& Pixels, int nWidth, int nHeight, int nComponents,
+                                int nQuality, bool bProgressive)
+{
+    if (Pixels.size() != static_cast<size_t>(nWidth) * nHeight * nComponents)
+        throw std::invalid_argument("pixel buffer does not match the picture's size");
+    jpeg_compress_struct cinfo{};
+    jpeg_error_mgr jerr{};
+    cinfo.err = jpeg_std_error(&jerr);
+    jpeg_create_compress(&cinfo);
+    unsigned char* pBuffer = nullptr;
+    unsigned long nSize = 0;
+    jpeg_mem_dest(&cinfo, &pBuffer, &nSize);
+    cinfo.image_width = static_cast<JDIMENSION>(nWidth);
+    cinfo.image_height = static_cast<JDIMENSION>(nHeight);
+    cinfo.input_components = nComponents;
+    cinfo.in_color_space = nComponents == 1 ? JCS_GRAYSCALE : nComponents == 3 ? JCS_RGB : JCS_CMYK;
+    jpeg_set_defaults(&cinfo);
+    jpeg_set_quality(&cinfo, nQuality, TRUE);
+    if (bProgressive)
+        jpeg_simple_progression(&cinfo);
+    jpeg_start_compress(&cinfo, TRUE);
+    while (cinfo.next_scanline < cinfo.image_height)
+    {
+        auto* pRow = const_cast<JSAMPLE*>(&Pixels[static_cast<size_t>(cinfo.next_scanline) * nWidth * nComponents]);
+        jpeg_write_scanlines(&cinfo, &pRow, 1);
+    }
+    jpeg_finish_compress(&cinfo);
+    std::vector<uint8_t> out(pBuffer, pBuffer + nSize);
+    jpeg_destroy_compress(&cinfo);
+    std::free(pBuffer);
+    return out;
+}

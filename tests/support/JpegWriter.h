@@ -1,0 +1,12 @@
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+// Encodes pictures with libjpeg itself, so that tests and benchmarks have real JPEG files
+// without going through the program's decoder.
+
+/// Encodes nWidth x nHeight pixels given row by row without padding, nComponents bytes each:
+/// 1 grey, 3 RGB, 4 CMYK (stored as Adobe does, inverted). Quality 1..100.
+std::vector<uint8_t> EncodeJpeg(const std::vector<uint8_t>& Pixels, int nWidth, int nHeight, int nComponents,
+                                int nQuality = 90, bool bProgressive = false);
