@@ -17,6 +17,8 @@ TDataBanker* DataBanker = nullptr;
 namespace
 {
 
+constexpr char UNMAPPEDSEARCHBYTE = '\x81';
+
 struct TFileCloser
 {
     void operator()(std::FILE* f) const { std::fclose(f); }
@@ -152,7 +154,9 @@ void TDataBanker::BuildTextIndex()
         const char16_t* fields[SEARCHFIELDS] = {r.wszQuestion, r.wszAnswer[0], r.wszAnswer[1], r.wszAnswer[2]};
         for (int f = 0; f < SEARCHFIELDS; ++f)
         {
-            const AnsiString text = Utf16ToAnsi(DBFieldText(fields[f]));
+            // A character the code page lacks becomes 0x81, a byte the code page leaves undefined,
+            // rather than '?': a typed question mark must find only real question marks.
+            const AnsiString text = Utf16ToAnsi(DBFieldText(fields[f]), UNMAPPEDSEARCHBYTE);
             m_TextSpans[i][f] = {m_AnsiText.size(), text.size()};
             m_AnsiText += text;
         }
@@ -193,6 +197,37 @@ void TDataBanker::FindInQuestions(const AnsiString& Keyword, TVecInt& Out, bool 
 void TDataBanker::FindInAnswers(const AnsiString& Keyword, TVecInt& Out, bool bCaseSensitive) const
 {
     FindIn(1, 3, Keyword, Out, bCaseSensitive);
+}
+
+void TDataBanker::FindInUtf16(int nFirstField, int nFields, std::u16string_view Keyword, TVecInt& Out) const
+{
+    if (Keyword.empty())
+        return;
+    const std::u16string key = Utf16LowerCase(Keyword);
+    for (size_t i = 0; i < m_DB.size(); ++i)
+    {
+        const TDBRecord& r = m_DB[i];
+        const char16_t* fields[SEARCHFIELDS] = {r.wszQuestion, r.wszAnswer[0], r.wszAnswer[1], r.wszAnswer[2]};
+        for (int f = nFirstField; f < nFirstField + nFields; ++f)
+        {
+            // Rare path (a keyword outside the code page): lowered on the fly, nothing cached.
+            if (Utf16LowerCase(DBFieldText(fields[f])).find(key) != std::u16string::npos)
+            {
+                Out.push_back(static_cast<int>(i));
+                break;
+            }
+        }
+    }
+}
+
+void TDataBanker::FindInQuestionsUtf16(std::u16string_view Keyword, TVecInt& Out) const
+{
+    FindInUtf16(0, 1, Keyword, Out);
+}
+
+void TDataBanker::FindInAnswersUtf16(std::u16string_view Keyword, TVecInt& Out) const
+{
+    FindInUtf16(1, 3, Keyword, Out);
 }
 
 void TDataBanker::CopyRecords(const TVecInt& Positions, TVecDBRecords& Out) const

@@ -41,6 +41,11 @@ public:
     void FindInQuestions(const AnsiString& Keyword, TVecInt& Out, bool bCaseSensitive) const;
     /// Appends, once per record, the position of every record one of whose answers 1 to 3 contains Keyword.
     void FindInAnswers(const AnsiString& Keyword, TVecInt& Out, bool bCaseSensitive) const;
+    /// As FindInQuestions and FindInAnswers, without regard to case, for a keyword that the code page
+    /// cannot hold: it is matched on the texts as stored, so a character the code page lacks finds only
+    /// itself, not every '?' that the conversion would leave in its place.
+    void FindInQuestionsUtf16(std::u16string_view Keyword, TVecInt& Out) const;
+    void FindInAnswersUtf16(std::u16string_view Keyword, TVecInt& Out) const;
     /// Appends a copy of the record at each position, in list order. Positions must be valid.
     void CopyRecords(const TVecInt& Positions, TVecDBRecords& Out) const;
 
@@ -66,6 +71,8 @@ private:
     static void DrawWithoutRepeats(const TVecInt& Candidates, int k, TVecInt& Out);
     /// Converts the searchable texts once, so that searches need no conversion.
     void BuildTextIndex();
+    /// Appends each record one of whose fields nFirstField..nFirstField+nFields-1 holds Keyword.
+    void FindInUtf16(int nFirstField, int nFields, std::u16string_view Keyword, TVecInt& Out) const;
     /// Appends each record one of whose fields nFirstField..nFirstField+nFields-1 holds Keyword.
     void FindIn(int nFirstField, int nFields, const AnsiString& Keyword, TVecInt& Out, bool bCaseSensitive) const;
 

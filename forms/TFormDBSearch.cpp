@@ -197,15 +197,24 @@ void TFormDBSearch::SearchKeyword()
 {
     BRIVO_ASSERT(DataBanker);
     // Exactly as typed: blanks around the keyword are part of what must occur.
-    const AnsiString keyword = Utf8ToAnsi(EditKeyword->text().toStdString());
+    const QString typed = EditKeyword->text();
+    const std::u16string keyword16(reinterpret_cast<const char16_t*>(typed.utf16()), static_cast<size_t>(typed.size()));
     const int nMode = ComboBoxSearch->currentData().toInt();
 
+    // A keyword the code page can hold is matched in the code page. One it cannot hold would turn
+    // into '?' there and match every question mark, so it is matched on the texts as stored.
+    const bool bAnsi = IsAnsiRepresentable(keyword16);
+    const AnsiString keyword = bAnsi ? Utf16ToAnsi(keyword16) : AnsiString();
     TVecInt questionHits;
     TVecInt answerHits;
-    if (nMode & MODEQUESTIONS)
+    if ((nMode & MODEQUESTIONS) && bAnsi)
         DataBanker->FindInQuestions(keyword, questionHits, false);
-    if (nMode & MODEANSWERS)
+    else if (nMode & MODEQUESTIONS)
+        DataBanker->FindInQuestionsUtf16(keyword16, questionHits);
+    if ((nMode & MODEANSWERS) && bAnsi)
         DataBanker->FindInAnswers(keyword, answerHits, false);
+    else if (nMode & MODEANSWERS)
+        DataBanker->FindInAnswersUtf16(keyword16, answerHits);
     TVecInt found;
     TUtils::Merge(questionHits, answerHits, found);
 

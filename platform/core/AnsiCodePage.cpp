@@ -79,16 +79,23 @@ const TCodePageTables& Tables()
     return tables;
 }
 
-char EncodeOne(const TCodePageTables& t, char32_t cp)
+// The UTF-8 C locale, for Unicode case rules; null where the system has none.
+locale_t Utf8Locale()
+{
+    static const locale_t loc = newlocale(LC_CTYPE_MASK, "C.UTF-8", static_cast<locale_t>(nullptr));
+    return loc;
+}
+
+char EncodeOne(const TCodePageTables& t, char32_t cp, char cDefault = '?')
 {
     if (cp < 0x10000 && t.FromUnicode[cp] >= 0)
         return static_cast<char>(t.FromUnicode[cp]);
-    return '?';
+    return cDefault;
 }
 
 } // namespace
 
-AnsiString Utf16ToAnsi(std::u16string_view Text)
+AnsiString Utf16ToAnsi(std::u16string_view Text, char cDefault)
 {
     const TCodePageTables& t = Tables();
     AnsiString out;
@@ -99,12 +106,12 @@ AnsiString Utf16ToAnsi(std::u16string_view Text)
         if (u >= 0xD800 && u <= 0xDBFF && i + 1 < Text.size() && Text[i + 1] >= 0xDC00 && Text[i + 1] <= 0xDFFF)
         {
             ++i; // a character outside the basic plane: never in the code page
-            out.push_back('?');
+            out.push_back(cDefault);
         }
         else if (u >= 0xD800 && u <= 0xDFFF)
-            out.push_back('?');
+            out.push_back(cDefault);
         else
-            out.push_back(EncodeOne(t, u));
+            out.push_back(EncodeOne(t, u, cDefault));
     }
     return out;
 }
@@ -212,4 +219,29 @@ bool AnsiSameText(std::string_view First, std::string_view Second)
         if (lower[static_cast<unsigned char>(First[i])] != lower[static_cast<unsigned char>(Second[i])])
             return false;
     return true;
+}
+
+bool IsAnsiRepresentable(std::u16string_view Text)
+{
+    const TCodePageTables& t = Tables();
+    for (char16_t u : Text)
+        if (t.FromUnicode[u] < 0)
+            return false; // surrogates never have a place either
+    return true;
+}
+
+std::u16string Utf16LowerCase(std::u16string_view Text)
+{
+    std::u16string out(Text);
+    const locale_t loc = Utf8Locale();
+    for (char16_t& u : out)
+    {
+        if (u >= 0xD800 && u <= 0xDFFF)
+            continue;
+        const char32_t lower = loc ? static_cast<char32_t>(towlower_l(static_cast<wint_t>(u), loc))
+                                   : TCodePageTables::FallbackLower(u);
+        if (lower < 0x10000)
+            u = static_cast<char16_t>(lower);
+    }
+    return out;
 }

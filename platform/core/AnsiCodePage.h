@@ -7,8 +7,8 @@
 using AnsiString = std::string;
 
 /// Converts UTF-16 text to Windows-1252. Each character the code page lacks (a surrogate
-/// pair counts as one character) becomes '?'. Stops at nothing: embedded NULs are kept.
-AnsiString Utf16ToAnsi(std::u16string_view Text);
+/// pair counts as one character) becomes cDefault, '?' unless told. Embedded NULs are kept.
+AnsiString Utf16ToAnsi(std::u16string_view Text, char cDefault = '?');
 
 /// Converts Windows-1252 text back to UTF-16 (bytes the code page leaves undefined map to
 /// the code point of the same value, as Windows does).
@@ -32,3 +32,10 @@ void AnsiLowerCaseInPlace(std::string& Text);
 
 /// True when both texts are equal without regard to letter case.
 bool AnsiSameText(std::string_view First, std::string_view Second);
+
+/// True when every character of Text has a place in Windows-1252, so that Utf16ToAnsi loses nothing.
+bool IsAnsiRepresentable(std::u16string_view Text);
+
+/// Lower-cases UTF-16 text unit by unit under the Unicode case rules (characters outside the
+/// basic plane are kept as they are); the length never changes.
+std::u16string Utf16LowerCase(std::u16string_view Text);

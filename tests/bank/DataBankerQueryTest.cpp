@@ -125,3 +125,25 @@ TEST_F(DataBankerQuery, CopyRecordsFollowsThePositionList)
     m_Bank.CopyRecords({0}, out);
     EXPECT_EQ(out.size(), 4u); // appends
 }
+
+TEST_F(DataBankerQuery, AKeywordOutsideTheCodePageFindsOnlyItselfNotEveryQuestionMark)
+{
+    TFixtureDb db;
+    db.Questions = {Q(1, u"Perch\u00E9?"), Q(2, u"Segnale \u0416ELTO"), Q(3, u"q", u"", u"", u"strada \u0436elta"),
+                    Q(4, u"q", u"", u"", u"", u"\u0416 solo nella quarta")};
+    Load(db);
+    // Through the code page the keyword would be "?"; a question mark finds only real ones.
+    EXPECT_FALSE(IsAnsiRepresentable(u"\u0436"));
+    EXPECT_TRUE(IsAnsiRepresentable(u"perch\u00E9 \u20AC"));
+    EXPECT_EQ(Questions("?"), (TVecInt{0}));
+    TVecInt out;
+    m_Bank.FindInQuestionsUtf16(u"\u0436elto", out);
+    EXPECT_EQ(out, (TVecInt{1}));
+    out.clear();
+    m_Bank.FindInAnswersUtf16(u"\u0416ELTA", out); // answers 1-3 only, case ignored
+    EXPECT_EQ(out, (TVecInt{2}));
+    out.clear();
+    m_Bank.FindInAnswersUtf16(u"", out);
+    EXPECT_TRUE(out.empty());
+    EXPECT_EQ(Utf16LowerCase(u"\u0416\u00C8A\U0001F600"), u"\u0436\u00E8a\U0001F600");
+}

@@ -361,3 +361,20 @@ TEST_F(FormDBSearchTest, TheCloseButtonStaysCentredAsTheWindowIsResized)
         EXPECT_EQ(m_pForm->PanelBottom->width(), nWidth);
     }
 }
+
+TEST_F(FormDBSearchTest, AKeywordOutsideTheCodePageIsNotTurnedIntoAQuestionMark)
+{
+    // Question 101 and 106 hold '?'; only 108 holds the Cyrillic word.
+    TFixtureDb db;
+    db.Questions = {Q(101, u"Che cosa indica il segnale brivola?", {u"Pericolo"}, {1}),
+                    Q(106, u"Perch\u00E9 no?", {u"S\u00EC"}, {1}),
+                    Q(108, u"Il cartello \u0416ELTO", {u"\u0436eltyj"}, {1})};
+    ASSERT_TRUE(m_Bank.Load(db.Write(m_Dir / "cyr.db")));
+    Search(QString::fromUtf8("\u0436elto"), QUESTIONS);
+    EXPECT_EQ(ReportedIds(), std::vector<int>{108});
+    Search(QString::fromUtf8("\u0416ELTYJ"), BOTH);
+    EXPECT_EQ(ReportedIds(), std::vector<int>{108});
+    EXPECT_EQ(Status(), QStringLiteral("Trovati: 1 record(s)"));
+    Search(QStringLiteral("?"), QUESTIONS); // a typed question mark is a question mark
+    EXPECT_EQ(ReportedIds(), (std::vector<int>{101, 106}));
+}
