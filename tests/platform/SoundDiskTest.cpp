@@ -1,5 +1,6 @@
 #include "platform/gui/Sound.h"
 
+#include "SoundWait.h"
 #include "TWaveBuilder.h"
 
 #include <gtest/gtest.h>
@@ -67,18 +68,6 @@ bool WaitForOutput(const unsigned char* pBegin, std::size_t nCount)
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
     }
     return false;
-}
-
-bool WaitUntilSilent()
-{
-    const auto Deadline = std::chrono::steady_clock::now() + std::chrono::seconds(8);
-    while (IsSoundPlaying())
-    {
-        if (std::chrono::steady_clock::now() > Deadline)
-            return false;
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
-    return true;
 }
 
 class SoundDisk : public ::testing::Test

@@ -1,5 +1,6 @@
 #include "platform/gui/Sound.h"
 
+#include "SoundWait.h"
 #include "TWaveBuilder.h"
 
 #include <gtest/gtest.h>
@@ -27,19 +28,6 @@ TWaveBuilder Mono16(std::size_t nFrames)
     TWaveBuilder Wave;
     Wave.Samples = TWaveBuilder::NoiseSamples16(nFrames, 7);
     return Wave;
-}
-
-// Waits, at most a few seconds, for a sound to end by itself.
-bool WaitUntilSilent()
-{
-    const auto Deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-    while (IsSoundPlaying())
-    {
-        if (std::chrono::steady_clock::now() > Deadline)
-            return false;
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
-    return true;
 }
 
 class SoundParse : public ::testing::Test
