@@ -1,0 +1,89 @@
+#include "Brivola.h"
+
+#include "forms/TFormMain.h"
+#include "platform/core/Exceptions.h"
+#include "platform/gui/ExceptionGuard.h"
+#include "platform/gui/Fonts.h"
+
+#include <QApplication>
+#include <QFile>
+#include <QIcon>
+#include <QStringList>
+#include <exception>
+#include <filesystem>
+
+namespace
+{
+
+// Every event handler that can fail runs through RunGuarded already; this catches what a
+// Qt-internal path might still let through, so that no exception crosses the event loop.
+class TBrivolaApplication : public QApplication
+{
+public:
+    using QApplication::QApplication;
+
+    bool notify(QObject* pReceiver, QEvent* pEvent) override
+    {
+        try
+        {
+            return QApplication::notify(pReceiver, pEvent);
+        }
+        catch (const std::exception& e)
+        {
+            ShowException(e);
+        }
+        catch (...)
+        {
+            ShowException(Exception(""));
+        }
+        return false;
+    }
+};
+
+int RunMainWindow(int, char**, const TSessionStart& OnStarted)
+{
+    TFormMain mainWindow;
+    FormMain = &mainWindow;
+    mainWindow.show();
+
+    // A database named on the command line opens exactly as one chosen in the open dialog.
+    const QStringList args = QApplication::arguments();
+    if (args.size() > 1)
+        RunGuarded([&] { mainWindow.OpenDatabaseFile(QFile::encodeName(args.at(1)).toStdString()); });
+    if (OnStarted)
+        OnStarted(mainWindow);
+    const int nResult = QApplication::exec();
+    FormMain = nullptr;
+    return nResult;
+}
+
+} // namespace
+
+int BrivolaMain(int& argc, char** argv, const TSessionStart& OnStarted)
+{
+    // Qt takes its own options (-platform, -style, …) out of argc and argv here.
+    TBrivolaApplication app(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("Brivola"));
+    QApplication::setApplicationDisplayName(QStringLiteral("Brivola"));
+    QApplication::setDesktopFileName(QStringLiteral("brivola"));
+    QIcon icon;
+    for (int nSize : {32, 48, 64, 128, 256})
+        icon.addFile(QStringLiteral(":/icons/brivola-%1.png").arg(nSize));
+    QApplication::setWindowIcon(icon);
+    int nResult = 0;
+    try
+    {
+        RegisterAppFonts();
+        nResult = RunMainWindow(argc, argv, OnStarted);
+    }
+    catch (const std::exception& e)
+    {
+        ShowException(e);
+    }
+    catch (...)
+    {
+        ShowException(Exception(""));
+    }
+    FormMain = nullptr;
+    return nResult;
+}
