@@ -6,9 +6,7 @@
 #include "platform/gui/Fonts.h"
 
 #include <QApplication>
-#include <QFile>
 #include <QIcon>
-#include <QStringList>
 #include <exception>
 #include <filesystem>
 
@@ -40,21 +38,21 @@ public:
     }
 };
 
-int RunMainWindow(int, char**, const TSessionStart& OnStarted)
+int RunMainWindow(int argc, char** argv, const TSessionStart& OnStarted)
 {
+    // The window, and every window and card it owns, is gone before FormMain is cleared.
     TFormMain mainWindow;
     FormMain = &mainWindow;
     mainWindow.show();
 
-    // A database named on the command line opens exactly as one chosen in the open dialog.
-    const QStringList args = QApplication::arguments();
-    if (args.size() > 1)
-        RunGuarded([&] { mainWindow.OpenDatabaseFile(QFile::encodeName(args.at(1)).toStdString()); });
+    // A database named on the command line opens exactly as one chosen in the open dialog. Its
+    // name goes to the file system as the bytes given: decoded to text, a name that is not in the
+    // locale's encoding would lose them.
+    if (argc > 1)
+        RunGuarded([&] { mainWindow.OpenDatabaseFile(std::filesystem::path(argv[1])); });
     if (OnStarted)
         OnStarted(mainWindow);
-    const int nResult = QApplication::exec();
-    FormMain = nullptr;
-    return nResult;
+    return QApplication::exec();
 }
 
 } // namespace
