@@ -1,5 +1,6 @@
 #pragma once
 
+#include "bank/TQuizRules.h"
 #include "bank/commdefs.h"
 #include "platform/gui/Dialogs.h"
 
@@ -133,7 +134,7 @@ public:
 
     // State.
     bool m_bResultsShown = false;
-    TVecInt m_ErrorList;
+    TErrorList m_ErrorList;
     double m_StartTime = 0;
     TVecPtrXDBRecords m_pSelRecords;
     int m_nRecords = 0;
