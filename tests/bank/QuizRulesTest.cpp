@@ -57,12 +57,15 @@ TEST(QuizRules, IndexTextKeepsWholeNumbersInFileOrder)
         std::string Text;
         TVecInt Ids;
     } cases[] = {
-        {"5\r\n9\r\n5\r\n2\r\n", {5, 9, 5, 2}},                 // a saved error list
-        {"5\n9\r5\r\n2", {5, 9, 5, 2}},                         // every line end, no final one
-        {"\n\r\n\r\n\r", {}},                                   // empty lines only
-        {"# lista\n12 # dodici\n12\n", {12}},                   // '#' anywhere makes a comment
-        {"abc\n1 2\n3x\n+\n-\n\n4", {4}},                       // not whole numbers
-        {" 7 \n\t+8\t\n-9\n\xA0" "10\xA0\n\x85" "11", {7, 8, -9, 10, 11}}, // blanks around a number
+        {"5\r\n9\r\n5\r\n2\r\n", {5, 9, 5, 2}}, // a saved error list
+        {"5\n9\r5\r\n2", {5, 9, 5, 2}},         // every line end, no final one
+        {"\n\r\n\r\n\r", {}},                   // empty lines only
+        {"# lista\n12 # dodici\n12\n", {12}},   // '#' anywhere makes a comment
+        {"abc\n1 2\n3x\n+\n-\n\n4", {4}},       // not whole numbers
+        {" 7 \n\t+8\t\n-9\n\xA0"
+         "10\xA0\n\x85"
+         "11",
+         {7, 8, -9, 10, 11}}, // blanks around a number
         {"2147483647\n2147483648\n-2147483648\n-2147483649", {2147483647, -2147483648}},
         {"007\n-0", {7, 0}},
         {"", {}},

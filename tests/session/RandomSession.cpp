@@ -48,7 +48,8 @@ void WriteText(const std::filesystem::path& Path, const std::string& Text)
 void WriteFixtures(const std::filesystem::path& Dir)
 {
     TFixtureDb main;
-    for (const char16_t* szTopic : {u"Segnali", u"Precedenze", u"Sorpasso", u"Velocit\u00E0", u"Fermata", u"Luci", u"Varie"})
+    for (const char16_t* szTopic :
+         {u"Segnali", u"Precedenze", u"Sorpasso", u"Velocit\u00E0", u"Fermata", u"Luci", u"Varie"})
         main.Topics.push_back(szTopic);
     for (int i = 0; i < 40; ++i)
     {
@@ -109,7 +110,10 @@ private:
 
     int Pick(int nCount) { return std::uniform_int_distribution<int>(0, nCount - 1)(m_Rng); }
     bool Chance(double p) { return std::bernoulli_distribution(p)(m_Rng); }
-    template <typename T> const T& OneOf(const std::vector<T>& Values) { return Values[Pick(static_cast<int>(Values.size()))]; }
+    template <typename T> const T& OneOf(const std::vector<T>& Values)
+    {
+        return Values[Pick(static_cast<int>(Values.size()))];
+    }
     QString PathOf(const std::string& Name) const { return QString::fromStdString((m_Dir / Name).string()); }
     void Note(const std::string& Action)
     {
@@ -139,27 +143,33 @@ void TRandomSession::Start(TFormMain& Main)
     m_pMain = &Main;
     // The quiz draws follow the session's seed, so a failure replays exactly.
     TRandom::Seed(static_cast<uint32_t>(m_nSeed));
-    SetMessageBoxHook([this](const TMessageBoxRequest& Request) {
-        if (Request.Buttons == TMsgButtons::YesNo)
-            return m_bAnswerYes ? TMsgResult::Yes : TMsgResult::No;
-        return TMsgResult::Ok;
-    });
+    SetMessageBoxHook(
+        [this](const TMessageBoxRequest& Request)
+        {
+            if (Request.Buttons == TMsgButtons::YesNo)
+                return m_bAnswerYes ? TMsgResult::Yes : TMsgResult::No;
+            return TMsgResult::Ok;
+        });
     SetFileDialogHook([this](const TFileDialogRequest&) { return m_NextFile; });
-    SetModalHook([this](QDialog& Dialog) {
-        if (&Dialog == DlgSetup)
+    SetModalHook(
+        [this](QDialog& Dialog)
         {
-            ChangeSettings(*DlgSetup);
-            return Dialog.result();
-        }
-        if (&Dialog == FormDBSearch && Chance(0.5))
-        {
-            FormDBSearch->EditKeyword->setText(QString::fromStdString(OneOf<std::string>({"Domanda", "1", "x", ""})));
-            FormDBSearch->ButtonSearch->click();
-        }
-        return static_cast<int>(QDialog::Rejected);
-    });
+            if (&Dialog == DlgSetup)
+            {
+                ChangeSettings(*DlgSetup);
+                return Dialog.result();
+            }
+            if (&Dialog == FormDBSearch && Chance(0.5))
+            {
+                FormDBSearch->EditKeyword->setText(
+                    QString::fromStdString(OneOf<std::string>({"Domanda", "1", "x", ""})));
+                FormDBSearch->ButtonSearch->click();
+            }
+            return static_cast<int>(QDialog::Rejected);
+        });
     m_Driver.Start([this](int nStep) { return Step(nStep); },
-                   [this] {
+                   [this]
+                   {
                        std::string s = "random session seed " + std::to_string(m_nSeed) + ", " +
                                        std::to_string(m_nSteps) + " steps; the last actions:";
                        for (const std::string& a : m_Recent)
@@ -200,7 +210,8 @@ TFormDBRecord* TRandomSession::VisibleCard()
 void TRandomSession::ChangeSettings(TDlgSetup& Dlg)
 {
     // What a person could change: only enabled controls, by clicks and typing.
-    auto click = [&](QCheckBox* pBox) {
+    auto click = [&](QCheckBox* pBox)
+    {
         if (Chance(0.25))
             QTest::mouseClick(pBox, Qt::LeftButton);
     };
@@ -319,8 +330,9 @@ void TRandomSession::Act()
     else if (nAction < 83)
     {
         m_NextFile = Chance(0.15) ? std::nullopt
-                                  : std::optional<QString>(PathOf(OneOf<std::string>(
-                                        {"banca.db", "banca.db", "banca.db", "grande.db", "grande.db", "piccola.db", "rotta.db", "manca.db"})));
+                                  : std::optional<QString>(PathOf(
+                                        OneOf<std::string>({"banca.db", "banca.db", "banca.db", "grande.db",
+                                                            "grande.db", "piccola.db", "rotta.db", "manca.db"})));
         Note("open " + (m_NextFile ? m_NextFile->toStdString() : std::string("(cancelled)")));
         Chance(0.5) ? m.FileOpenDatabase->trigger() : m.SpeedButtonOpenDB->click();
     }
@@ -381,14 +393,18 @@ void TRandomSession::CheckInvariants()
     {
         const TXDBRecord* pItem = m.m_pSelRecords[j];
         Expect(pItem->nNumber == j + 1, QStringLiteral("item %1 is numbered %2").arg(j).arg(pItem->nNumber));
-        Expect(!records.empty() && pItem->pDBRecord >= records.data() && pItem->pDBRecord < records.data() + records.size(),
+        Expect(!records.empty() && pItem->pDBRecord >= records.data() &&
+                   pItem->pDBRecord < records.data() + records.size(),
                QStringLiteral("item %1 points into the bank").arg(j));
         itemIds.insert(pItem->pDBRecord->nId);
     }
 
     // The scroll bar spans the quiz and stands at the first shown item.
     Expect(m.ScrollBar->minimum() == 0 && m.ScrollBar->maximum() == std::max(0, n - 1),
-           QStringLiteral("scroll range %1..%2 for %3 items").arg(m.ScrollBar->minimum()).arg(m.ScrollBar->maximum()).arg(n));
+           QStringLiteral("scroll range %1..%2 for %3 items")
+               .arg(m.ScrollBar->minimum())
+               .arg(m.ScrollBar->maximum())
+               .arg(n));
     Expect(m.m_nFirstIndex >= 0 && m.m_nFirstIndex <= std::max(0, n - 1),
            QStringLiteral("first index %1 for %2 items").arg(m.m_nFirstIndex).arg(n));
     Expect(m.ScrollBar->value() == (n > 0 ? m.m_nFirstIndex : 0),
@@ -407,7 +423,8 @@ void TRandomSession::CheckInvariants()
         const int j = m.m_nFirstIndex + i;
         TXDBRecord* pExpected = n > 0 && j < n ? m.m_pSelRecords[j] : nullptr;
         Expect(pCard->Record() == pExpected, QStringLiteral("card %1 is bound to the wrong item").arg(i));
-        Expect(pCard->isHidden() == (pExpected == nullptr), QStringLiteral("card %1 shown: %2").arg(i).arg(!pCard->isHidden()));
+        Expect(pCard->isHidden() == (pExpected == nullptr),
+               QStringLiteral("card %1 shown: %2").arg(i).arg(!pCard->isHidden()));
         if (pExpected == nullptr)
             continue;
         Expect(pCard->LabelOrgId->text() == QString::number(pExpected->pDBRecord->nId) &&
@@ -436,9 +453,18 @@ void TRandomSession::Finish()
     m_bAnswerYes = true;
     switch (Pick(3))
     {
-    case 0: Note("exit from the menu, answered Yes"); m.FileExit->trigger(); break;
-    case 1: Note("exit from the button, answered Yes"); m.SpeedButtonExit->click(); break;
-    default: Note("close from the title bar"); m.windowHandle()->close(); break;
+    case 0:
+        Note("exit from the menu, answered Yes");
+        m.FileExit->trigger();
+        break;
+    case 1:
+        Note("exit from the button, answered Yes");
+        m.SpeedButtonExit->click();
+        break;
+    default:
+        Note("close from the title bar");
+        m.windowHandle()->close();
+        break;
     }
 }
 

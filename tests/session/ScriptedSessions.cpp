@@ -66,7 +66,8 @@ TScript Script(const std::string& Name, TScriptContext& c)
 {
     if (Name == "tick-exit")
         return {
-            [&](TFormMain& m) {
+            [&](TFormMain& m)
+            {
                 c.ExpectQuizOf(m, 12);
                 c.Tick(m, 0, 1);
             },
@@ -74,7 +75,8 @@ TScript Script(const std::string& Name, TScriptContext& c)
         };
     if (Name == "tick-close")
         return {
-            [&](TFormMain& m) {
+            [&](TFormMain& m)
+            {
                 c.ExpectQuizOf(m, 12);
                 c.Tick(m, 1, 2);
                 c.Tick(m, 0, 3);
@@ -90,14 +92,16 @@ TScript Script(const std::string& Name, TScriptContext& c)
         };
     if (Name == "full")
         return {
-            [&](TFormMain& m) {
+            [&](TFormMain& m)
+            {
                 c.Files.Names.push_back(c.PathOf("bank.db"));
                 m.SpeedButtonOpenDB->click();
                 c.ExpectQuizOf(m, 12);
                 c.Tick(m, 0, 1);
                 c.Tick(m, 1, 2);
             },
-            [&](TFormMain& m) {
+            [&](TFormMain& m)
+            {
                 QWheelEvent wheel(QPointF(10, 10), QPointF(10, 10), QPoint(), QPoint(0, -120), Qt::NoButton,
                                   Qt::NoModifier, Qt::NoScrollPhase, false);
                 QCoreApplication::sendEvent(m.m_pPagedRecords[0]->MemoQuestion->viewport(), &wheel);
@@ -106,21 +110,25 @@ TScript Script(const std::string& Name, TScriptContext& c)
                 c.Driver.Expect(m.m_nFirstIndex == 3 && m.ScrollBar->value() == 3,
                                 QStringLiteral("Page Down moves two questions on"));
             },
-            [&](TFormMain& m) {
+            [&](TFormMain& m)
+            {
                 // Instant correction on, through the settings dialog and its OK button.
-                SetModalHook([](QDialog& Dialog) {
-                    if (&Dialog == DlgSetup)
+                SetModalHook(
+                    [](QDialog& Dialog)
                     {
-                        DlgSetup->CheckBoxCorrectInstantly->setChecked(true);
-                        DlgSetup->ButtonOk->click();
-                    }
-                    return Dialog.result();
-                });
+                        if (&Dialog == DlgSetup)
+                        {
+                            DlgSetup->CheckBoxCorrectInstantly->setChecked(true);
+                            DlgSetup->ButtonOk->click();
+                        }
+                        return Dialog.result();
+                    });
                 m.SpeedButtonSetup->click();
                 c.Tick(m, 0, 2); // item 4, wrong: listed at once
                 c.Driver.Expect(m.m_ErrorList.size() == 1, QStringLiteral("a wrong click is listed at once"));
             },
-            [&](TFormMain& m) {
+            [&](TFormMain& m)
+            {
                 m.SpeedButtonResults->click();
                 c.Driver.Expect(m.m_bResultsShown && m.LabelInfo->text().startsWith(QStringLiteral("Risultato: ")),
                                 QStringLiteral("the results are shown"));
@@ -134,7 +142,8 @@ TScript Script(const std::string& Name, TScriptContext& c)
                     expected += QByteArray::number(nId) + "\r\n";
                 c.Driver.Expect(saved.readAll() == expected, QStringLiteral("the saved list is the error list"));
             },
-            [&](TFormMain& m) {
+            [&](TFormMain& m)
+            {
                 m.NewQuiz->trigger();
                 c.ExpectQuizOf(m, 12);
                 c.Driver.Expect(!m.m_bResultsShown && m.m_ErrorList.empty(), QStringLiteral("a fresh quiz"));
@@ -142,7 +151,8 @@ TScript Script(const std::string& Name, TScriptContext& c)
                 SetModalHook([](QDialog&) { return static_cast<int>(QDialog::Rejected); });
                 m.SpeedButtonAbout->click();
             },
-            [&](TFormMain& m) {
+            [&](TFormMain& m)
+            {
                 c.Boxes.Answers = {TMsgResult::No};
                 m.SpeedButtonExit->click();
                 c.Driver.Expect(c.Boxes.Boxes.size() == 1 && m.isVisible(), QStringLiteral("No keeps the program"));
@@ -181,12 +191,16 @@ int RunScriptedSession(const std::string& Name, const std::filesystem::path& Dir
     argv.push_back(nullptr);
     int argc = static_cast<int>(strings.size());
 
-    const int nStatus = BrivolaMain(argc, argv.data(), [&](TFormMain& m) {
-        c.Driver.Start([&](int nStep) {
-            script[static_cast<size_t>(nStep)](m);
-            return static_cast<size_t>(nStep) + 1 < script.size();
-        });
-    });
+    const int nStatus = BrivolaMain(argc, argv.data(),
+                                    [&](TFormMain& m)
+                                    {
+                                        c.Driver.Start(
+                                            [&](int nStep)
+                                            {
+                                                script[static_cast<size_t>(nStep)](m);
+                                                return static_cast<size_t>(nStep) + 1 < script.size();
+                                            });
+                                    });
     SetModalHook({});
     return c.Driver.Failed() ? 3 : nStatus;
 }

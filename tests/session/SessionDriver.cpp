@@ -13,24 +13,29 @@ void TSessionDriver::Start(TStep Step, std::function<std::string()> Describe)
 
 void TSessionDriver::Schedule()
 {
-    QTimer::singleShot(0, QCoreApplication::instance(), [this] {
-        if (m_bFailed)
-            return;
-        const bool bMore = m_Step(m_nStep);
-        if (m_bFailed)
-            return;
-        ++m_nStep;
-        if (bMore)
-        {
-            Schedule();
-            return;
-        }
-        // The last step asked the program to end; the loop should be gone well before this.
-        QTimer::singleShot(20000, QCoreApplication::instance(), [this] {
-            std::fprintf(stderr, "session: the program did not end after its last step\n");
-            QCoreApplication::exit(7);
-        });
-    });
+    QTimer::singleShot(0, QCoreApplication::instance(),
+                       [this]
+                       {
+                           if (m_bFailed)
+                               return;
+                           const bool bMore = m_Step(m_nStep);
+                           if (m_bFailed)
+                               return;
+                           ++m_nStep;
+                           if (bMore)
+                           {
+                               Schedule();
+                               return;
+                           }
+                           // The last step asked the program to end; the loop should be gone well before this.
+                           QTimer::singleShot(20000, QCoreApplication::instance(),
+                                              [this]
+                                              {
+                                                  std::fprintf(
+                                                      stderr, "session: the program did not end after its last step\n");
+                                                  QCoreApplication::exit(7);
+                                              });
+                       });
 }
 
 void TSessionDriver::Expect(bool bOk, const QString& What)
