@@ -40,7 +40,8 @@ public:
 
 int RunMainWindow(int argc, char** argv, const TSessionStart& OnStarted)
 {
-    // The window, and every window and card it owns, is gone before FormMain is cleared.
+    // FormMain is set for the window's whole life; the window clears it as it goes, after its cards
+    // were unbound.
     TFormMain mainWindow;
     FormMain = &mainWindow;
     mainWindow.show();
