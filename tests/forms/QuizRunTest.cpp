@@ -177,6 +177,24 @@ TEST_F(QuizRun, ExamSimulationTakesItsFixedShareOfEachTopicInTopicOrder)
     EXPECT_TRUE(std::adjacent_find(ids.begin(), ids.end()) == ids.end());
 }
 
+TEST_F(QuizRun, ExamSimulationOnTheSampleBankGivesTwentyQuestionsFromTheSevenTopics)
+{
+    // The bundled bank must have enough in every topic for the exam's full share.
+    t.Files.Names.push_back(TFormMain::SampleFolder() + QStringLiteral("/sample.db"));
+    m.FileOpenDatabase->trigger();
+    ASSERT_GE(DataBanker->GetRecordCount(), 160) << "the sample bank did not open";
+    DlgSetup->CheckBoxExamSimulation->setChecked(true);
+    m.NewQuiz->trigger();
+    std::vector<int> topics;
+    for (const TXDBRecord* p : m.m_pSelRecords)
+        topics.push_back(p->pDBRecord->nTopicId);
+    EXPECT_EQ(topics, (std::vector<int>{1, 1, 2, 2, 3, 3, 3, 3, 4, 4, 4, 4, 4, 5, 5, 6, 6, 6, 6, 7}));
+    std::vector<int> ids = ItemIds();
+    std::sort(ids.begin(), ids.end());
+    EXPECT_TRUE(std::adjacent_find(ids.begin(), ids.end()) == ids.end());
+    EXPECT_TRUE(t.Boxes.Boxes.empty());
+}
+
 TEST_F(QuizRun, ExamSimulationWithoutTopicsSaysSoAndSelectsNothing)
 {
     TFixtureDb db = Bank(12);
