@@ -5,8 +5,9 @@
 # to change a picture. Needs ImageMagick's convert and the DejaVu fonts (fonts-dejavu-core).
 #
 # Every picture is drawn from plain shapes; colours are close to the official ones (red #c8102e,
-# blue #0055a4, yellow #f7c600). Quality 80 keeps each file far below the database's limit of
-# 16384 bytes.
+# blue #0055a4, yellow #f7c600). Quality 92 without chroma subsampling keeps the edges clean when
+# the zoom enlarges a picture up to four times, and each file below the database's limit of 16384
+# bytes.
 set -euo pipefail
 cd "$(dirname "${BASH_SOURCE[0]}")"
 
@@ -23,7 +24,7 @@ draw() {
     local name="$1"
     shift
     convert -size 200x150 xc:white "$@" \
-        -strip -interlace none -sampling-factor 2x2 -quality 80 "$name.jpg"
+        -strip -interlace none -sampling-factor 1x1 -quality 92 "$name.jpg"
     local size
     size=$(stat -c %s "$name.jpg")
     if [ "$size" -gt 16384 ]; then
