@@ -171,17 +171,16 @@ draw divieto-inversione "${red_ring[@]}" \
     -fill black -stroke none -draw "polygon 70,84 94,84 82,104" \
     -stroke "$red" -strokewidth 10 -draw "line 62,37 138,113"
 
-# bicycle ARRAY C: sets ARRAY to the options that draw a bicycle centred on 100,80 in colour C.
+# bicycle C: sets the array bike to the options that draw a bicycle centred on 100,80 in colour C.
 bicycle() {
-    local -n opts=$1
-    opts=(-fill none -stroke "$2" -strokewidth 5 -draw "stroke-linecap round stroke-linejoin round
+    bike=(-fill none -stroke "$1" -strokewidth 5 -draw "stroke-linecap round stroke-linejoin round
         circle 74,90 74,74 circle 126,90 126,74 polyline 74,90 94,90 116,66 88,66 74,90 line 94,90 83,60
         line 126,90 116,66 line 77,59 90,59 line 116,66 112,56 line 106,56 120,56")
 }
 
 # Divieto di transito alle biciclette: a black bicycle in the red ring.
-bicycle black_bicycle black
-draw divieto-biciclette "${red_ring[@]}" "${black_bicycle[@]}"
+bicycle black
+draw divieto-biciclette "${red_ring[@]}" "${bike[@]}"
 
 # Altezza massima 3,5 m: the figure between two arrowheads, above and below.
 draw altezza-massima "${red_ring[@]}" \
@@ -237,8 +236,8 @@ draw fine-limite-minimo-30 "${blue_disc[@]}" "${text[@]}" -fill white -pointsize
     -stroke "$red" -strokewidth 9 -draw "line 146,31 54,119"
 
 # Pista ciclabile: a white bicycle on blue.
-bicycle white_bicycle white
-draw pista-ciclabile "${blue_disc[@]}" "${white_bicycle[@]}"
+bicycle white
+draw pista-ciclabile "${blue_disc[@]}" "${bike[@]}"
 
 # Percorso pedonale: a white walker on blue.
 draw percorso-pedonale "${blue_disc[@]}" \
@@ -246,18 +245,17 @@ draw percorso-pedonale "${blue_disc[@]}" \
 
 # ---- Road situations, seen from above ----
 
-# topcar ARRAY C L X Y DIR: appends to ARRAY the options that draw a car seen from above in
+# topcar C L X Y DIR: appends to the array cars the options that draw a car seen from above in
 # colour C, labelled L, centred on X,Y, lengthwise up (v) or sideways (h).
 topcar() {
-    local -n opts=$1
-    local c=$2 l=$3 x=$4 y=$5 w=9 h=15
-    if [ "$6" = h ]; then
+    local c=$1 l=$2 x=$3 y=$4 w=9 h=15
+    if [ "$5" = h ]; then
         w=15 h=9
     fi
-    opts+=(-fill "$c" -stroke black -strokewidth 1
+    cars+=(-fill "$c" -stroke black -strokewidth 1
         -draw "roundrectangle $((x - w)),$((y - h)) $((x + w)),$((y + h)) 4,4")
     if [ -n "$l" ]; then
-        opts+=(-fill white -stroke none -font "$font" -pointsize 15 -draw "text $((x - 5)),$((y + 6)) '$l'")
+        cars+=(-fill white -stroke none -font "$font" -pointsize 15 -draw "text $((x - 5)),$((y + 6)) '$l'")
     fi
 }
 
@@ -269,27 +267,27 @@ crossroads=(-fill "$grass" -draw "rectangle 0,0 200,150" -fill "$asphalt" -strok
 
 # Three cars at a crossroads without signs: A from below, B from the right, C from the left.
 cars=()
-topcar cars "$blue" A 112 124 v
-topcar cars "$red" B 150 63 h
-topcar cars '#1a7f3a' C 50 87 h
+topcar "$blue" A 112 124 v
+topcar "$red" B 150 63 h
+topcar '#1a7f3a' C 50 87 h
 draw incrocio-tre-veicoli "${crossroads[@]}" "${cars[@]}"
 
 # A goes straight on; B, coming the other way, turns to its left across A's way.
 cars=()
-topcar cars "$blue" A 112 124 v
-topcar cars "$red" B 88 26 v
+topcar "$blue" A 112 124 v
+topcar "$red" B 88 26 v
 draw svolta-sinistra-opposto "${crossroads[@]}" "${cars[@]}" \
     -fill none -stroke white -strokewidth 3 -draw "line 112,104 112,56" \
     -draw "path 'M 88,46 C 88,70 100,80 126,86'" -fill white -stroke none \
     -draw "polygon 106,58 112,46 118,58" -draw "polygon 124,80 136,87 124,93"
 
 # A two-lane road with a solid centre line: car A behind a slow lorry.
-car_a=()
-topcar car_a "$blue" A 58 91 h
+cars=()
+topcar "$blue" A 58 91 h
 draw striscia-continua -fill "$grass" -draw "rectangle 0,0 200,150" -fill "$asphalt" -draw "rectangle 0,40 200,110" \
     -stroke white -strokewidth 3 -draw "line 0,75 200,75" -draw "line 0,44 200,44" -draw "line 0,106 200,106" \
     -fill "$yellow" -stroke black -strokewidth 1 -draw "rectangle 100,80 160,102" \
-    "${car_a[@]}"
+    "${cars[@]}"
 
 # The same road with a dashed centre line.
 draw striscia-discontinua -fill "$grass" -draw "rectangle 0,0 200,150" -fill "$asphalt" -draw "rectangle 0,40 200,110" \
@@ -297,20 +295,20 @@ draw striscia-discontinua -fill "$grass" -draw "rectangle 0,0 200,150" -fill "$a
     -draw "line 0,75 20,75" -draw "line 40,75 60,75" -draw "line 80,75 100,75" -draw "line 120,75 140,75" \
     -draw "line 160,75 180,75" \
     -fill "$yellow" -stroke black -strokewidth 1 -draw "rectangle 100,80 160,102" \
-    "${car_a[@]}"
+    "${cars[@]}"
 
 # A zebra crossing with a pedestrian on it and car A approaching.
-car_a=()
-topcar car_a "$blue" A 50 91 h
+cars=()
+topcar "$blue" A 50 91 h
 draw strisce-pedone -fill "$grass" -draw "rectangle 0,0 200,150" -fill "$asphalt" -draw "rectangle 0,40 200,110" \
     -fill white -stroke none \
     -draw "rectangle 120,44 150,52 rectangle 120,58 150,66 rectangle 120,72 150,80 rectangle 120,86 150,94 rectangle 120,100 150,108" \
     -fill '#e07b00' -stroke black -strokewidth 1 -draw "circle 135,62 135,55" \
-    "${car_a[@]}"
+    "${cars[@]}"
 
 # A car stopped on the road at night, the warning triangle set up behind it.
 cars=()
-topcar cars "$blue" "" 160 88 h
+topcar "$blue" "" 160 88 h
 draw triangolo-guasto -fill '#1e2a3a' -draw "rectangle 0,0 200,150" -fill "$asphalt" -draw "rectangle 0,50 200,110" \
     -stroke white -strokewidth 2 -draw "line 0,54 200,54" -draw "line 0,106 200,106" \
     "${cars[@]}" \
@@ -330,7 +328,7 @@ light semaforo-giallo '#4a1e1e' '#ffc400' '#1e3a24'
 
 # Stopping distance: reaction and braking shown as two spans along the road.
 cars=()
-topcar cars "$blue" "" 20 85 h
+topcar "$blue" "" 20 85 h
 draw spazio-arresto -fill "$asphalt" -draw "rectangle 0,60 200,110" \
     "${cars[@]}" \
     -fill '#f4a300' -stroke none -draw "rectangle 40,30 100,44" -fill "$red" -draw "rectangle 100,30 190,44" \
