@@ -102,11 +102,11 @@ draw passaggio-livello-barriere "${triangle[@]}" \
     -fill black -stroke none -draw "rectangle 64,84 136,92 rectangle 64,102 136,110" \
     -draw "rectangle 70,80 76,122 rectangle 97,80 103,122 rectangle 124,80 130,122"
 
-# Doppio senso di circolazione: one arrow up, one down.
+# Doppio senso di circolazione: one's own way up on the right, the oncoming way down on the left.
 draw doppio-senso "${triangle[@]}" \
     -fill black -stroke none \
-    -draw "polygon 88,56 100,72 92,72 92,124 84,124 84,72 76,72" \
-    -draw "polygon 112,124 100,108 108,108 108,60 116,60 116,108 124,108"
+    -draw "polygon 112,62 124,80 116,80 116,124 108,124 108,80 100,80" \
+    -draw "polygon 88,124 76,106 84,106 84,62 92,62 92,106 100,106"
 
 # Croce di Sant'Andrea: two white boards with red edges, crossed.
 draw croce-santandrea \
