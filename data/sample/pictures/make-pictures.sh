@@ -303,16 +303,19 @@ topcar "$blue" A 50 91 h
 draw strisce-pedone -fill "$grass" -draw "rectangle 0,0 200,150" -fill "$asphalt" -draw "rectangle 0,40 200,110" \
     -fill white -stroke none \
     -draw "rectangle 120,44 150,52 rectangle 120,58 150,66 rectangle 120,72 150,80 rectangle 120,86 150,94 rectangle 120,100 150,108" \
-    -fill '#e07b00' -stroke black -strokewidth 1 -draw "circle 135,62 135,55" \
+    -fill '#e07b00' -stroke black -strokewidth 1 -draw "ellipse 135,62 6,11 0,360" \
+    -fill '#5a3a1a' -draw "circle 135,62 135,57" \
     "${cars[@]}"
 
 # A car stopped on the road at night, the warning triangle set up behind it.
 cars=()
-topcar "$blue" "" 160 88 h
+topcar "$blue" "" 160 93 h
 draw triangolo-guasto -fill '#1e2a3a' -draw "rectangle 0,0 200,150" -fill "$asphalt" -draw "rectangle 0,50 200,110" \
     -stroke white -strokewidth 2 -draw "line 0,54 200,54" -draw "line 0,106 200,106" \
+    -draw "line 0,80 16,80" -draw "line 36,80 52,80" -draw "line 72,80 88,80" -draw "line 108,80 124,80" \
+    -draw "line 144,80 160,80" -draw "line 180,80 196,80" \
     "${cars[@]}" \
-    -fill white -stroke "$red" -strokewidth 3 -draw "polygon 30,78 40,96 20,96" \
+    -fill white -stroke "$red" -strokewidth 3 -draw "polygon 30,84 40,102 20,102" \
     -stroke white -strokewidth 1 -draw "line 44,118 146,118" -draw "line 44,114 44,122" -draw "line 146,114 146,122" \
     -fill white -stroke none -font "$font" -pointsize 14 -draw "text 78,136 '50 m'"
 
