@@ -241,6 +241,9 @@ void TRandomSession::ChangeSettings(TDlgSetup& Dlg)
     if (Dlg.EditIndexFile->isEnabled() && Chance(0.5))
         Dlg.EditIndexFile->setText(
             PathOf(OneOf<std::string>({"indici.txt", "ripetuto.txt", "vuoto.txt", "errori.txt", "manca.txt", ""})));
+    // Enter in a number field checks the count there and then.
+    if (Chance(0.2))
+        QTest::keyClick(Chance(0.5) ? Dlg.EditQuizCount : Dlg.EditQuizThreshold, Qt::Key_Return);
     if (Chance(0.7))
         Dlg.ButtonOk->click();
     else
