@@ -10,3 +10,7 @@
 /// 1 grey, 3 RGB, 4 CMYK (stored as Adobe does, inverted). Quality 1..100.
 std::vector<uint8_t> EncodeJpeg(const std::vector<uint8_t>& Pixels, int nWidth, int nHeight, int nComponents,
                                 int nQuality = 90, bool bProgressive = false);
+
+/// The same JPEG file with its frame header claiming nWidth x nHeight pixels: the scan data
+/// then ends long before the picture does, as in a file cut short.
+std::vector<uint8_t> WithDeclaredSize(std::vector<uint8_t> Jpeg, int nWidth, int nHeight);
