@@ -1,5 +1,6 @@
 #pragma once
 
+#include "TAnswerClickedEvent.h"
 #include "bank/commdefs.h"
 #include "platform/gui/Dialogs.h"
 
@@ -164,15 +165,3 @@ private:
     // Records whose broken picture was already reported in this quiz: one message per picture, not per move.
     std::set<const TDBRecord*> m_ReportedPictures;
 };
-
-/// The window message a card sends, synchronously, after an answer-box click.
-class TAnswerClickedEvent : public QEvent
-{
-public:
-    TAnswerClickedEvent(TFormDBRecord* pCard, TXDBRecord* pItem);
-    static QEvent::Type EventType();
-    TFormDBRecord* pCard;
-    TXDBRecord* pItem;
-};
-
-extern TFormMain* FormMain;

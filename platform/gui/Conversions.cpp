@@ -2,6 +2,7 @@
 
 #include "platform/core/Exceptions.h"
 
+#include <QFile>
 #include <QLocale>
 #include <cmath>
 #include <limits>
@@ -88,4 +89,24 @@ long double DecimalToFloat(const TDecimal& Value)
 long double StrToFloat(const QString& Text)
 {
     return DecimalToFloat(StrToDecimal(Text));
+}
+
+std::u16string ToUtf16(const QString& Text)
+{
+    return Text.toStdU16String();
+}
+
+QString FromUtf16(std::u16string_view Text)
+{
+    return QString::fromUtf16(Text.data(), static_cast<qsizetype>(Text.size()));
+}
+
+std::filesystem::path ToPath(const QString& FileName)
+{
+    return std::filesystem::path(QFile::encodeName(FileName).toStdString());
+}
+
+QString FromPath(const std::filesystem::path& Path)
+{
+    return QFile::decodeName(QByteArray::fromStdString(Path.string()));
 }

@@ -4,6 +4,7 @@
 
 #include <QCoreApplication>
 #include <new>
+#include <stdexcept>
 
 QString ExceptionText(const std::exception& Error)
 {
@@ -22,6 +23,11 @@ void ShowException(const std::exception& Error)
     ShowMessageBox(request);
 }
 
+void ShowUnknownException()
+{
+    ShowException(std::runtime_error("Errore imprevisto: l'operazione non \u00E8 stata completata"));
+}
+
 bool RunGuarded(const std::function<void()>& Body)
 {
     try
@@ -35,7 +41,7 @@ bool RunGuarded(const std::function<void()>& Body)
     }
     catch (...)
     {
-        ShowException(std::runtime_error(""));
+        ShowUnknownException();
     }
     return false;
 }
