@@ -19,16 +19,9 @@ struct THandleCloser
 };
 using THandle = std::unique_ptr<void, THandleCloser>;
 
-struct TBufferFree
-{
-    void operator()(unsigned char* pBuffer) const { tjFree(pBuffer); }
-};
-using TJpegBuffer = std::unique_ptr<unsigned char, TBufferFree>;
-
-// A transform handle decompresses too, so one handle serves the crop and the decoding.
 THandle OpenHandle()
 {
-    THandle handle(tjInitTransform());
+    THandle handle(tjInitDecompress());
     if (!handle)
         throw EInvalidGraphic(std::string("Decodificatore JPEG non disponibile: ") + tjGetErrorStr2(nullptr));
     return handle;
@@ -71,11 +64,18 @@ THeader ReadHeader(void* pHandle, const uint8_t* Data, std::size_t Size)
     return header;
 }
 
-// Adobe's applications write CMYK inverted (0 is full ink) and say so with an APP14 "Adobe"
-// segment; without one the values are plain. Walks the segments before the first scan, the same
-// test libjpeg applies, reading only inside the buffer.
-bool HasAdobeMarker(const uint8_t* Data, std::size_t Size)
+// What the segments before the first scan tell beyond the header that TurboJPEG reads.
+struct TSegments
 {
+    bool bAdobe = false;          // an APP14 "Adobe" segment: CMYK is stored inverted, 0 being full ink
+    std::size_t nFrameHeight = 0; // offset of the frame header's height field; 0 when not found
+};
+
+// Walks the segments from SOI to the first scan, reading only inside the buffer; the same Adobe
+// test libjpeg applies.
+TSegments ReadSegments(const uint8_t* Data, std::size_t Size)
+{
+    TSegments found;
     std::size_t nPos = 2; // after SOI
     while (nPos + 4 <= Size && Data[nPos] == 0xFF)
     {
@@ -91,10 +91,14 @@ bool HasAdobeMarker(const uint8_t* Data, std::size_t Size)
         if (nLength < 2 || nLength > Size - nPos - 2)
             break;
         if (nMarker == 0xEE && nLength >= 2 + 12 && std::memcmp(Data + nPos + 4, "Adobe", 5) == 0)
-            return true;
+            found.bAdobe = true;
+        // SOF0 to SOF15, less DHT (C4), JPG (C8) and DAC (CC): length(2) precision(1) height(2) width(2).
+        const bool bFrame = nMarker >= 0xC0 && nMarker <= 0xCF && nMarker != 0xC4 && nMarker != 0xC8 && nMarker != 0xCC;
+        if (bFrame && nLength >= 2 + 5 && found.nFrameHeight == 0)
+            found.nFrameHeight = nPos + 5;
         nPos += 2 + nLength;
     }
-    return false;
+    return found;
 }
 
 // CMYK (and YCCK, which the library turns into CMYK) to RGB: each ink darkens its colour
@@ -151,7 +155,7 @@ TDecodedImage DecodeJpeg(const uint8_t* Data, std::size_t Size)
     CheckInput(Data, Size);
     const THandle handle = OpenHandle();
     const THeader header = ReadHeader(handle.get(), Data, Size);
-    return DecodeWhole(handle.get(), Data, Size, header, HasAdobeMarker(Data, Size));
+    return DecodeWhole(handle.get(), Data, Size, header, ReadSegments(Data, Size).bAdobe);
 }
 
 TDecodedImage DecodeJpegTopLeft(const uint8_t* Data, std::size_t Size, int nAreaWidth, int nAreaHeight)
@@ -159,26 +163,30 @@ TDecodedImage DecodeJpegTopLeft(const uint8_t* Data, std::size_t Size, int nArea
     CheckInput(Data, Size);
     const THandle handle = OpenHandle();
     const THeader header = ReadHeader(handle.get(), Data, Size);
-    const bool bAdobe = HasAdobeMarker(Data, Size);
+    const TSegments segments = ReadSegments(Data, Size);
     const int nWidth = std::clamp(nAreaWidth, 1, header.nWidth);
     const int nHeight = std::clamp(nAreaHeight, 1, header.nHeight);
-    if (nWidth == header.nWidth && nHeight == header.nHeight)
-        return DecodeWhole(handle.get(), Data, Size, header, bAdobe);
+    if ((nWidth == header.nWidth && nHeight == header.nHeight) || segments.nFrameHeight == 0)
+        return DecodeWhole(handle.get(), Data, Size, header, segments.bAdobe);
 
-    // Cut the top-left part out losslessly, in the compressed data, and decode only that. The
-    // cut starts at the origin, which lies on a block boundary in every JPEG.
-    tjtransform crop{};
-    crop.r = {0, 0, nWidth, nHeight};
-    crop.op = TJXOP_NONE;
-    crop.options = TJXOPT_CROP | TJXOPT_COPYNONE;
-    unsigned char* pCut = nullptr;
-    unsigned long nCutSize = 0;
-    const int nResult =
-        tjTransform(handle.get(), Data, static_cast<unsigned long>(Size), 1, &pCut, &nCutSize, &crop, 0);
-    const TJpegBuffer cut(pCut);
-    Check(handle.get(), nResult);
-    if (!cut || nCutSize == 0)
-        Fail(handle.get());
-    const THeader cutHeader = ReadHeader(handle.get(), cut.get(), nCutSize);
-    return DecodeWhole(handle.get(), cut.get(), nCutSize, cutHeader, bAdobe);
+    // Every scan stores the picture's blocks row by row, so a copy whose frame header claims only
+    // the rows the area shows is a valid picture of those rows: the decoder stops after them and
+    // skips the rest of each scan (a warning, not an error). The rows keep their full width.
+    std::vector<uint8_t> cut(Data, Data + Size);
+    cut[segments.nFrameHeight] = static_cast<uint8_t>(nHeight >> 8);
+    cut[segments.nFrameHeight + 1] = static_cast<uint8_t>(nHeight);
+    THeader rows = header;
+    rows.nHeight = nHeight;
+    TDecodedImage decoded = DecodeWhole(handle.get(), cut.data(), cut.size(), rows, segments.bAdobe);
+    if (nWidth == decoded.nWidth)
+        return decoded;
+    TDecodedImage result;
+    result.nWidth = nWidth;
+    result.nHeight = nHeight;
+    result.Rgb.resize(static_cast<std::size_t>(nWidth) * nHeight * 3);
+    for (int y = 0; y < nHeight; ++y)
+        std::memcpy(result.Rgb.data() + static_cast<std::size_t>(y) * nWidth * 3,
+                    decoded.Rgb.data() + static_cast<std::size_t>(y) * decoded.nWidth * 3,
+                    static_cast<std::size_t>(nWidth) * 3);
+    return result;
 }
