@@ -198,8 +198,7 @@ void TFormDBRecord::SetRecord(TXDBRecord* pRecord)
     }
 
     if (!pictureError.isEmpty())
-        throw EInvalidGraphic(
-            QStringLiteral("Domanda %1: %2").arg(r.nId).arg(pictureError).toStdString());
+        throw EInvalidGraphic(QStringLiteral("Domanda %1: %2").arg(r.nId).arg(pictureError).toStdString());
 }
 
 void TFormDBRecord::ClearRecord()

@@ -12,7 +12,8 @@ namespace
 
 [[noreturn]] void Reject(const QString& Text, const char* szKind)
 {
-    throw EConvertError(QStringLiteral("'%1' non \u00E8 un %2 valido").arg(Text, QString::fromUtf8(szKind)).toStdString());
+    throw EConvertError(
+        QStringLiteral("'%1' non \u00E8 un %2 valido").arg(Text, QString::fromUtf8(szKind)).toStdString());
 }
 
 } // namespace

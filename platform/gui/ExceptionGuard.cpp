@@ -16,8 +16,8 @@ QString ExceptionText(const std::exception& Error)
 void ShowException(const std::exception& Error)
 {
     TMessageBoxRequest request;
-    request.Title = QCoreApplication::applicationName().isEmpty() ? QStringLiteral("Brivola")
-                                                                  : QCoreApplication::applicationName();
+    request.Title =
+        QCoreApplication::applicationName().isEmpty() ? QStringLiteral("Brivola") : QCoreApplication::applicationName();
     request.Text = ExceptionText(Error);
     request.Icon = TMsgIcon::Error;
     ShowMessageBox(request);
