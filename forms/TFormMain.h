@@ -165,3 +165,5 @@ private:
     // Records whose broken picture was already reported in this quiz: one message per picture, not per move.
     std::set<const TDBRecord*> m_ReportedPictures;
 };
+
+// The global FormMain is declared in TAnswerClickedEvent.h, beside the event the cards send it.
