@@ -20,13 +20,13 @@ namespace
 
 // A w x h picture whose pixels Pixel fills: nComponents 1 (grey), 3 (RGB) or 4 (CMYK).
 std::vector<uint8_t> Encode(int w, int h, int nComponents, bool bProgressive,
-                            const std::function<void(int x, int y, uint8_t* px)>& Pixel)
+                            const std::function<void(int x, int y, uint8_t* px)>& Pixel, int nRestartInterval = 0)
 {
     std::vector<uint8_t> pixels(static_cast<size_t>(w) * h * nComponents);
     for (int y = 0; y < h; ++y)
         for (int x = 0; x < w; ++x)
             Pixel(x, y, &pixels[(static_cast<size_t>(y) * w + x) * nComponents]);
-    return EncodeJpeg(pixels, w, h, nComponents, 95, bProgressive);
+    return EncodeJpeg(pixels, w, h, nComponents, 95, bProgressive, nRestartInterval);
 }
 
 void ExpectNear(const TDecodedImage& Image, int x, int y, int r, int g, int b)
@@ -125,17 +125,22 @@ TEST(JpegDecoder, TheTopLeftOfAPictureIsDecodedAsTheWholeWouldShowIt)
         int nComponents;
         bool bProgressive;
         int nWidth, nHeight;
+        int nRestartInterval;
     } cases[] = {
-        {"grey, larger both ways", 1, false, 640, 480},
-        {"RGB progressive, larger both ways", 3, true, 640, 480},
-        {"CMYK, only wider", 4, false, 333, 100},
-        {"RGB, only taller", 3, false, 150, 401},
-        {"RGB, fits", 3, false, 120, 90},
+        {"grey, larger both ways", 1, false, 640, 480, 0},
+        {"RGB progressive, larger both ways", 3, true, 640, 480, 0},
+        {"CMYK, only wider", 4, false, 333, 100, 0},
+        {"RGB, only taller", 3, false, 150, 401, 0},
+        {"RGB, fits", 3, false, 120, 90, 0},
+        // Restart markers beyond the rows decoded must be skipped like the rest of the scan.
+        {"RGB, a restart marker after every MCU", 3, false, 640, 480, 1},
+        {"RGB progressive, restart markers", 3, true, 640, 480, 5},
     };
     for (const auto& c : cases)
     {
         SCOPED_TRACE(c.szName);
-        const auto jpeg = Encode(c.nWidth, c.nHeight, c.nComponents, c.bProgressive, pixel(c.nComponents));
+        const auto jpeg =
+            Encode(c.nWidth, c.nHeight, c.nComponents, c.bProgressive, pixel(c.nComponents), c.nRestartInterval);
         const TDecodedImage whole = DecodeJpeg(jpeg.data(), jpeg.size());
         const TDecodedImage part = DecodeJpegTopLeft(jpeg.data(), jpeg.size(), 200, 150);
         ASSERT_EQ(part.nWidth, std::min(200, c.nWidth));

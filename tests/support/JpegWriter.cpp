@@ -7,7 +7,7 @@
 #include <jpeglib.h>
 
 std::vector<uint8_t> EncodeJpeg(const std::vector<uint8_t>& Pixels, int nWidth, int nHeight, int nComponents,
-                                int nQuality, bool bProgressive)
+                                int nQuality, bool bProgressive, int nRestartInterval)
 {
     if (Pixels.size() != static_cast<size_t>(nWidth) * nHeight * nComponents)
         throw std::invalid_argument("pixel buffer does not match the picture's size");
@@ -26,6 +26,7 @@ std::vector<uint8_t> EncodeJpeg(const std::vector<uint8_t>& Pixels, int nWidth, 
     jpeg_set_quality(&cinfo, nQuality, TRUE);
     if (bProgressive)
         jpeg_simple_progression(&cinfo);
+    cinfo.restart_interval = static_cast<unsigned int>(nRestartInterval);
     jpeg_start_compress(&cinfo, TRUE);
     while (cinfo.next_scanline < cinfo.image_height)
     {
