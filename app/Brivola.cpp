@@ -1,7 +1,6 @@
 #include "Brivola.h"
 
 #include "forms/TFormMain.h"
-#include "platform/core/Exceptions.h"
 #include "platform/gui/ExceptionGuard.h"
 #include "platform/gui/Fonts.h"
 
@@ -32,7 +31,7 @@ public:
         }
         catch (...)
         {
-            ShowException(Exception(""));
+            ShowUnknownException();
         }
         return false;
     }
@@ -81,7 +80,7 @@ int BrivolaMain(int& argc, char** argv, const TSessionStart& OnStarted)
     }
     catch (...)
     {
-        ShowException(Exception(""));
+        ShowUnknownException();
     }
     FormMain = nullptr;
     return nResult;
