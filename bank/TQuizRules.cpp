@@ -140,6 +140,12 @@ void TErrorList::Clear()
     m_Held.clear();
 }
 
+void TErrorList::Reserve(std::size_t nCount)
+{
+    m_Ids.reserve(nCount);
+    m_Held.reserve(nCount);
+}
+
 bool TErrorList::Contains(int nId) const
 {
     return m_Held.count(nId) != 0;

@@ -47,6 +47,8 @@ public:
     bool Add(int nId);
     /// Empties the list.
     void Clear();
+    /// Makes room for nCount numbers, so that scoring a large quiz does not grow the set step by step.
+    void Reserve(std::size_t nCount);
     /// True when the list holds nId.
     bool Contains(int nId) const;
     /// The numbers, in list order.

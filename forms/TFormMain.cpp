@@ -855,6 +855,7 @@ void TFormMain::ComputeResults()
     BRIVO_ASSERT(DlgSetup);
     const int nTotal = static_cast<int>(m_pSelRecords.size());
     m_ErrorList.clear();
+    m_ErrorList.Reserve(m_pSelRecords.size());
     for (TFormDBRecord* pCard : m_pPagedRecords)
         pCard->MarkResult();
     int nCorrect = 0;
