@@ -1,5 +1,7 @@
 #include "TQuizRules.h"
 
+#include "TDataBanker.h"
+#include "Utils.h"
 #include "platform/core/Assert.h"
 
 #include <algorithm>
@@ -108,6 +110,67 @@ int64_t TQuizRules::CountItemsByIds(const TVecInt& Ids, const TVecDBRecords& Rec
             return nLimit + 1;
     }
     return nItems;
+}
+
+TComposeResult TQuizRules::Compose(const TDataBanker& Bank, const TQuizRequest& Request, TVecInt& Positions)
+{
+    if (Request.bExamSimulation)
+    {
+        if (!Bank.HasTopics())
+            return TComposeResult::NoTopics;
+        for (const auto& topic : EXAMDRAW)
+            Bank.SelectTopicRandom(topic[0], Positions, topic[1]);
+        return TComposeResult::Composed;
+    }
+    if (Request.bByIds)
+    {
+        // A number listed over and over, on records that share it, multiplies: a quiz past any
+        // real one is refused before a single item is built.
+        if (CountItemsByIds(Request.Ids, Bank.GetRecords(), MAXQUIZITEMS) > MAXQUIZITEMS)
+            return TComposeResult::TooLarge;
+        Bank.SelectByIds(Request.Ids, Positions);
+        return TComposeResult::Composed;
+    }
+    const std::size_t nBefore = Positions.size();
+    switch (Request.nSelector)
+    {
+    case -1: Bank.SelectSequential(Positions, Request.nCount); break;
+    case -2: Bank.SelectRandom(Positions, Request.nCount); break;
+    case -3: Bank.SelectImagesSequential(Positions, Request.nCount); break;
+    case -4: Bank.SelectImagesRandom(Positions, Request.nCount); break;
+    default: Bank.SelectTopicRandom(Request.nSelector, Positions, Request.nCount); break;
+    }
+    BRIVO_ASSERT(TUtils::IsUnique(TVecInt(Positions.begin() + static_cast<std::ptrdiff_t>(nBefore), Positions.end())));
+    return TComposeResult::Composed;
+}
+
+int TQuizRules::LastFirstIndex(int nItems)
+{
+    return std::max(0, nItems - 1);
+}
+
+int TQuizRules::ClampFirstIndex(int nIndex, int nItems)
+{
+    return std::clamp(nIndex, 0, LastFirstIndex(nItems));
+}
+
+TQuizScore TQuizRules::Score(const TQuizItems& Items, TErrorList& Errors)
+{
+    BRIVO_ASSERT(!Items.empty());
+    TQuizScore score;
+    score.nTotal = static_cast<int>(Items.size());
+    Errors.Reserve(Errors.size() + Items.size());
+    for (const TXDBRecord* pItem : Items)
+    {
+        if (pItem->IsCorrect())
+            ++score.nCorrect;
+        else
+        {
+            ++score.nErrors;
+            Errors.Add(pItem->pDBRecord->nId);
+        }
+    }
+    return score;
 }
 
 bool TQuizRules::IsPassed(int nCorrect, int nTotal, int64_t nThresholdMantissa, int nThresholdScale)

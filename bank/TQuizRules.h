@@ -1,5 +1,6 @@
 #pragma once
 
+#include "TQuizItems.h"
 #include "commdefs.h"
 
 #include <cstddef>
@@ -8,11 +9,54 @@
 #include <string_view>
 #include <unordered_set>
 
-/// The rules of a quiz that need no window: the question index file, the bound on a quiz's
-/// size and the pass rule.
+class TDataBanker;
+class TErrorList;
+
+/// Where a quiz's questions come from, as the settings (or a command) ask.
+struct TQuizRequest
+{
+    /// The exam's draw: a fixed number of questions from each of the first seven topics.
+    bool bExamSimulation = false;
+    /// Every record of each number in Ids, in list order (an index file, or the error list drilled).
+    bool bByIds = false;
+    TVecInt Ids;
+    /// -1 all sequential, -2 all random, -3 with a picture sequential, -4 with a picture random,
+    /// 1 and up: at random from that topic.
+    int nSelector = -2;
+    /// How many questions the selector draws.
+    int nCount = 0;
+};
+
+/// What composing a quiz came to. Composed with no positions means the selection is empty.
+enum class TComposeResult
+{
+    Composed,
+    NoTopics, // the exam's draw needs topics and the bank has none
+    TooLarge, // the numbers would select more than MAXQUIZITEMS items
+};
+
+/// A scored quiz: the counts and the percentage of the result line.
+struct TQuizScore
+{
+    int nCorrect = 0;
+    int nErrors = 0;
+    int nTotal = 0;
+
+    /// Correct answers in percent of the questions; 0 for no questions.
+    double Percentage() const { return nTotal > 0 ? static_cast<double>(nCorrect) / nTotal * 100.0 : 0.0; }
+};
+
+/// The rules of a quiz that need no window: composing it from the settings, the question index
+/// file, the bound on a quiz's size, paging it through the cards, scoring it and the pass rule.
 class TQuizRules
 {
 public:
+    /// The questions the exam's draw takes from each topic: {topic, count}.
+    static constexpr int EXAMDRAW[7][2] = {{1, 2}, {2, 2}, {3, 4}, {4, 5}, {5, 2}, {6, 4}, {7, 1}};
+    /// How far a line move and a page move shift the first shown item.
+    static constexpr int LINESTEP = 1;
+    static constexpr int PAGESTEP = 2;
+
     /// The largest question index file read; a list of question numbers is far smaller.
     static constexpr int64_t INDEXFILEMAXBYTES = 16 * 1024 * 1024;
     /// The most items a quiz may hold: far above any real quiz, low enough that its items fit in memory.
@@ -27,6 +71,21 @@ public:
     /// counted as often as it is listed), counted without building them. Counting stops once the
     /// sum passes nLimit, so the result is at most nLimit + 1.
     static int64_t CountItemsByIds(const TVecInt& Ids, const TVecDBRecords& Records, int64_t nLimit);
+
+    /// Appends to Positions the bank positions Request selects. Nothing is appended unless the
+    /// result is Composed; Composed with nothing appended is an empty selection.
+    static TComposeResult Compose(const TDataBanker& Bank, const TQuizRequest& Request, TVecInt& Positions);
+
+    /// The highest first shown item of a quiz of nItems items (0 for none): the last item may
+    /// head the page, so that every item can be brought to the top.
+    static int LastFirstIndex(int nItems);
+    /// nIndex kept between the first and the last first shown item of a quiz of nItems items.
+    static int ClampFirstIndex(int nIndex, int nItems);
+
+    /// Counts the right and wrong answers of Items (at least one), appending the number of each
+    /// wrongly answered question to Errors in item order. The verdict is IsPassed's, apart, so that
+    /// the error list stands even when the threshold cannot be read.
+    static TQuizScore Score(const TQuizItems& Items, TErrorList& Errors);
 
     /// The pass rule: nCorrect of nTotal (nTotal >= 1) pass when correct / total * 100 is at least
     /// 100 minus the error threshold nThresholdMantissa / 10^nThresholdScale (nThresholdScale >= 0).

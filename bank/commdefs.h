@@ -103,7 +103,6 @@ class TFormDBRecord;
 using TVecDBRecords = std::vector<TDBRecord, TDefaultInitAllocator<TDBRecord>>;
 using TVecStrings = std::vector<AnsiString>;
 using TVecInt = std::vector<int>;
-using TVecPtrXDBRecords = std::vector<TXDBRecord*>;
 using TVecPtrFormDBRecords = std::vector<TFormDBRecord*>;
 
 /// The text of a fixed UTF-16 field: up to its first NUL, or the whole field.

@@ -1,6 +1,11 @@
+#include "bank/TDataBanker.h"
 #include "bank/TQuizRules.h"
+#include "bank/Utils.h"
+#include "support/DbFixture.h"
 
+#include <algorithm>
 #include <gtest/gtest.h>
+#include <map>
 #include <string>
 
 namespace
@@ -115,4 +120,226 @@ TEST(QuizRules, ErrorListKeepsFirstOrderOnceAndWritesCrLfLines)
     EXPECT_TRUE(list.empty());
     EXPECT_EQ(list.FileBytes(), "");
     EXPECT_TRUE(list.Add(5)); // forgotten with the list
+}
+
+namespace
+{
+
+// 24 records: topics 1 to 8 in turn, so each topic holds three; pictures on every fifth
+// position; nId = 100 + position, except positions 3 and 20, which share nId 7.
+class QuizCompose : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        TFixtureDb db;
+        db.Topics = {u"A", u"B", u"C", u"D", u"E", u"F", u"G", u"H"};
+        for (int i = 0; i < 24; ++i)
+        {
+            TFixtureQuestion q = MakeQuestion(100 + i, 1 + i % 8);
+            q.bHasImage = i % 5 == 0 ? 1 : 0;
+            db.Questions.push_back(q);
+        }
+        db.Questions[3].nId = 7;
+        db.Questions[20].nId = 7;
+        ASSERT_TRUE(m_Bank.Load(db.Write(m_Dir / "q.db")));
+        TRandom::Seed(11);
+    }
+
+    const TDBRecord& At(int nPos) const { return m_Bank.GetRecords()[static_cast<size_t>(nPos)]; }
+
+    TTempDir m_Dir;
+    TDataBanker m_Bank;
+};
+
+} // namespace
+
+TEST_F(QuizCompose, EachSelectorDrawsWhatItNames)
+{
+    struct
+    {
+        int nSelector;
+        int nCount;
+        size_t nExpected;
+        bool bPicturesOnly;
+        int nTopic; // 0: any
+        bool bInFileOrder;
+    } cases[] = {
+        {-1, 5, 5, false, 0, true},  {-1, 99, 24, false, 0, true}, {-2, 6, 6, false, 0, false},
+        {-2, 0, 0, false, 0, false}, {-3, 3, 3, true, 0, true},    {-4, -1, 5, true, 0, false},
+        {4, 2, 2, false, 4, false},  {4, -1, 3, false, 4, false},  {9, 5, 0, false, 9, false},
+    };
+    for (const auto& c : cases)
+    {
+        TQuizRequest request;
+        request.nSelector = c.nSelector;
+        request.nCount = c.nCount;
+        TVecInt positions;
+        ASSERT_EQ(TQuizRules::Compose(m_Bank, request, positions), TComposeResult::Composed);
+        const std::string label = std::to_string(c.nSelector) + " x " + std::to_string(c.nCount);
+        EXPECT_EQ(positions.size(), c.nExpected) << label;
+        EXPECT_TRUE(TUtils::IsUnique(positions)) << label;
+        for (int nPos : positions)
+        {
+            EXPECT_TRUE(!c.bPicturesOnly || At(nPos).bHasImage) << label << " took " << nPos;
+            EXPECT_TRUE(c.nTopic == 0 || At(nPos).nTopicId == c.nTopic) << label << " took " << nPos;
+        }
+        if (c.bInFileOrder)
+        {
+            EXPECT_TRUE(std::is_sorted(positions.begin(), positions.end())) << label;
+        }
+    }
+}
+
+TEST_F(QuizCompose, ExamDrawTakesItsCountFromEachOfTheFirstSevenTopicsAndOutranksTheOtherSources)
+{
+    TQuizRequest request;
+    request.bExamSimulation = true;
+    request.bByIds = true; // the exam's draw wins over an index file and a selector
+    request.Ids = {7};
+    request.nSelector = -1;
+    request.nCount = 1;
+    TVecInt positions;
+    ASSERT_EQ(TQuizRules::Compose(m_Bank, request, positions), TComposeResult::Composed);
+    std::map<int, int> perTopic;
+    for (int nPos : positions)
+        ++perTopic[At(nPos).nTopicId];
+    // Topics hold three questions each here, so a larger count takes all three.
+    EXPECT_EQ(perTopic, (std::map<int, int>{{1, 2}, {2, 2}, {3, 3}, {4, 3}, {5, 2}, {6, 3}, {7, 1}}));
+    EXPECT_TRUE(TUtils::IsUnique(positions));
+}
+
+TEST_F(QuizCompose, NumbersComposeEveryRecordOfEachInListOrderUnlessTooMany)
+{
+    TQuizRequest request;
+    request.bByIds = true;
+    request.Ids = {105, 7, 999, 105};
+    TVecInt positions;
+    ASSERT_EQ(TQuizRules::Compose(m_Bank, request, positions), TComposeResult::Composed);
+    EXPECT_EQ(positions, (TVecInt{5, 3, 20, 5}));
+
+    // Two records share 7: half the limit plus one listing of it is one item too many, and
+    // nothing is selected.
+    request.Ids.assign(TQuizRules::MAXQUIZITEMS / 2, 7);
+    positions.clear();
+    EXPECT_EQ(TQuizRules::Compose(m_Bank, request, positions), TComposeResult::Composed);
+    EXPECT_EQ(positions.size(), static_cast<size_t>(TQuizRules::MAXQUIZITEMS));
+    request.Ids.push_back(7);
+    positions.clear();
+    EXPECT_EQ(TQuizRules::Compose(m_Bank, request, positions), TComposeResult::TooLarge);
+    EXPECT_TRUE(positions.empty());
+}
+
+TEST(QuizRules, ExamDrawNeedsTopics)
+{
+    TTempDir dir;
+    TFixtureDb db;
+    for (int i = 0; i < 4; ++i)
+        db.Questions.push_back(MakeQuestion(i, 1));
+    TDataBanker bank;
+    ASSERT_TRUE(bank.Load(db.Write(dir / "n.db")));
+    TQuizRequest request;
+    request.bExamSimulation = true;
+    TVecInt positions;
+    EXPECT_EQ(TQuizRules::Compose(bank, request, positions), TComposeResult::NoTopics);
+    EXPECT_TRUE(positions.empty());
+}
+
+TEST(QuizRules, FirstShownItemStaysInsideTheQuiz)
+{
+    struct
+    {
+        int nIndex;
+        int nItems;
+        int nFirst;
+    } cases[] = {
+        // No quiz: nothing but 0.
+        {0, 0, 0},
+        {3, 0, 0},
+        {-1, 0, 0},
+        // One item never moves.
+        {0, 1, 0},
+        {1, 1, 0},
+        {-2, 1, 0},
+        // The last item may head the page, no further.
+        {-1, 20, 0},
+        {5, 20, 5},
+        {19, 20, 19},
+        {20, 20, 19},
+        {21, 20, 19},
+        {2147483647, 20, 19},
+        {-2147483647 - 1, 20, 0},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(TQuizRules::ClampFirstIndex(c.nIndex, c.nItems), c.nFirst) << c.nIndex << " of " << c.nItems;
+    EXPECT_EQ(TQuizRules::LastFirstIndex(0), 0);
+    EXPECT_EQ(TQuizRules::LastFirstIndex(20), 19);
+}
+
+TEST(QuizRules, ItemsAreNumberedOnAndStayPutWhileMoreAreAppended)
+{
+    TVecDBRecords records;
+    for (int32_t nId : {10, 11, 12})
+        records.push_back(RecordWithId(nId));
+    TQuizItems items;
+    items.Build(records, {2, 0});
+    TXDBRecord* pFirst = items[0];
+    pFirst->bAnswered = true;
+    // Enough appends to make any contiguous store move its items.
+    items.Build(records, TVecInt(5000, 1));
+    ASSERT_EQ(items.size(), 5002u);
+    EXPECT_EQ(items[0], pFirst);
+    EXPECT_TRUE(items[0]->bAnswered);
+    EXPECT_EQ(items[0]->pDBRecord, &records[2]);
+    EXPECT_EQ(items[1]->pDBRecord, &records[0]);
+    int32_t nNumber = 0;
+    for (const TXDBRecord* pItem : items)
+        EXPECT_EQ(pItem->nNumber, ++nNumber);
+    items.clear();
+    EXPECT_TRUE(items.empty());
+}
+
+TEST(QuizRules, ScoreCountsAndListsEachWrongQuestionOnceInItemOrder)
+{
+    // Record k's only correct answer is answer k % 5; ids 30, 31, 30, 32.
+    TVecDBRecords records;
+    for (int32_t nId : {30, 31, 30, 32})
+    {
+        TDBRecord r = RecordWithId(nId);
+        r.bCorrect[records.size() % DBANSWERS] = 1;
+        records.push_back(r);
+    }
+    struct
+    {
+        std::vector<int> Answers; // the answer ticked on each item, -1 for none
+        int nCorrect;
+        TVecInt Errors;
+        int nPercent;
+    } cases[] = {
+        {{0, 1, 2, 3}, 4, {}, 100},
+        {{0, 1, 2, 0}, 3, {32}, 75},
+        {{-1, 1, -1, 3}, 2, {30}, 50}, // two wrong items, one number
+        {{1, 0, 0, -1}, 0, {30, 31, 32}, 0},
+    };
+    for (const auto& c : cases)
+    {
+        TQuizItems items;
+        items.Build(records, {0, 1, 2, 3});
+        for (size_t i = 0; i < c.Answers.size(); ++i)
+            if (c.Answers[i] >= 0)
+                items[i]->bAnswers[c.Answers[i]] = true;
+        TErrorList errors;
+        errors.Add(32); // already listed: kept once, where it was
+        const TQuizScore score = TQuizRules::Score(items, errors);
+        EXPECT_EQ(score.nTotal, 4);
+        EXPECT_EQ(score.nCorrect, c.nCorrect);
+        EXPECT_EQ(score.nErrors, 4 - c.nCorrect);
+        EXPECT_DOUBLE_EQ(score.Percentage(), c.nPercent);
+        TVecInt expected{32};
+        for (int nId : c.Errors)
+            if (nId != 32)
+                expected.push_back(nId);
+        EXPECT_EQ(errors, expected);
+    }
+    EXPECT_EQ(TQuizScore{}.Percentage(), 0.0);
 }
