@@ -503,51 +503,35 @@ void TFormMain::ComposeQuiz()
     m_ErrorList.clear();
     Image->hide();
 
-    TVecInt RecIds;
-    const int nCount = DlgSetup->GetQuizCount();
-    const int nSelector = DlgSetup->GetTopicSelector();
-    if (DlgSetup->IsExamSimulation())
-    {
-        if (DataBanker->HasTopics())
-            SelectExamSimulation(RecIds);
-        else
-        {
-            TMessageBoxRequest request;
-            request.Title = QStringLiteral("Error:");
-            request.Text = QStringLiteral("Exam Simulation fault :  no topics !");
-            request.Icon = TMsgIcon::Information;
-            request.bTopmost = true;
-            ShowMessageBox(request);
-        }
-    }
-    else if (DlgSetup->IsIndexFromFile())
-    {
-        TVecInt ids;
-        const QString indexFile = DlgSetup->EditIndexFile->text();
-        ReadIndexFile(indexFile, ids);
-        // A number listed over and over, on records that share it, multiplies: a quiz past any
-        // real one is refused before a single item is built.
-        if (TQuizRules::CountItemsByIds(ids, DataBanker->GetRecords(), TQuizRules::MAXQUIZITEMS) >
-            TQuizRules::MAXQUIZITEMS)
-            throw EFileError(QStringLiteral("Il file degli indici \"%1\" comporrebbe un quiz di oltre %2 domande")
-                                 .arg(indexFile)
-                                 .arg(TQuizRules::MAXQUIZITEMS)
-                                 .toStdString());
-        DataBanker->SelectByIds(ids, RecIds);
-    }
-    else
-    {
-        switch (nSelector)
-        {
-        case -1: DataBanker->SelectSequential(RecIds, nCount); break;
-        case -2: DataBanker->SelectRandom(RecIds, nCount); break;
-        case -3: DataBanker->SelectImagesSequential(RecIds, nCount); break;
-        case -4: DataBanker->SelectImagesRandom(RecIds, nCount); break;
-        default: DataBanker->SelectTopicRandom(nSelector, RecIds, nCount); break;
-        }
-        BRIVO_ASSERT(TUtils::IsUnique(RecIds));
-    }
+    TQuizRequest request;
+    request.bExamSimulation = DlgSetup->IsExamSimulation();
+    request.bByIds = DlgSetup->IsIndexFromFile();
+    request.nSelector = DlgSetup->GetTopicSelector();
+    request.nCount = DlgSetup->GetQuizCount();
+    const QString indexFile = DlgSetup->EditIndexFile->text();
+    if (request.bByIds && !request.bExamSimulation)
+        ReadIndexFile(indexFile, request.Ids);
 
+    TVecInt RecIds;
+    switch (TQuizRules::Compose(*DataBanker, request, RecIds))
+    {
+    case TComposeResult::NoTopics:
+    {
+        TMessageBoxRequest box;
+        box.Title = QStringLiteral("Error:");
+        box.Text = QStringLiteral("Exam Simulation fault :  no topics !");
+        box.Icon = TMsgIcon::Information;
+        box.bTopmost = true;
+        ShowMessageBox(box);
+        break;
+    }
+    case TComposeResult::TooLarge:
+        throw EFileError(QStringLiteral("Il file degli indici \"%1\" comporrebbe un quiz di oltre %2 domande")
+                             .arg(indexFile)
+                             .arg(TQuizRules::MAXQUIZITEMS)
+                             .toStdString());
+    case TComposeResult::Composed: break;
+    }
     if (RecIds.empty())
     {
         ShowError(120);
@@ -556,16 +540,16 @@ void TFormMain::ComposeQuiz()
     BuildQuizItems(DataBanker->GetRecords(), RecIds);
     m_nFirstIndex = 0;
     ScrollBar->setMinimum(0);
-    ScrollBar->setMaximum(m_nRecords - 1);
+    ScrollBar->setMaximum(TQuizRules::LastFirstIndex(m_nRecords));
     ScrollUp();
 }
 
 void TFormMain::SelectExamSimulation(TVecInt& RecIds)
 {
     BRIVO_ASSERT(DataBanker);
-    static constexpr int EXAM[7][2] = {{1, 2}, {2, 2}, {3, 4}, {4, 5}, {5, 2}, {6, 4}, {7, 1}};
-    for (const auto& topic : EXAM)
-        DataBanker->SelectTopicRandom(topic[0], RecIds, topic[1]);
+    TQuizRequest request;
+    request.bExamSimulation = true;
+    TQuizRules::Compose(*DataBanker, request, RecIds);
 }
 
 void TFormMain::ReadIndexFile(const QString& FileName, TVecInt& Out)
@@ -578,11 +562,7 @@ void TFormMain::ReadIndexFile(const QString& FileName, TVecInt& Out)
         throw EFileError(QStringLiteral("Impossibile aprire il file degli indici \"%1\": %2")
                              .arg(FileName, file.errorString())
                              .toStdString());
-    if (file.size() > INDEXFILEMAXBYTES)
-        throw EFileError(QStringLiteral("Il file degli indici \"%1\" \u00E8 troppo grande per essere una lista di "
-                                        "numeri di domanda")
-                             .arg(FileName)
-                             .toStdString());
+    // One byte past the bound tells a file too large from one exactly at it, without reading more.
     const QByteArray bytes = file.read(INDEXFILEMAXBYTES + 1);
     if (bytes.size() > INDEXFILEMAXBYTES)
         throw EFileError(QStringLiteral("Il file degli indici \"%1\" \u00E8 troppo grande per essere una lista di "
@@ -600,27 +580,17 @@ void TFormMain::BuildQuizItems(const TVecDBRecords& Records, const TVecInt& Indi
 {
     BRIVO_ASSERT(Records.size());
     BRIVO_ASSERT(Indices.size());
-    m_pSelRecords.reserve(m_pSelRecords.size() + Indices.size());
-    for (int nPos : Indices)
-    {
-        BRIVO_ASSERT(nPos >= 0 && static_cast<size_t>(nPos) < Records.size());
-        auto* pItem = new TXDBRecord;
-        // Items point into the bank's records, which do not change until the items are released.
-        pItem->pDBRecord = const_cast<TDBRecord*>(&Records[nPos]);
-        m_pSelRecords.push_back(pItem);
-    }
-    for (size_t j = 0; j < m_pSelRecords.size(); ++j)
-        m_pSelRecords[j]->nNumber = static_cast<int32_t>(j + 1);
+    m_pSelRecords.Build(Records, Indices);
     m_nRecords = static_cast<int>(m_pSelRecords.size());
 }
 
 void TFormMain::FreeQuizItems()
 {
+    // The cards let go of the items before the items go.
     ClearCards();
     ShowCards(false);
-    for (TXDBRecord* pItem : m_pSelRecords)
-        delete pItem;
     m_pSelRecords.clear();
+    m_nRecords = 0;
     m_ReportedPictures.clear();
 }
 
@@ -705,36 +675,37 @@ void TFormMain::ShowPage()
 
 bool TFormMain::HasQuizItems() const
 {
-    return DataBanker && DataBanker->HasRecords() && !m_pSelRecords.empty();
+    // Items exist only while their bank's records do: they are freed before the bank is cleared.
+    return !m_pSelRecords.empty();
 }
 
 void TFormMain::MoveTo(int nIndex)
 {
     // An empty quiz (nothing selected) has nothing to page: the move is harmless and does nothing.
-    if (m_pSelRecords.empty())
+    if (!HasQuizItems())
         return;
-    m_nFirstIndex = std::clamp(nIndex, 0, std::max(0, m_nRecords - 1));
+    m_nFirstIndex = TQuizRules::ClampFirstIndex(nIndex, m_nRecords);
     ShowPage();
 }
 
 void TFormMain::ScrollUp()
 {
-    MoveTo(std::max(m_nFirstIndex - 1, 0));
+    MoveTo(m_nFirstIndex - TQuizRules::LINESTEP);
 }
 
 void TFormMain::ScrollDown()
 {
-    MoveTo(std::min(m_nFirstIndex + 1, m_nRecords - 1));
+    MoveTo(m_nFirstIndex + TQuizRules::LINESTEP);
 }
 
 void TFormMain::PageUp()
 {
-    MoveTo(std::max(m_nFirstIndex - 2, 0));
+    MoveTo(m_nFirstIndex - TQuizRules::PAGESTEP);
 }
 
 void TFormMain::PageDown()
 {
-    MoveTo(std::min(m_nFirstIndex + 2, m_nRecords - 1));
+    MoveTo(m_nFirstIndex + TQuizRules::PAGESTEP);
 }
 
 void TFormMain::FormMouseWheel(QWheelEvent* pEvent)
@@ -837,7 +808,7 @@ void TFormMain::ShowResults()
         return;
     }
     // Nothing was selected: there is nothing to score.
-    if (m_pSelRecords.empty())
+    if (!HasQuizItems())
     {
         ShowError(120);
         return;
@@ -851,42 +822,20 @@ void TFormMain::ShowResults()
 
 void TFormMain::ComputeResults()
 {
-    BRIVO_ASSERT(m_pSelRecords.size());
+    BRIVO_ASSERT(HasQuizItems());
     BRIVO_ASSERT(DlgSetup);
-    const int nTotal = static_cast<int>(m_pSelRecords.size());
     m_ErrorList.clear();
-    m_ErrorList.Reserve(m_pSelRecords.size());
     for (TFormDBRecord* pCard : m_pPagedRecords)
         pCard->MarkResult();
-    int nCorrect = 0;
-    int nErrors = 0;
-    for (const TXDBRecord* pItem : m_pSelRecords)
-    {
-        if (pItem->IsCorrect())
-            ++nCorrect;
-        else
-        {
-            ++nErrors;
-            AddError(pItem->pDBRecord->nId);
-        }
-    }
-    const double percentage = static_cast<double>(nCorrect) / nTotal * 100.0;
-    QString line = QString::asprintf("Risultato: %d errori, %d risposte esatte su %d domande [%3.0f %% ].", nErrors,
-                                     nCorrect, nTotal, percentage);
-
+    const TQuizScore score = TQuizRules::Score(m_pSelRecords, m_ErrorList);
+    const QString line = QString::asprintf("Risultato: %d errori, %d risposte esatte su %d domande [%3.0f %% ].",
+                                           score.nErrors, score.nCorrect, score.nTotal, score.Percentage());
     // Compared exactly, on the threshold as typed.
     const TDecimal threshold = DlgSetup->GetErrorThreshold();
-    const bool bPassed = TQuizRules::IsPassed(nCorrect, nTotal, threshold.nMantissa, threshold.nScale);
-    if (bPassed)
-    {
-        line += QStringLiteral(" Test SUPERATO.");
-        SetInfoText(line, QColor(clBlue));
-    }
+    if (TQuizRules::IsPassed(score.nCorrect, score.nTotal, threshold.nMantissa, threshold.nScale))
+        SetInfoText(line + QStringLiteral(" Test SUPERATO."), QColor(clBlue));
     else
-    {
-        line += QStringLiteral(" Test NON SUPERATO.");
-        SetInfoText(line, QColor(clRed));
-    }
+        SetInfoText(line + QStringLiteral(" Test NON SUPERATO."), QColor(clRed));
 }
 
 void TFormMain::AddError(int nId)
