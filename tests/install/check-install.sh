@@ -2,9 +2,9 @@
 # Installs a build into a scratch prefix and checks what a desktop gets from it: every file in
 # its place and nothing else, the desktop file and the metainfo valid and naming one another,
 # the manual pages well formed, and the MIME type telling question databases by their content.
-#   check-install.sh BUILD_DIR APP_ID
+#   check-install.sh SOURCE_DIR BUILD_DIR APP_ID
 set -euo pipefail
-build=$1 id=$2
+src=$1 build=$2 id=$3
 
 work="$(mktemp -d)"
 trap 'rm -rf "$work"' EXIT
@@ -49,6 +49,12 @@ grep -q "<launchable type=\"desktop-id\">$id.desktop</launchable>" "$metainfo" |
 type="$(sed -n 's/.*<mime-type type="\([^"]*\)".*/\1/p' "$mime")"
 grep -qx "MimeType=$type;" "$desktop" || fail "the desktop file does not open $type"
 grep -q "<mediatype>$type</mediatype>" "$metainfo" || fail "the metainfo does not provide $type"
+# The screenshots are served from the repository's main branch: each must be a committed file.
+shots="$(sed -n 's|.*<image>https://[^<]*/main/\([^<]*\)</image>.*|\1|p' "$metainfo")"
+[ -n "$shots" ] || fail "the metainfo shows no screenshot"
+for shot in $shots; do
+    [ -f "$src/$shot" ] || fail "the metainfo's screenshot $shot is not in the repository"
+done
 grep -q "<glob" "$mime" && fail "the MIME type claims file names; it must go by content alone"
 
 for page in brivo brivo-dbtool; do
