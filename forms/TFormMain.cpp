@@ -623,7 +623,6 @@ void TFormMain::CreateCards()
 void TFormMain::ResetPaging()
 {
     m_nFirstIndex = 0;
-    m_nRecords = 0;
     ScrollBar->setValue(0);
     ScrollBar->setMinimum(0);
     ScrollBar->setMaximum(0);
@@ -644,11 +643,11 @@ void TFormMain::ShowCards(bool bVisible)
 void TFormMain::BindPage(int nIndex)
 {
     BRIVO_ASSERT(nIndex >= 0);
-    BRIVO_ASSERT(m_pSelRecords.size());
+    BRIVO_ASSERT(HasQuizItems());
     BRIVO_ASSERT(m_pPagedRecords.size() == DBRECORDSPERPAGE);
     BRIVO_ASSERT(DlgSetup);
     QString pictureErrors;
-    for (int i = 0; nIndex + i < static_cast<int>(m_pSelRecords.size()) && i < DBRECORDSPERPAGE; ++i)
+    for (int i = 0; nIndex + i < m_nRecords && i < DBRECORDSPERPAGE; ++i)
     {
         TFormDBRecord* pCard = m_pPagedRecords[i];
         TXDBRecord* pItem = m_pSelRecords[nIndex + i];
