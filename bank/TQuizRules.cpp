@@ -3,8 +3,12 @@
 #include "TDataBanker.h"
 #include "Utils.h"
 #include "platform/core/Assert.h"
+#include "platform/core/Exceptions.h"
 
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <fstream>
 #include <limits>
 #include <unordered_map>
 
@@ -92,6 +96,35 @@ void TQuizRules::ParseIndexText(std::string_view Text, TVecInt& Out)
             break;
         nStart = nEnd + ((Text[nEnd] == '\r' && nEnd + 1 < Text.size() && Text[nEnd + 1] == '\n') ? 2 : 1);
     }
+}
+
+void TQuizRules::ReadIndexFile(const std::filesystem::path& Path, std::string_view Name, TVecInt& Out)
+{
+    const std::string quoted = "Il file degli indici \"" + std::string(Name) + "\"";
+    std::error_code ec;
+    const std::filesystem::file_status status = std::filesystem::status(Path, ec);
+    if (std::filesystem::exists(status) && !std::filesystem::is_regular_file(status))
+        throw EFileError(quoted + " non \u00E8 un file");
+    errno = 0;
+    std::ifstream file(Path, std::ios::binary);
+    if (!file)
+        throw EFileError("Impossibile aprire il file degli indici \"" + std::string(Name) +
+                         "\": " + std::strerror(errno != 0 ? errno : ENOENT));
+    // Read in pieces and stopped one byte past the bound: an index file is a list of numbers,
+    // anything larger is not one, and reading it whole would stall.
+    std::string bytes;
+    char piece[64 * 1024];
+    while (file.read(piece, sizeof piece) || file.gcount() > 0)
+    {
+        bytes.append(piece, static_cast<std::size_t>(file.gcount()));
+        if (static_cast<int64_t>(bytes.size()) > INDEXFILEMAXBYTES)
+            throw EFileError(quoted + " \u00E8 troppo grande per essere una lista di numeri di domanda");
+    }
+    if (file.bad())
+        throw EFileError("Impossibile leggere il file degli indici \"" + std::string(Name) + "\"");
+    if (bytes.find('\0') != std::string::npos)
+        throw EFileError(quoted + " non \u00E8 un file di testo");
+    ParseIndexText(bytes, Out);
 }
 
 int64_t TQuizRules::CountItemsByIds(const TVecInt& Ids, const TVecDBRecords& Records, int64_t nLimit)

@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <filesystem>
 #include <string>
 #include <string_view>
 #include <unordered_set>
@@ -66,6 +67,11 @@ public:
     /// CR LF, LF or CR; empty lines, lines holding '#' and lines that are not a whole number
     /// (blanks around it allowed) are skipped.
     static void ParseIndexText(std::string_view Text, TVecInt& Out);
+
+    /// Appends the question numbers of the index file at Path to Out, as ParseIndexText. Throws
+    /// EFileError, naming the file as Name, when it is no file, cannot be read, is larger than
+    /// INDEXFILEMAXBYTES or holds a NUL byte (no text file does).
+    static void ReadIndexFile(const std::filesystem::path& Path, std::string_view Name, TVecInt& Out);
 
     /// How many quiz items the numbers Ids select in Records (every record of each number, a number
     /// counted as often as it is listed), counted without building them. Counting stops once the

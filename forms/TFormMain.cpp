@@ -23,7 +23,6 @@
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QDir>
-#include <QFile>
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QHBoxLayout>
@@ -50,8 +49,6 @@ constexpr int CARDWIDTH = 850;
 constexpr int CARDHEIGHT = 270;
 constexpr int CARDSTEP = 294;
 constexpr int CARDTOP = 24;
-// An index file is a list of numbers; anything larger is not one, and reading it whole would stall.
-constexpr qint64 INDEXFILEMAXBYTES = TQuizRules::INDEXFILEMAXBYTES;
 
 const char* ErrorMessage(int nErrorCode)
 {
@@ -559,26 +556,7 @@ void TFormMain::SelectExamSimulation(TVecInt& RecIds)
 
 void TFormMain::ReadIndexFile(const QString& FileName, TVecInt& Out)
 {
-    QFile file(FileName);
-    const QFileInfo info(FileName);
-    if (info.exists() && !info.isFile())
-        throw EFileError(QStringLiteral("Il file degli indici \"%1\" non \u00E8 un file").arg(FileName).toStdString());
-    if (!file.open(QIODevice::ReadOnly))
-        throw EFileError(QStringLiteral("Impossibile aprire il file degli indici \"%1\": %2")
-                             .arg(FileName, file.errorString())
-                             .toStdString());
-    // One byte past the bound tells a file too large from one exactly at it, without reading more.
-    const QByteArray bytes = file.read(INDEXFILEMAXBYTES + 1);
-    if (bytes.size() > INDEXFILEMAXBYTES)
-        throw EFileError(QStringLiteral("Il file degli indici \"%1\" \u00E8 troppo grande per essere una lista di "
-                                        "numeri di domanda")
-                             .arg(FileName)
-                             .toStdString());
-    if (bytes.contains('\0'))
-        throw EFileError(
-            QStringLiteral("Il file degli indici \"%1\" non \u00E8 un file di testo").arg(FileName).toStdString());
-
-    TQuizRules::ParseIndexText(std::string_view(bytes.constData(), static_cast<size_t>(bytes.size())), Out);
+    TQuizRules::ReadIndexFile(ToPath(FileName), FileName.toStdString(), Out);
 }
 
 void TFormMain::BuildQuizItems(const TVecDBRecords& Records, const TVecInt& Indices)

@@ -3,7 +3,10 @@
 #include "bank/Utils.h"
 #include "support/DbFixture.h"
 
+#include "platform/core/Exceptions.h"
+
 #include <algorithm>
+#include <fstream>
 #include <gtest/gtest.h>
 #include <map>
 #include <string>
@@ -82,6 +85,49 @@ TEST(QuizRules, IndexTextKeepsWholeNumbersInFileOrder)
         TVecInt expected{99};
         expected.insert(expected.end(), c.Ids.begin(), c.Ids.end());
         EXPECT_EQ(ids, expected) << c.Text;
+    }
+}
+
+TEST(QuizRules, IndexFileThatIsNoListOfNumbersIsRefusedByName)
+{
+    TTempDir dir;
+    const auto write = [&](const std::string& Name, const std::string& Bytes)
+    {
+        std::ofstream(dir / Name, std::ios::binary) << Bytes;
+        return dir / Name;
+    };
+    const std::string atBound(TQuizRules::INDEXFILEMAXBYTES - 3, '\n');
+    struct
+    {
+        std::filesystem::path Path;
+        std::string Refusal; // empty: read
+        TVecInt Ids;
+    } cases[] = {
+        {write("lista.txt", "4\r\n# no\r\n8"), "", {4, 8}},
+        {write("limite.txt", "4\n" + atBound + "8"), "", {4, 8}}, // exactly the largest allowed
+        {write("oltre.txt", "4\n" + atBound + "88"), "troppo grande", {}},
+        {write("binario.txt", std::string("12\n\0\x01", 5)), "non \u00E8 un file di testo", {}},
+        {dir / "manca.txt", "No such file or directory", {}},
+        {dir.Path(), "non \u00E8 un file", {}},
+    };
+    for (const auto& c : cases)
+    {
+        const std::string name = "<" + c.Path.filename().string() + ">";
+        TVecInt ids;
+        try
+        {
+            TQuizRules::ReadIndexFile(c.Path, name, ids);
+            EXPECT_EQ(c.Refusal, "") << name << " was read";
+            EXPECT_EQ(ids, c.Ids) << name;
+        }
+        catch (const EFileError& e)
+        {
+            const std::string message = e.what();
+            EXPECT_NE(c.Refusal, "") << name << ": " << message;
+            EXPECT_NE(message.find(name), std::string::npos) << message;
+            EXPECT_NE(message.find(c.Refusal), std::string::npos) << message;
+            EXPECT_TRUE(ids.empty()) << name;
+        }
     }
 }
 
