@@ -5,7 +5,9 @@
 #include "TFormDBRecord.h"
 #include "TFormDBSearch.h"
 #include "TFormDebug.h"
+#include "TFormTopicResults.h"
 #include "bank/TDataBanker.h"
+#include "bank/TTopicResults.h"
 #include "bank/Utils.h"
 #include "platform/core/Assert.h"
 #include "platform/core/Exceptions.h"
@@ -67,6 +69,17 @@ const char* ErrorMessage(int nErrorCode)
 std::filesystem::path ToPath(const QString& FileName)
 {
     return std::filesystem::path(QFile::encodeName(FileName).toStdString());
+}
+
+// Passed when correct/total*100 >= 100 - threshold. Compared exactly, on the threshold as typed:
+// (100*10^s - m) * total <= 100 * correct * 10^s, with threshold = m / 10^s.
+bool PassesThreshold(const TDecimal& Threshold, int nCorrect, int nTotal)
+{
+    __int128 scale = 1;
+    for (int i = 0; i < Threshold.nScale; ++i)
+        scale *= 10;
+    const __int128 passMarkScaled = 100 * scale - Threshold.nMantissa;
+    return passMarkScaled * nTotal <= static_cast<__int128>(100) * nCorrect * scale;
 }
 
 QString FromPath(const std::filesystem::path& Path)
@@ -287,6 +300,14 @@ void TFormMain::BuildMenus()
     NewQuiz = addItem(Quiz, QStringLiteral("NewQuiz"), QStringLiteral("&Avvia un Nuovo Quiz"), &TFormMain::NewQuizClick);
     QuizShowResults = addItem(Quiz, QStringLiteral("QuizShowResults"), QStringLiteral("&Mostra i Risultati del Quiz"),
                               &TFormMain::QuizShowResultsClick);
+    QuizTopicResults = addItem(Quiz, QStringLiteral("QuizTopicResults"), QStringLiteral("&Risultati per argomento ..."),
+                               &TFormMain::QuizTopicResultsClick);
+    QuizTopicResults->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_T));
+    QuizDrillErrors = addItem(Quiz, QStringLiteral("QuizDrillErrors"), QStringLiteral("Ripeti gli &errori"),
+                              &TFormMain::QuizDrillErrorsClick);
+    QuizDrillErrors->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_E));
+    QuizTopicResults->setEnabled(false);
+    QuizDrillErrors->setEnabled(false);
     Tools = addMenu(QStringLiteral("Tools"), QStringLiteral("&Tools"));
     ToolsSearch = addItem(Tools, QStringLiteral("ToolsSearch"), QStringLiteral("&Ricerca per Parola Chiave ..."),
                           &TFormMain::ToolsSearchClick);
@@ -354,6 +375,8 @@ void TFormMain::FormCreate()
     DlgSetup->hide();
     DlgAbout = new TDlgAbout(this);
     DlgAbout->hide();
+    FormTopicResults = new TFormTopicResults(this);
+    FormTopicResults->hide();
 
     CreateCards();
     EnableCommands(false);
@@ -429,7 +452,7 @@ void TFormMain::ResetDatabase()
     FreeQuizItems();
     DlgSetup->ResetSettings();
     DataBanker->Clear();
-    m_ErrorList.clear();
+    ClearErrorList();
     PanelScroller->hide();
     m_bResultsShown = false;
     SetInfoText(QString(), QColor(clBlack));
@@ -525,13 +548,15 @@ void TFormMain::ComposeQuiz()
     BRIVO_ASSERT(DataBanker);
     BRIVO_ASSERT(DlgSetup);
     FreeQuizItems();
-    m_ErrorList.clear();
+    ClearErrorList();
     Image->hide();
 
     TVecInt RecIds;
     const int nCount = DlgSetup->GetQuizCount();
     const int nSelector = DlgSetup->GetTopicSelector();
-    if (DlgSetup->IsExamSimulation())
+    if (m_DrillIds)
+        DataBanker->SelectByIds(*m_DrillIds, RecIds);
+    else if (DlgSetup->IsExamSimulation())
     {
         if (DataBanker->HasTopics())
             SelectExamSimulation(RecIds);
@@ -661,6 +686,10 @@ void TFormMain::FreeQuizItems()
         delete pItem;
     m_pSelRecords.clear();
     m_ReportedPictures.clear();
+    // The results by topic belong to the quiz that is gone.
+    if (FormTopicResults)
+        FormTopicResults->ClearResults();
+    UpdateLearningCommands();
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -886,6 +915,8 @@ void TFormMain::ShowResults()
     m_bResultsShown = true;
     for (TFormDBRecord* pCard : m_pPagedRecords)
         pCard->EnableAnswers(false);
+    RefreshTopicResults();
+    UpdateLearningCommands();
 }
 
 void TFormMain::ComputeResults()
@@ -893,7 +924,7 @@ void TFormMain::ComputeResults()
     BRIVO_ASSERT(m_pSelRecords.size());
     BRIVO_ASSERT(DlgSetup);
     const int nTotal = static_cast<int>(m_pSelRecords.size());
-    m_ErrorList.clear();
+    ClearErrorList();
     for (TFormDBRecord* pCard : m_pPagedRecords)
         pCard->MarkResult();
     int nCorrect = 0;
@@ -912,14 +943,7 @@ void TFormMain::ComputeResults()
     QString line = QString::asprintf("Risultato: %d errori, %d risposte esatte su %d domande [%3.0f %% ].", nErrors,
                                      nCorrect, nTotal, percentage);
 
-    // Passed when correct/total*100 >= 100 - threshold. Compared exactly, on the threshold as typed:
-    // (100*10^s - m) * total <= 100 * correct * 10^s, with threshold = m / 10^s.
-    const TDecimal threshold = DlgSetup->GetErrorThreshold();
-    __int128 scale = 1;
-    for (int i = 0; i < threshold.nScale; ++i)
-        scale *= 10;
-    const __int128 passMarkScaled = 100 * scale - threshold.nMantissa;
-    const bool bPassed = passMarkScaled * nTotal <= static_cast<__int128>(100) * nCorrect * scale;
+    const bool bPassed = PassesThreshold(DlgSetup->GetErrorThreshold(), nCorrect, nTotal);
     if (bPassed)
     {
         line += QStringLiteral(" Test SUPERATO.");
@@ -936,6 +960,65 @@ void TFormMain::AddError(int nId)
 {
     if (std::find(m_ErrorList.begin(), m_ErrorList.end(), nId) == m_ErrorList.end())
         m_ErrorList.push_back(nId);
+    UpdateLearningCommands();
+}
+
+void TFormMain::ClearErrorList()
+{
+    m_ErrorList.clear();
+    UpdateLearningCommands();
+}
+
+void TFormMain::UpdateLearningCommands()
+{
+    QuizTopicResults->setEnabled(m_bResultsShown && !m_pSelRecords.empty());
+    QuizDrillErrors->setEnabled(!m_ErrorList.empty());
+}
+
+void TFormMain::RefreshTopicResults()
+{
+    BRIVO_ASSERT(DataBanker);
+    BRIVO_ASSERT(DlgSetup);
+    TVecStrings names;
+    DataBanker->GetTopics(names);
+    QStringList topicNames;
+    for (const AnsiString& name : names)
+        topicNames.append(QString::fromStdString(AnsiToUtf8(name)));
+    // The threshold was read a moment ago for the result line, so both judge alike.
+    const TDecimal threshold = DlgSetup->GetErrorThreshold();
+    const TTopicResults results(m_pSelRecords, static_cast<int>(names.size()),
+                                [&](int nCorrect, int nTotal) { return PassesThreshold(threshold, nCorrect, nTotal); });
+    FormTopicResults->SetResults(results, topicNames, LabelInfo->text());
+}
+
+void TFormMain::ShowTopicResults()
+{
+    BRIVO_ASSERT(FormTopicResults);
+    if (!m_bResultsShown || m_pSelRecords.empty())
+        return;
+    FormTopicResults->show();
+    FormTopicResults->raise();
+    FormTopicResults->activateWindow();
+}
+
+void TFormMain::DrillErrors()
+{
+    if (m_ErrorList.empty())
+    {
+        ShowError(130);
+        return;
+    }
+    m_DrillIds = m_ErrorList;
+    try
+    {
+        StartNewQuiz();
+    }
+    catch (...)
+    {
+        m_DrillIds.reset();
+        throw;
+    }
+    m_DrillIds.reset();
 }
 
 void TFormMain::StartClock()
@@ -1040,6 +1123,16 @@ void TFormMain::SpeedButtonNewQuizClick()
 void TFormMain::QuizShowResultsClick()
 {
     ShowResults();
+}
+
+void TFormMain::QuizTopicResultsClick()
+{
+    ShowTopicResults();
+}
+
+void TFormMain::QuizDrillErrorsClick()
+{
+    DrillErrors();
 }
 
 void TFormMain::SpeedButtonResultsClick()
