@@ -14,6 +14,7 @@
 #include <QLabel>
 #include <QPainter>
 #include <QPushButton>
+#include <QScreen>
 #include <QStyledItemDelegate>
 #include <QTableWidget>
 #include <QVBoxLayout>
@@ -24,6 +25,7 @@ namespace
 
 constexpr int BARWIDTH = 160;
 constexpr int BARMARGIN = 4;
+constexpr int NUMBERWIDTH = 64;
 
 // Draws a bar cell: a frame in the row's colour, filled as far as the share of right answers.
 class TBarDelegate : public QStyledItemDelegate
@@ -101,6 +103,12 @@ TFormTopicResults::TFormTopicResults(QWidget* pOwner) : QDialog(pOwner)
     GridResults->setWordWrap(false);
     GridResults->setTextElideMode(Qt::ElideRight);
     GridResults->setItemDelegateForColumn(COLBAR, new TBarDelegate(GridResults));
+    // Blue and red say within or over the threshold; the current row is marked in a neutral grey instead.
+    QPalette gridPalette = GridResults->palette();
+    gridPalette.setColor(QPalette::Highlight, clBtnFace().darker(118));
+    gridPalette.setColor(QPalette::HighlightedText, QColor(clBlack));
+    GridResults->setPalette(gridPalette);
+    GridResults->horizontalHeader()->setMinimumSectionSize(NUMBERWIDTH);
     pColumn->addWidget(GridResults, 1);
 
     auto* pButtons = new QHBoxLayout;
@@ -157,10 +165,11 @@ void TFormTopicResults::AddRow(const TTopicResult& Result, const QString& Name, 
         pItem->setToolTip(nCol == COLTOPIC || nCol == COLBAR ? spoken : QString());
         if (nCol != COLTOPIC)
             pItem->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
+        // The whole quiz stands apart from the topics by its shade as well as its weight.
         if (bTotal)
         {
-            QFont font = AppFont(11, true);
-            pItem->setFont(font);
+            pItem->setFont(AppFont(11, true));
+            pItem->setBackground(clBtnFace());
         }
         GridResults->setItem(nRow, nCol, pItem);
     }
@@ -191,8 +200,28 @@ void TFormTopicResults::SetResults(const TTopicResults& Results, const QStringLi
     GridResults->setAccessibleDescription(summary);
     setAccessibleDescription(summary);
     ButtonCopy->setEnabled(!Results.IsEmpty());
+    FitRows();
     if (GridResults->rowCount() > 0)
         GridResults->setCurrentCell(0, COLTOPIC);
+}
+
+void TFormTopicResults::FitRows()
+{
+    // Tall enough for every row, so that no empty space or scroll bar stands below them.
+    int nHeight = GridResults->horizontalHeader()->sizeHint().height() + 2 * GridResults->frameWidth();
+    for (int nRow = 0; nRow < GridResults->rowCount(); ++nRow)
+        nHeight += GridResults->rowHeight(nRow);
+    const QScreen* pScreen = screen();
+    const int nMaxHeight = pScreen ? pScreen->availableGeometry().height() * 2 / 3 : nHeight;
+    GridResults->setFixedHeight(std::min(nHeight, nMaxHeight));
+    resize(width(), sizeHint().height());
+}
+
+void TFormTopicResults::showEvent(QShowEvent* pEvent)
+{
+    // Rows take their final height once the window is on its screen.
+    FitRows();
+    QDialog::showEvent(pEvent);
 }
 
 void TFormTopicResults::ClearResults()

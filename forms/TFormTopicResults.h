@@ -51,6 +51,11 @@ public:
     QPushButton* ButtonCopy = nullptr;
     QPushButton* ButtonOk = nullptr;
 
+protected:
+    void showEvent(QShowEvent* pEvent) override;
+
 private:
+    /// Sizes the window to show every row.
+    void FitRows();
     void AddRow(const TTopicResult& Result, const QString& Name, const QString& Outcome, bool bTotal);
 };
