@@ -53,13 +53,7 @@ protected:
         m.NewQuiz->trigger();
     }
 
-    std::vector<int> ItemIds() const
-    {
-        std::vector<int> ids;
-        for (const TXDBRecord* p : m.m_pSelRecords)
-            ids.push_back(p->pDBRecord->nId);
-        return ids;
-    }
+    std::vector<int> ItemIds() const { return QuizItemIds(m); }
 
     // Answers item i right (answer 1) or wrong (answer 2), as its card would record it.
     void Answer(int nItem, bool bRight)
