@@ -7,6 +7,7 @@
 #include "platform/gui/Colors.h"
 #include "support/DbFixture.h"
 
+#include <QAccessible>
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
@@ -138,6 +139,13 @@ TEST_F(LearningLoop, ResultsByTopicGiveARowPerTopicInBankOrderBarsInTheResultCol
     EXPECT_EQ(w.GridResults->item(1, TFormTopicResults::COLBAR)->data(Qt::AccessibleDescriptionRole).toString(),
               QStringLiteral("Precedenze: 4 domande, 2 esatte, 2 errori, 50 % esatte, oltre la soglia"));
     EXPECT_EQ(w.GridResults->accessibleDescription(), m.LabelInfo->text());
+    QAccessibleInterface* pGrid = QAccessible::queryAccessibleInterface(w.GridResults);
+    ASSERT_TRUE(pGrid && pGrid->tableInterface());
+    QAccessibleInterface* pCell = pGrid->tableInterface()->cellAt(4, TFormTopicResults::COLBAR);
+    ASSERT_NE(pCell, nullptr);
+    EXPECT_EQ(pCell->text(QAccessible::Name), QStringLiteral("Test NON SUPERATO"));
+    EXPECT_EQ(pCell->text(QAccessible::Description),
+              QStringLiteral("Tutto il quiz: 12 domande, 7 esatte, 5 errori, 58 % esatte, Test NON SUPERATO"));
 
     // Copied as text, with Ctrl+C as with the button.
     const QString text = QString::fromUtf8("Argomento\tDomande\tEsatte\tErrori\t% esatte\tEsito\n"
