@@ -86,7 +86,7 @@ TFormTopicResults::TFormTopicResults(QWidget* pOwner) : QDialog(pOwner)
 
     GridResults = new QTableWidget(0, COLUMNS, this);
     GridResults->setObjectName(QStringLiteral("GridResults"));
-    GridResults->setAccessibleName(QStringLiteral("Risultati per argomento"));
+    GridResults->setAccessibleName(QStringLiteral("Tabella dei risultati per argomento"));
     GridResults->setHorizontalHeaderLabels({QStringLiteral("Argomento"), QStringLiteral("Domande"),
                                             QStringLiteral("Esatte"), QStringLiteral("Errori"),
                                             QStringLiteral("% esatte"), QStringLiteral("Andamento")});
