@@ -53,7 +53,7 @@ constexpr int CARDHEIGHT = 270;
 constexpr int CARDSTEP = 294;
 constexpr int CARDTOP = 24;
 // An index file is a list of numbers; anything larger is not one, and reading it whole would stall.
-constexpr qint64 INDEXFILEMAXBYTES = 16 * 1024 * 1024;
+constexpr qint64 INDEXFILEMAXBYTES = TQuizRules::INDEXFILEMAXBYTES;
 
 const char* ErrorMessage(int nErrorCode)
 {
@@ -65,17 +65,6 @@ const char* ErrorMessage(int nErrorCode)
     case 130: return "La lista degli errori e` vuota";
     default: return "";
     }
-}
-
-// Passed when correct/total*100 >= 100 - threshold. Compared exactly, on the threshold as typed:
-// (100*10^s - m) * total <= 100 * correct * 10^s, with threshold = m / 10^s.
-bool PassesThreshold(const TDecimal& Threshold, int nCorrect, int nTotal)
-{
-    __int128 scale = 1;
-    for (int i = 0; i < Threshold.nScale; ++i)
-        scale *= 10;
-    const __int128 passMarkScaled = 100 * scale - Threshold.nMantissa;
-    return passMarkScaled * nTotal <= static_cast<__int128>(100) * nCorrect * scale;
 }
 
 } // namespace
@@ -105,6 +94,8 @@ TFormMain::~TFormMain()
     for (TFormDebug*& pDebug : FormDebug)
         if (pDebug && pDebug->parent() == this)
             pDebug = nullptr;
+    if (FormMain == this)
+        FormMain = nullptr;
 }
 
 QToolButton* TFormMain::MakeSpeedButton(QWidget* pParent, const QString& Name, const QString& Hint,
@@ -527,6 +518,7 @@ void TFormMain::ComposeQuiz()
     TVecInt RecIds;
     const int nCount = DlgSetup->GetQuizCount();
     const int nSelector = DlgSetup->GetTopicSelector();
+    // The drill's numbers are distinct, so they select at most the bank's records: no bound to check.
     if (m_DrillIds)
         DataBanker->SelectByIds(*m_DrillIds, RecIds);
     else if (DlgSetup->IsExamSimulation())
@@ -546,7 +538,16 @@ void TFormMain::ComposeQuiz()
     else if (DlgSetup->IsIndexFromFile())
     {
         TVecInt ids;
-        ReadIndexFile(DlgSetup->EditIndexFile->text(), ids);
+        const QString indexFile = DlgSetup->EditIndexFile->text();
+        ReadIndexFile(indexFile, ids);
+        // A number listed over and over, on records that share it, multiplies: a quiz past any
+        // real one is refused before a single item is built.
+        if (TQuizRules::CountItemsByIds(ids, DataBanker->GetRecords(), TQuizRules::MAXQUIZITEMS) >
+            TQuizRules::MAXQUIZITEMS)
+            throw EFileError(QStringLiteral("Il file degli indici \"%1\" comporrebbe un quiz di oltre %2 domande")
+                                 .arg(indexFile)
+                                 .arg(TQuizRules::MAXQUIZITEMS)
+                                 .toStdString());
         DataBanker->SelectByIds(ids, RecIds);
     }
     else
@@ -607,30 +608,7 @@ void TFormMain::ReadIndexFile(const QString& FileName, TVecInt& Out)
         throw EFileError(
             QStringLiteral("Il file degli indici \"%1\" non \u00E8 un file di testo").arg(FileName).toStdString());
 
-    // Lines end at CR LF, LF or CR.
-    qsizetype nStart = 0;
-    const qsizetype nSize = bytes.size();
-    while (nStart <= nSize)
-    {
-        qsizetype nEnd = nStart;
-        while (nEnd < nSize && bytes[nEnd] != '\n' && bytes[nEnd] != '\r')
-            ++nEnd;
-        const QByteArray line = bytes.mid(nStart, nEnd - nStart);
-        if (!line.isEmpty() && !line.contains('#'))
-        {
-            try
-            {
-                Out.push_back(StrToInt(QString::fromLatin1(line)));
-            }
-            catch (const EConvertError&)
-            {
-                // Not a number: skipped, as the file's readers expect.
-            }
-        }
-        if (nEnd >= nSize)
-            break;
-        nStart = nEnd + ((bytes[nEnd] == '\r' && nEnd + 1 < nSize && bytes[nEnd + 1] == '\n') ? 2 : 1);
-    }
+    TQuizRules::ParseIndexText(std::string_view(bytes.constData(), static_cast<size_t>(bytes.size())), Out);
 }
 
 void TFormMain::BuildQuizItems(const TVecDBRecords& Records, const TVecInt& Indices)
@@ -898,6 +876,7 @@ void TFormMain::ComputeResults()
     BRIVO_ASSERT(DlgSetup);
     const int nTotal = static_cast<int>(m_pSelRecords.size());
     ClearErrorList();
+    m_ErrorList.Reserve(m_pSelRecords.size());
     for (TFormDBRecord* pCard : m_pPagedRecords)
         pCard->MarkResult();
     int nCorrect = 0;
@@ -916,7 +895,9 @@ void TFormMain::ComputeResults()
     QString line = QString::asprintf("Risultato: %d errori, %d risposte esatte su %d domande [%3.0f %% ].", nErrors,
                                      nCorrect, nTotal, percentage);
 
-    const bool bPassed = PassesThreshold(DlgSetup->GetErrorThreshold(), nCorrect, nTotal);
+    // Compared exactly, on the threshold as typed.
+    const TDecimal threshold = DlgSetup->GetErrorThreshold();
+    const bool bPassed = TQuizRules::IsPassed(nCorrect, nTotal, threshold.nMantissa, threshold.nScale);
     if (bPassed)
     {
         line += QStringLiteral(" Test SUPERATO.");
@@ -931,8 +912,7 @@ void TFormMain::ComputeResults()
 
 void TFormMain::AddError(int nId)
 {
-    if (std::find(m_ErrorList.begin(), m_ErrorList.end(), nId) == m_ErrorList.end())
-        m_ErrorList.push_back(nId);
+    m_ErrorList.Add(nId);
     UpdateLearningCommands();
 }
 
@@ -959,8 +939,10 @@ void TFormMain::RefreshTopicResults()
         topicNames.append(QString::fromStdString(AnsiToUtf8(name)));
     // The threshold was read a moment ago for the result line, so both judge alike.
     const TDecimal threshold = DlgSetup->GetErrorThreshold();
-    const TTopicResults results(m_pSelRecords, static_cast<int>(names.size()),
-                                [&](int nCorrect, int nTotal) { return PassesThreshold(threshold, nCorrect, nTotal); });
+    const TTopicResults results(
+        m_pSelRecords, static_cast<int>(names.size()),
+        [&](int nCorrect, int nTotal)
+        { return TQuizRules::IsPassed(nCorrect, nTotal, threshold.nMantissa, threshold.nScale); });
     FormTopicResults->SetResults(results, topicNames, LabelInfo->text());
 }
 
@@ -981,7 +963,7 @@ void TFormMain::DrillErrors()
         ShowError(130);
         return;
     }
-    m_DrillIds = m_ErrorList;
+    m_DrillIds = m_ErrorList.Ids();
     try
     {
         StartNewQuiz();
@@ -1028,9 +1010,7 @@ void TFormMain::SaveErrorList()
         throw EFileError(QStringLiteral("Impossibile scrivere il file \"%1\": %2")
                              .arg(*fileName, file.errorString())
                              .toStdString());
-    QByteArray bytes;
-    for (int nId : m_ErrorList)
-        bytes += QByteArray::number(nId) + "\r\n";
+    const QByteArray bytes = QByteArray::fromStdString(m_ErrorList.FileBytes());
     if (file.write(bytes) != bytes.size() || !file.commit())
         throw EFileError(QStringLiteral("Impossibile scrivere il file \"%1\": %2")
                              .arg(*fileName, file.errorString())
