@@ -5,8 +5,10 @@
 #include "TFormDBRecord.h"
 #include "TFormDBSearch.h"
 #include "TFormDebug.h"
+#include "TFormTopicResults.h"
 #include "TFormUtils.h"
 #include "bank/TDataBanker.h"
+#include "bank/TTopicResults.h"
 #include "bank/Utils.h"
 #include "platform/core/Assert.h"
 #include "platform/core/Exceptions.h"
@@ -260,6 +262,14 @@ void TFormMain::BuildMenus()
     NewQuiz = addItem(Quiz, QStringLiteral("NewQuiz"), QStringLiteral("&Avvia un Nuovo Quiz"), &TFormMain::NewQuizClick);
     QuizShowResults = addItem(Quiz, QStringLiteral("QuizShowResults"), QStringLiteral("&Mostra i Risultati del Quiz"),
                               &TFormMain::QuizShowResultsClick);
+    QuizTopicResults = addItem(Quiz, QStringLiteral("QuizTopicResults"), QStringLiteral("&Risultati per argomento ..."),
+                               &TFormMain::QuizTopicResultsClick);
+    QuizTopicResults->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_T));
+    QuizDrillErrors = addItem(Quiz, QStringLiteral("QuizDrillErrors"), QStringLiteral("Ripeti gli &errori"),
+                              &TFormMain::QuizDrillErrorsClick);
+    QuizDrillErrors->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_E));
+    QuizTopicResults->setEnabled(false);
+    QuizDrillErrors->setEnabled(false);
     Tools = addMenu(QStringLiteral("Tools"), QStringLiteral("&Tools"));
     ToolsSearch = addItem(Tools, QStringLiteral("ToolsSearch"), QStringLiteral("&Ricerca per Parola Chiave ..."),
                           &TFormMain::ToolsSearchClick);
@@ -331,6 +341,8 @@ void TFormMain::FormCreate()
     DlgSetup->hide();
     DlgAbout = new TDlgAbout(this);
     DlgAbout->hide();
+    FormTopicResults = new TFormTopicResults(this);
+    FormTopicResults->hide();
 
     CreateCards();
     EnableCommands(false);
@@ -406,7 +418,7 @@ void TFormMain::ResetDatabase()
     FreeQuizItems();
     DlgSetup->ResetSettings();
     DataBanker->Clear();
-    m_ErrorList.clear();
+    ClearErrorList();
     PanelScroller->hide();
     m_bResultsShown = false;
     SetInfoText(QString(), QColor(clBlack));
@@ -502,16 +514,19 @@ void TFormMain::ComposeQuiz()
     BRIVO_ASSERT(DataBanker);
     BRIVO_ASSERT(DlgSetup);
     FreeQuizItems();
-    m_ErrorList.clear();
+    ClearErrorList();
     Image->hide();
 
+    // The drill's numbers compose as an index file listing them would.
     TQuizRequest request;
-    request.bExamSimulation = DlgSetup->IsExamSimulation();
-    request.bByIds = DlgSetup->IsIndexFromFile();
+    request.bExamSimulation = !m_DrillIds && DlgSetup->IsExamSimulation();
+    request.bByIds = m_DrillIds || DlgSetup->IsIndexFromFile();
     request.nSelector = DlgSetup->GetTopicSelector();
     request.nCount = DlgSetup->GetQuizCount();
     const QString indexFile = DlgSetup->EditIndexFile->text();
-    if (request.bByIds && !request.bExamSimulation)
+    if (m_DrillIds)
+        request.Ids = *m_DrillIds;
+    else if (request.bByIds && !request.bExamSimulation)
         ReadIndexFile(indexFile, request.Ids);
 
     TVecInt RecIds;
@@ -575,6 +590,10 @@ void TFormMain::FreeQuizItems()
     m_pSelRecords.clear();
     m_nRecords = 0;
     m_ReportedPictures.clear();
+    // The results by topic belong to the quiz that is gone.
+    if (FormTopicResults)
+        FormTopicResults->ClearResults();
+    UpdateLearningCommands();
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -800,16 +819,19 @@ void TFormMain::ShowResults()
     m_bResultsShown = true;
     for (TFormDBRecord* pCard : m_pPagedRecords)
         pCard->EnableAnswers(false);
+    RefreshTopicResults();
+    UpdateLearningCommands();
 }
 
 void TFormMain::ComputeResults()
 {
     BRIVO_ASSERT(HasQuizItems());
     BRIVO_ASSERT(DlgSetup);
-    m_ErrorList.clear();
+    ClearErrorList();
     for (TFormDBRecord* pCard : m_pPagedRecords)
         pCard->MarkResult();
     const TQuizScore score = TQuizRules::Score(m_pSelRecords, m_ErrorList);
+    UpdateLearningCommands();
     const QString line = QString::asprintf("Risultato: %d errori, %d risposte esatte su %d domande [%3.0f %% ].",
                                            score.nErrors, score.nCorrect, score.nTotal, score.Percentage());
     // Compared exactly, on the threshold as typed.
@@ -823,6 +845,67 @@ void TFormMain::ComputeResults()
 void TFormMain::AddError(int nId)
 {
     m_ErrorList.Add(nId);
+    UpdateLearningCommands();
+}
+
+void TFormMain::ClearErrorList()
+{
+    m_ErrorList.clear();
+    UpdateLearningCommands();
+}
+
+void TFormMain::UpdateLearningCommands()
+{
+    QuizTopicResults->setEnabled(m_bResultsShown && !m_pSelRecords.empty());
+    QuizDrillErrors->setEnabled(!m_ErrorList.empty());
+}
+
+void TFormMain::RefreshTopicResults()
+{
+    BRIVO_ASSERT(DataBanker);
+    BRIVO_ASSERT(DlgSetup);
+    TVecStrings names;
+    DataBanker->GetTopics(names);
+    QStringList topicNames;
+    for (const AnsiString& name : names)
+        topicNames.append(QString::fromStdString(AnsiToUtf8(name)));
+    // The threshold was read a moment ago for the result line, so both judge alike.
+    const TDecimal threshold = DlgSetup->GetErrorThreshold();
+    const TTopicResults results(
+        m_pSelRecords, static_cast<int>(names.size()),
+        [&](int nCorrect, int nTotal)
+        { return TQuizRules::IsPassed(nCorrect, nTotal, threshold.nMantissa, threshold.nScale); });
+    FormTopicResults->SetResults(results, topicNames, LabelInfo->text());
+}
+
+void TFormMain::ShowTopicResults()
+{
+    BRIVO_ASSERT(FormTopicResults);
+    if (!m_bResultsShown || m_pSelRecords.empty())
+        return;
+    FormTopicResults->show();
+    FormTopicResults->raise();
+    FormTopicResults->activateWindow();
+}
+
+void TFormMain::DrillErrors()
+{
+    if (m_ErrorList.empty())
+    {
+        ShowError(130);
+        return;
+    }
+    m_DrillIds = m_ErrorList.Ids();
+    try
+    {
+        StartNewQuiz();
+    }
+    catch (...)
+    {
+        m_DrillIds.reset();
+        throw;
+    }
+    m_DrillIds.reset();
 }
 
 void TFormMain::StartClock()
@@ -925,6 +1008,16 @@ void TFormMain::SpeedButtonNewQuizClick()
 void TFormMain::QuizShowResultsClick()
 {
     ShowResults();
+}
+
+void TFormMain::QuizTopicResultsClick()
+{
+    ShowTopicResults();
+}
+
+void TFormMain::QuizDrillErrorsClick()
+{
+    DrillErrors();
 }
 
 void TFormMain::SpeedButtonResultsClick()
