@@ -89,6 +89,7 @@ public:
     void QuizShowResultsClick();
     void SpeedButtonResultsClick();
     void ToolsSearchClick();
+    void HelpGuideClick();
     void HelpAboutClick();
     void SpeedButtonAboutClick();
     void TimerTimer();
@@ -112,6 +113,7 @@ public:
     QWidget* PanelScrollClient = nullptr;
     QWidget* PanelStatus = nullptr;
     QLabel* LabelInfo = nullptr;
+    QLabel* LabelHint = nullptr;
     QWidget* PanelScroller = nullptr;
     QScrollBar* ScrollBar = nullptr;
     QMenu* File = nullptr;
@@ -126,6 +128,7 @@ public:
     QAction* NewQuiz = nullptr;
     QAction* QuizShowResults = nullptr;
     QAction* ToolsSearch = nullptr;
+    QAction* HelpGuide = nullptr;
     QAction* HelpAbout = nullptr;
     TFileDialogRequest OpenDBDialog;
     TFileDialogRequest SaveErrorListDialog;
@@ -143,9 +146,15 @@ public:
     /// The folder the open dialog starts in before the first open: the bundled sample bank's.
     static QString SampleFolder();
 
+    /// How many cards the scroller shows whole at its present height (at least one).
+    int CardsOnScreen() const;
+    /// The card that holds the keyboard focus, or null.
+    TFormDBRecord* FocusedCard() const;
+
 protected:
     bool event(QEvent* pEvent) override;
-    bool eventFilter(QObject* pWatched, QEvent* pEvent) override;
+    bool focusNextPrevChild(bool bNext) override;
+    void resizeEvent(QResizeEvent* pEvent) override;
     void showEvent(QShowEvent* pEvent) override;
     void keyPressEvent(QKeyEvent* pEvent) override;
     void wheelEvent(QWheelEvent* pEvent) override;
@@ -157,8 +166,19 @@ private:
                                  int nLeft, int nTop);
     /// True when a quiz with at least one item is shown, so that paging has something to move.
     bool HasQuizItems() const;
-    /// Moves the first shown item to nIndex, kept inside the quiz, and redraws the page.
+    /// Moves the first shown item to nIndex, kept inside the quiz, and redraws the page. The focus
+    /// then goes to the card showing item nFocusItem if it is on screen, else to the first card;
+    /// a negative nFocusItem leaves the focus where it is unless a card had it.
+    void MoveTo(int nIndex, int nFocusItem);
     void MoveTo(int nIndex);
+    /// The quiz item on the focused card, or -1.
+    int FocusedItem() const;
+    /// Lets only the cards on screen take the focus, and puts it on the card showing nItem, or on
+    /// the first card when nItem is not on screen.
+    void FocusItem(int nItem);
+    /// Lets only the cards on screen take the focus.
+    void UpdateCardFocusPolicy();
+    void ShowStartHint(bool bShow);
 
     std::unique_ptr<TDataBanker> m_pOwnedBank;
     // Records whose broken picture was already reported in this quiz: one message per picture, not per move.

@@ -1,0 +1,41 @@
+#include "TFormHelp.h"
+
+#include "platform/gui/Fonts.h"
+
+#include <QFile>
+#include <QHBoxLayout>
+#include <QPushButton>
+#include <QTextBrowser>
+#include <QVBoxLayout>
+
+TFormHelp::TFormHelp(QWidget* pOwner) : QDialog(pOwner)
+{
+    setObjectName(QStringLiteral("FormHelp"));
+    setAccessibleName(QStringLiteral("Guida di Brivola"));
+    setWindowTitle(QStringLiteral("Brivola :  Guida"));
+    setFont(AppFont(13));
+    resize(640, 600);
+
+    Browser = new QTextBrowser(this);
+    Browser->setObjectName(QStringLiteral("Browser"));
+    Browser->setAccessibleName(QStringLiteral("Testo della guida"));
+    Browser->setOpenLinks(false);
+    QFile guide(QStringLiteral(":/help/guida.html"));
+    if (guide.open(QIODevice::ReadOnly))
+        Browser->setHtml(QString::fromUtf8(guide.readAll()));
+
+    ButtonClose = new QPushButton(QStringLiteral("&Chiudi"), this);
+    ButtonClose->setObjectName(QStringLiteral("ButtonClose"));
+    ButtonClose->setAccessibleName(QStringLiteral("Chiudi"));
+    ButtonClose->setDefault(true);
+    connect(ButtonClose, &QPushButton::clicked, this, &QDialog::accept);
+
+    auto* pColumn = new QVBoxLayout(this);
+    pColumn->addWidget(Browser, 1);
+    auto* pRow = new QHBoxLayout;
+    pRow->addStretch(1);
+    pRow->addWidget(ButtonClose);
+    pColumn->addLayout(pRow);
+    // The reader starts in the text, so that the arrows scroll it; Esc closes the window.
+    Browser->setFocus();
+}
