@@ -20,6 +20,9 @@ TFormHelp::TFormHelp(QWidget* pOwner) : QDialog(pOwner)
     Browser->setObjectName(QStringLiteral("Browser"));
     Browser->setAccessibleName(QStringLiteral("Testo della guida"));
     Browser->setOpenLinks(false);
+    // Bold and headings in the family whose bold face is real, as everywhere else in the program.
+    Browser->document()->setDefaultStyleSheet(
+        QStringLiteral("b, h1, h2, h3 { font-family: '%1'; }").arg(AppFont(13, true).family()));
     QFile guide(QStringLiteral(":/help/guida.html"));
     if (guide.open(QIODevice::ReadOnly))
         Browser->setHtml(QString::fromUtf8(guide.readAll()));

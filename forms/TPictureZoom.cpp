@@ -63,3 +63,11 @@ void TPictureZoom::mousePressEvent(QMouseEvent*)
 {
     close();
 }
+
+void TPictureZoom::closeEvent(QCloseEvent* pEvent)
+{
+    // Back to the card it came from, so that the keyboard carries on there.
+    if (parentWidget())
+        parentWidget()->window()->activateWindow();
+    QLabel::closeEvent(pEvent);
+}
