@@ -817,6 +817,8 @@ void TFormMain::MoveTo(int nIndex, int nFocusItem)
 
 int TFormMain::CardsOnScreen() const
 {
+    // A scroller just shown gets its height from a pending layout: settle it first.
+    PanelScrollClient->layout()->activate();
     int nCards = 0;
     while (nCards < DBRECORDSPERPAGE && nCards * CARDSTEP + CARDTOP + CARDHEIGHT <= PanelScroller->height())
         ++nCards;
@@ -1068,6 +1070,9 @@ void TFormMain::ComputeResults()
         line += QStringLiteral(" Test NON SUPERATO.");
         SetInfoText(line, QColor(clRed));
     }
+    // The clock changes every second unannounced; the result is said as it appears.
+    QAccessibleEvent announce(LabelInfo, QAccessible::NameChanged);
+    QAccessible::updateAccessibility(&announce);
 }
 
 void TFormMain::AddError(int nId)
