@@ -9,6 +9,7 @@
 #include "platform/gui/Fonts.h"
 #include "platform/gui/Picture.h"
 
+#include <QAccessibleWidget>
 #include <QCheckBox>
 #include <QContextMenuEvent>
 #include <QCoreApplication>
@@ -22,10 +23,25 @@
 
 #include "TPictureZoom.h"
 
+namespace
+{
+
+// A card is a group of controls about one question, not a decorative frame.
+QAccessibleInterface* CardAccessible(const QString& ClassName, QObject* pObject)
+{
+    if (ClassName == QLatin1String("TFormDBRecord") && pObject && pObject->isWidgetType())
+        return new QAccessibleWidget(static_cast<QWidget*>(pObject), QAccessible::Grouping);
+    return nullptr;
+}
+
+} // namespace
+
 TFormDBRecord::TFormDBRecord(QWidget* pOwner) : QFrame(pOwner)
 {
+    static const bool bFactory = (QAccessible::installFactory(CardAccessible), true);
+    (void)bFactory;
     setObjectName(QStringLiteral("FormDBRecord"));
-    setAccessibleDescription(QStringLiteral("Scheda della domanda. Tasti 1, 2 e 3: spunta le risposte; Su e Giù: "
+    setAccessibleDescription(QStringLiteral("Scheda della domanda. Tasti 1, 2 e 3: spunta le risposte; Su e Gi\u00F9: "
                                             "domanda precedente e seguente; Z: ingrandisce la figura"));
     setFont(AppFont(11));
     setAutoFillBackground(true);

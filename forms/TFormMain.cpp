@@ -232,8 +232,8 @@ void TFormMain::BuildLayout()
     LabelHint->setFont(AppFont(15));
     LabelHint->setAutoFillBackground(true);
     LabelHint->setFrameShape(QFrame::Box);
-    LabelHint->setText(QStringLiteral("Per cominciare apri un database di domande: menu File → Apre il Database "
-                                      "… (Ctrl+O).\n\nUn database di esempio (sample.db) si trova nella cartella:\n%1"
+    LabelHint->setText(QStringLiteral("Per cominciare apri un database di domande: menu File \u2192 Apre il Database "
+                                      "\u2026 (Ctrl+O).\n\nUn database di esempio (sample.db) si trova nella cartella:\n%1"
                                       "\n\nF1 apre la guida.")
                            .arg(QDir::toNativeSeparators(SampleFolder())));
     QPalette hintPalette = LabelHint->palette();

@@ -287,6 +287,7 @@ TEST_F(AccessibleQuiz, ScreenReadersReadTheLiveTexts)
     TFormDBRecord* pCard = Card(0);
     EXPECT_EQ(AccessibleText(pCard), QStringLiteral("Domanda 7 di 20, con figura: Che cosa indica il segnale?"));
     EXPECT_FALSE(AccessibleText(pCard, QAccessible::Description).isEmpty());
+    EXPECT_EQ(QAccessible::queryAccessibleInterface(pCard)->role(), QAccessible::Grouping);
     EXPECT_EQ(AccessibleText(Card(1)), QStringLiteral("Domanda 8 di 20: Domanda 8"));
     QAccessibleInterface* pBox = QAccessible::queryAccessibleInterface(pCard->CheckBox2);
     ASSERT_NE(pBox, nullptr);
