@@ -2,6 +2,7 @@
 
 #include "platform/gui/Fonts.h"
 
+#include <QAction>
 #include <QFile>
 #include <QHBoxLayout>
 #include <QPushButton>
@@ -25,7 +26,16 @@ TFormHelp::TFormHelp(QWidget* pOwner) : QDialog(pOwner)
         QStringLiteral("b, h1, h2, h3 { font-family: '%1'; }").arg(AppFont(13, true).family()));
     QFile guide(QStringLiteral(":/help/guida.html"));
     if (guide.open(QIODevice::ReadOnly))
-        Browser->setHtml(QString::fromUtf8(guide.readAll()));
+    {
+        // The keys as the menus show them, so that the guide matches the platform's own keys.
+        QString html = QString::fromUtf8(guide.readAll());
+        if (pOwner)
+            for (const QAction* pAction : pOwner->findChildren<QAction*>())
+                if (!pAction->objectName().isEmpty() && !pAction->shortcut().isEmpty())
+                    html.replace(QLatin1Char('{') + pAction->objectName() + QLatin1Char('}'),
+                                 pAction->shortcut().toString(QKeySequence::NativeText).toHtmlEscaped());
+        Browser->setHtml(html);
+    }
 
     ButtonClose = new QPushButton(QStringLiteral("&Chiudi"), this);
     ButtonClose->setObjectName(QStringLiteral("ButtonClose"));

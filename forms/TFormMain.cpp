@@ -232,10 +232,6 @@ void TFormMain::BuildLayout()
     LabelHint->setFont(AppFont(15));
     LabelHint->setAutoFillBackground(true);
     LabelHint->setFrameShape(QFrame::Box);
-    LabelHint->setText(QStringLiteral("Per cominciare apri un database di domande: menu File \u2192 Apre il Database "
-                                      "\u2026 (Ctrl+O).\n\nUn database di esempio (sample.db) si trova nella cartella:\n%1"
-                                      "\n\nF1 apre la guida.")
-                           .arg(QDir::toNativeSeparators(SampleFolder())));
     QPalette hintPalette = LabelHint->palette();
     hintPalette.setColor(QPalette::Window, clInfoBk());
     hintPalette.setColor(QPalette::WindowText, Qt::black);
@@ -398,6 +394,12 @@ void TFormMain::FormCreate()
 
     CreateCards();
     EnableCommands(false);
+    LabelHint->setText(QStringLiteral("Per cominciare apri un database di domande: menu File \u2192 Apre il Database "
+                                      "\u2026 (%1).\n\nUn database di esempio (sample.db) si trova nella cartella:\n%2"
+                                      "\n\n%3 apre la guida.")
+                           .arg(FileOpenDatabase->shortcut().toString(QKeySequence::NativeText),
+                                QDir::toNativeSeparators(SampleFolder()),
+                                HelpGuide->shortcut().toString(QKeySequence::NativeText)));
     ShowStartHint(true);
     TRandom::Seed(GetTickCount());
 }

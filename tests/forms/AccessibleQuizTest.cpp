@@ -454,8 +454,13 @@ TEST_F(AccessibleQuiz, HelpIsAtHand)
     EXPECT_TRUE(pHelp->isVisible());
     const QString guide = pHelp->Browser->toPlainText();
     for (const char* szTopic : {"Fare un quiz", "Le impostazioni", "simulazione d'esame", "lista degli errori",
-                                "file degli indici", "I tasti", "Ctrl+O"})
+                                "file degli indici", "I tasti"})
         EXPECT_TRUE(guide.contains(QString::fromUtf8(szTopic), Qt::CaseInsensitive)) << szTopic;
+    // Its keys are those of the menus.
+    for (const QAction* pAction : {m.FileOpenDatabase, m.SettingsSetup, m.QuizShowResults, m.HelpGuide})
+        EXPECT_TRUE(guide.contains(pAction->shortcut().toString(QKeySequence::NativeText)))
+            << pAction->objectName().toStdString();
+    EXPECT_FALSE(guide.contains(QLatin1Char('{')));
 }
 
 TEST_F(AccessibleQuiz, SaveAndIndexDialogsStartInTheFolderLastUsedElseHome)
