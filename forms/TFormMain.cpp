@@ -401,6 +401,8 @@ void TFormMain::FormCreate()
                                 QDir::toNativeSeparators(SampleFolder()),
                                 HelpGuide->shortcut().toString(QKeySequence::NativeText)));
     ShowStartHint(true);
+    // The first thing to do is to open a database: Space does it, not the exit next to it.
+    SpeedButtonOpenDB->setFocus();
     TRandom::Seed(GetTickCount());
 }
 

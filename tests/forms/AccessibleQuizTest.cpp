@@ -328,7 +328,7 @@ TEST_F(AccessibleQuiz, TextsStayReadable)
 {
     TFixtureDb db = Bank(12);
     std::u16string longQuestion;
-    for (int i = 0; i < 40; ++i)
+    for (int i = 0; i < 80; ++i) // far more than three lines in any font
         longQuestion += u"parola" + std::u16string(1, static_cast<char16_t>(u'a' + i % 26)) + u" ";
     db.Questions[0].Question = longQuestion;
     t.Open(db);
@@ -338,8 +338,8 @@ TEST_F(AccessibleQuiz, TextsStayReadable)
     // A text longer than its box: the partly shown line is covered, the whole text is the tooltip.
     auto* pLong = Card(0)->MemoQuestion;
     const QString whole = QString::fromStdU16String(longQuestion);
-    EXPECT_EQ(pLong->toPlainText(), whole);
-    EXPECT_EQ(pLong->toolTip(), whole);
+    EXPECT_EQ(pLong->toPlainText().toStdString(), whole.toStdString());
+    EXPECT_EQ(pLong->toolTip().toStdString(), whole.toStdString());
     EXPECT_TRUE(Card(1)->MemoQuestion->toolTip().isEmpty());
     const QImage shown = pLong->viewport()->grab().toImage();
     const QColor base = pLong->palette().color(QPalette::Base);
@@ -435,7 +435,9 @@ TEST_F(AccessibleQuiz, PictureZoomsFromTheKeyboardCentredAndSmooth)
 
 TEST_F(AccessibleQuiz, HelpIsAtHand)
 {
-    // Without a database the start screen says what to do and where the sample bank is.
+    // Without a database the start screen says what to do and where the sample bank is, and the
+    // keyboard starts on the open button.
+    EXPECT_EQ(QApplication::focusWidget(), m.SpeedButtonOpenDB);
     EXPECT_TRUE(m.LabelHint->isVisible());
     EXPECT_TRUE(m.LabelHint->text().contains(QStringLiteral("Ctrl+O")));
     EXPECT_TRUE(m.LabelHint->text().contains(QDir::toNativeSeparators(TFormMain::SampleFolder())));
