@@ -1,7 +1,9 @@
 #include "TFormDBRecord.h"
 
+#include "TAnswerClickedEvent.h"
 #include "TCardMemo.h"
 #include "TFormMain.h"
+#include "TFormUtils.h"
 #include "platform/core/Assert.h"
 #include "platform/core/Exceptions.h"
 #include "platform/gui/Colors.h"
@@ -127,10 +129,12 @@ QCheckBox* TFormDBRecord::MakeCheckBox(const QString& Name, int nTop)
     pBox->setFont(AppFont(24, true));
     // The card, not the box, holds the focus: keys 1-3 answer and Tab moves to the next card.
     pBox->setFocusPolicy(Qt::NoFocus);
-    connect(pBox, &QAbstractButton::pressed, this, [this] {
-        if (IsOnScreen())
-            setFocus(Qt::MouseFocusReason);
-    });
+    connect(pBox, &QAbstractButton::pressed, this,
+            [this]
+            {
+                if (IsOnScreen())
+                    setFocus(Qt::MouseFocusReason);
+            });
     // After scoring the boxes are disabled, and their ticks must stay as readable on the red and green cards.
     QPalette pal = pBox->palette();
     for (QPalette::ColorRole role : {QPalette::WindowText, QPalette::Text, QPalette::Base, QPalette::Button,
@@ -187,14 +191,10 @@ void TFormDBRecord::SetRecord(TXDBRecord* pRecord)
     Image->clear();
 
     const TDBRecord& r = *pRecord->pDBRecord;
-    auto text = [](const char16_t* pField) {
-        const std::u16string_view t = DBFieldText(pField);
-        return QString::fromUtf16(t.data(), static_cast<qsizetype>(t.size()));
-    };
-    MemoQuestion->setPlainText(text(r.wszQuestion));
-    MemoAnswer1->setPlainText(text(r.wszAnswer[0]));
-    MemoAnswer2->setPlainText(text(r.wszAnswer[1]));
-    MemoAnswer3->setPlainText(text(r.wszAnswer[2]));
+    MemoQuestion->setPlainText(TFormUtils::FieldText(r.wszQuestion));
+    MemoAnswer1->setPlainText(TFormUtils::FieldText(r.wszAnswer[0]));
+    MemoAnswer2->setPlainText(TFormUtils::FieldText(r.wszAnswer[1]));
+    MemoAnswer3->setPlainText(TFormUtils::FieldText(r.wszAnswer[2]));
     LabelId->setText(QString::asprintf("  Q %03d", pRecord->nNumber));
     LabelOrgId->setText(QString::asprintf("%d", r.nId));
 
@@ -207,7 +207,9 @@ void TFormDBRecord::SetRecord(TXDBRecord* pRecord)
         {
             try
             {
-                const QImage picture = JpegToImage(r.ImageData, static_cast<std::size_t>(r.nImageSize));
+                // Only what the area shows is decoded; the zoom decodes the whole picture when asked.
+                const QImage picture = JpegToImageTopLeft(r.ImageData, static_cast<std::size_t>(r.nImageSize),
+                                                          Image->width(), Image->height());
                 Image->setPixmap(QPixmap::fromImage(picture));
                 Image->repaint();
             }
@@ -229,8 +231,7 @@ void TFormDBRecord::SetRecord(TXDBRecord* pRecord)
     UpdateAccessibleTexts(false);
 
     if (!pictureError.isEmpty())
-        throw EInvalidGraphic(
-            QStringLiteral("Domanda %1: %2").arg(r.nId).arg(pictureError).toStdString());
+        throw EInvalidGraphic(QStringLiteral("Domanda %1: %2").arg(r.nId).arg(pictureError).toStdString());
 }
 
 void TFormDBRecord::ClearRecord()
@@ -312,7 +313,7 @@ void TFormDBRecord::UpdateAccessibleTexts(bool bMarked)
         // What the colours say once the card is marked, the name says too.
         const bool bAnswered = IsAnswered();
         if (bMarked)
-            name += !bAnswered                 ? QStringLiteral(", senza risposta")
+            name += !bAnswered               ? QStringLiteral(", senza risposta")
                     : m_pRecord->IsCorrect() ? QStringLiteral(", risposta giusta")
                                              : QStringLiteral(", risposta sbagliata");
         setAccessibleName(name + QStringLiteral(": ") + MemoQuestion->toPlainText());
@@ -335,8 +336,7 @@ void TFormDBRecord::AnswerClick(int nBox, QCheckBox* pBox)
         return;
     m_pRecord->bAnswered = true;
     m_pRecord->bAnswers[nBox - 1] = pBox->isChecked();
-    TAnswerClickedEvent message(this, m_pRecord);
-    QCoreApplication::sendEvent(FormMain, &message);
+    TAnswerClickedEvent::Send(this, m_pRecord);
 }
 
 void TFormDBRecord::CheckBox1Click()
@@ -413,8 +413,8 @@ void TFormDBRecord::contextMenuEvent(QContextMenuEvent* pEvent)
     pZoom->setShortcut(QKeySequence(ZOOMKEY));
     pZoom->setEnabled(HasPicture());
     connect(pZoom, &QAction::triggered, this, [this] { ZoomPicture(); });
-    const QPoint where = pEvent->reason() == QContextMenuEvent::Mouse ? pEvent->globalPos()
-                                                                      : mapToGlobal(Image->geometry().center());
+    const QPoint where =
+        pEvent->reason() == QContextMenuEvent::Mouse ? pEvent->globalPos() : mapToGlobal(Image->geometry().center());
     menu.exec(where);
 }
 
@@ -444,6 +444,16 @@ void TFormDBRecord::focusOutEvent(QFocusEvent* pEvent)
 
 void TFormDBRecord::ZoomPicture()
 {
-    if (HasPicture())
-        RunGuarded([this] { TPictureZoom::ShowPicture(Image->pixmap(), this); });
+    // The card shows the picture cut to its area; the zoom decodes it whole.
+    if (!HasPicture() || m_pRecord == nullptr)
+        return;
+    RunGuarded(
+        [this]
+        {
+            const TDBRecord& r = *m_pRecord->pDBRecord;
+            if (r.nImageSize < 0 || r.nImageSize > DBMAXIMAGESIZE)
+                return;
+            const QImage picture = JpegToImage(r.ImageData, static_cast<std::size_t>(r.nImageSize));
+            TPictureZoom::ShowPicture(QPixmap::fromImage(picture), this);
+        });
 }
