@@ -2,7 +2,6 @@
 
 #include "TAnswerClickedEvent.h"
 #include "TCardMemo.h"
-#include "TFormMain.h"
 #include "TFormUtils.h"
 #include "platform/core/Assert.h"
 #include "platform/core/Exceptions.h"
@@ -283,6 +282,11 @@ bool TFormDBRecord::MarkResult()
     return false;
 }
 
+void TFormDBRecord::SetQuizSize(int nItems)
+{
+    m_nQuizSize = nItems;
+}
+
 bool TFormDBRecord::IsOnScreen() const
 {
     const QWidget* pPanel = parentWidget();
@@ -306,8 +310,7 @@ void TFormDBRecord::UpdateAccessibleTexts(bool bMarked)
     }
     else
     {
-        const int nTotal = FormMain ? FormMain->m_nRecords : 0;
-        QString name = QStringLiteral("Domanda %1 di %2").arg(m_pRecord->nNumber).arg(nTotal);
+        QString name = QStringLiteral("Domanda %1 di %2").arg(m_pRecord->nNumber).arg(m_nQuizSize);
         if (HasPicture())
             name += QStringLiteral(", con figura");
         // What the colours say once the card is marked, the name says too.

@@ -33,6 +33,8 @@ public:
     bool IsAnswered() const;
     /// The bound item, or null.
     TXDBRecord* Record() const { return m_pRecord; }
+    /// The number of items in the quiz, which the card names beside its item's position.
+    void SetQuizSize(int nItems);
     /// True when the card is shown whole inside its panel, so the candidate can see what a key changes.
     bool IsOnScreen() const;
     /// True when the bound question shows a picture.
@@ -68,6 +70,7 @@ public:
 
     bool m_bUpdating = false;
     TXDBRecord* m_pRecord = nullptr;
+    int m_nQuizSize = 0;
 
     /// The current background colour of the card.
     QColor BackgroundColor() const;

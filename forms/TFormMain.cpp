@@ -740,6 +740,7 @@ void TFormMain::BindPage(int nIndex)
     {
         TFormDBRecord* pCard = m_pPagedRecords[i];
         TXDBRecord* pItem = m_pSelRecords[nIndex + i];
+        pCard->SetQuizSize(static_cast<int>(m_pSelRecords.size()));
         try
         {
             pCard->SetRecord(pItem);
