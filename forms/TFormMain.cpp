@@ -822,7 +822,7 @@ int TFormMain::FocusedItem() const
 void TFormMain::UpdateCardFocusPolicy()
 {
     const int nOnScreen = CardsOnScreen();
-    for (int i = 0; i < DBRECORDSPERPAGE; ++i)
+    for (int i = 0; i < static_cast<int>(m_pPagedRecords.size()); ++i)
     {
         TFormDBRecord* pCard = m_pPagedRecords[i];
         pCard->setFocusPolicy(i < nOnScreen && pCard->Record() != nullptr ? Qt::StrongFocus : Qt::NoFocus);
@@ -832,9 +832,12 @@ void TFormMain::UpdateCardFocusPolicy()
 void TFormMain::FocusItem(int nItem)
 {
     UpdateCardFocusPolicy();
+    if (m_pPagedRecords.empty()) // a resize while the window is still being built
+        return;
     const int nCard = nItem - m_nFirstIndex;
     TFormDBRecord* pTarget = m_pPagedRecords.front();
-    if (nCard >= 0 && nCard < DBRECORDSPERPAGE && m_pPagedRecords[nCard]->focusPolicy() != Qt::NoFocus)
+    if (nCard >= 0 && nCard < static_cast<int>(m_pPagedRecords.size()) &&
+        m_pPagedRecords[nCard]->focusPolicy() != Qt::NoFocus)
         pTarget = m_pPagedRecords[nCard];
     if (pTarget->focusPolicy() != Qt::NoFocus)
         pTarget->setFocus(Qt::OtherFocusReason);
