@@ -726,7 +726,16 @@ void TFormMain::ClearCards()
 void TFormMain::ShowCards(bool bVisible)
 {
     for (TFormDBRecord* pCard : m_pPagedRecords)
-        pCard->setVisible(bVisible);
+        bVisible ? pCard->show() : HideCard(pCard);
+}
+
+void TFormMain::HideCard(TFormDBRecord* pCard)
+{
+    // A hidden card would hand its focus on to the next control in the window, the exit button
+    // among them: it lets the focus go instead, and the move that follows places it.
+    if (focusWidget() == pCard)
+        pCard->clearFocus();
+    pCard->hide();
 }
 
 void TFormMain::BindPage(int nIndex)
@@ -762,12 +771,11 @@ void TFormMain::BindPage(int nIndex)
 void TFormMain::ShowPage()
 {
     ClearCards();
-    // Only the cards left without an item are hidden: hiding a card that is shown again at once
-    // would throw its focus onto the next control in the window.
+    // Only the cards left without an item are hidden: a card shown again at once keeps its focus.
     BindPage(m_nFirstIndex);
     const int nBound = std::clamp(static_cast<int>(m_pSelRecords.size()) - m_nFirstIndex, 0, DBRECORDSPERPAGE);
     for (int i = nBound; i < DBRECORDSPERPAGE; ++i)
-        m_pPagedRecords[i]->hide();
+        HideCard(m_pPagedRecords[i]);
     ScrollBar->setValue(m_nFirstIndex);
 }
 

@@ -180,6 +180,7 @@ private:
     /// Lets only the cards on screen take the focus.
     void UpdateCardFocusPolicy();
     void ShowStartHint(bool bShow);
+    void HideCard(TFormDBRecord* pCard);
 
     std::unique_ptr<TDataBanker> m_pOwnedBank;
     // Records whose broken picture was already reported in this quiz: one message per picture, not per move.

@@ -211,6 +211,17 @@ TEST_F(AccessibleQuiz, AWholeQuizByKeyboardKeepsTheFocusOnACardOnScreen)
     const auto scored = Answers();
     Press(Qt::Key_1);
     EXPECT_EQ(Answers(), scored);
+
+    // A new quiz brings the focus to its first question without passing it over the buttons.
+    std::vector<QString> focused;
+    const auto connection = QObject::connect(
+        qApp, &QApplication::focusChanged,
+        [&](QWidget*, QWidget* pNow) { focused.push_back(pNow ? pNow->objectName() : QStringLiteral("(none)")); });
+    Press(Qt::Key_N, Qt::ControlModifier);
+    QObject::disconnect(connection);
+    EXPECT_EQ(FocusedItemOnScreen(), 0);
+    for (const QString& name : focused)
+        EXPECT_FALSE(name.startsWith(QStringLiteral("SpeedButton"))) << name.toStdString();
 }
 
 TEST_F(AccessibleQuiz, NoKeyChangesAnItemWhoseCardIsNotOnScreen)
