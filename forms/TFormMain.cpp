@@ -318,15 +318,20 @@ void TFormMain::BuildMenus()
 
 QString TFormMain::SampleFolder()
 {
-    // Beside the program in a build or an installation; else the build's own data folder.
-    const QString beside = QCoreApplication::applicationDirPath() + QStringLiteral("/data");
-    if (QFileInfo::exists(beside + QStringLiteral("/sample.db")))
-        return beside;
-#ifdef BRIVO_SAMPLE_DIR
-    return QStringLiteral(BRIVO_SAMPLE_DIR);
-#else
-    return beside;
-#endif
+    return SampleFolderFor(QCoreApplication::applicationDirPath());
+}
+
+QString TFormMain::SampleFolderFor(const QString& ProgramDir)
+{
+    // Relative to the program, never a path of the machine it was built on: data/ beside it in
+    // the build tree, the data folder of the prefix it is installed under.
+    for (const QString& relative : {QStringLiteral("data"), QStringLiteral(BRIVO_INSTALLED_DATA_DIR)})
+    {
+        const QString folder = QDir::cleanPath(ProgramDir + QLatin1Char('/') + relative);
+        if (QFileInfo::exists(folder + QStringLiteral("/sample.db")))
+            return folder;
+    }
+    return {};
 }
 
 void TFormMain::FormCreate()
@@ -370,12 +375,15 @@ void TFormMain::FormCreate()
 
     CreateCards();
     EnableCommands(false);
-    LabelHint->setText(QStringLiteral("Per cominciare apri un database di domande: menu File \u2192 Apre il Database "
-                                      "\u2026 (%1).\n\nUn database di esempio (sample.db) si trova nella cartella:\n%2"
-                                      "\n\n%3 apre la guida.")
-                           .arg(FileOpenDatabase->shortcut().toString(QKeySequence::NativeText),
-                                QDir::toNativeSeparators(SampleFolder()),
-                                HelpGuide->shortcut().toString(QKeySequence::NativeText)));
+    // Where the sample bank is, when the program finds it.
+    QString hint = QStringLiteral("Per cominciare apri un database di domande: menu File \u2192 Apre il Database "
+                                  "\u2026 (%1).")
+                       .arg(FileOpenDatabase->shortcut().toString(QKeySequence::NativeText));
+    if (!SampleFolder().isEmpty())
+        hint += QStringLiteral("\n\nUn database di esempio (sample.db) si trova nella cartella:\n%1")
+                    .arg(QDir::toNativeSeparators(SampleFolder()));
+    hint += QStringLiteral("\n\n%1 apre la guida.").arg(HelpGuide->shortcut().toString(QKeySequence::NativeText));
+    LabelHint->setText(hint);
     ShowStartHint(true);
     // The first thing to do is to open a database: Space does it, not the exit next to it.
     SpeedButtonOpenDB->setFocus();

@@ -148,7 +148,11 @@ public:
     /// The folder the open dialog starts in before the first open: the bundled sample bank's.
     static QString SampleFolder();
 
-    /// How many cards the scroller shows whole at its present height (at least one).
+    /// The sample bank's folder for a program in ProgramDir: data/ beside it (build tree) or the
+    /// installed data folder relative to it; empty when neither holds sample.db.
+    static QString SampleFolderFor(const QString& ProgramDir);
+
+    /// How many cards the scroller shows whole at its present height.
     int CardsOnScreen() const;
     /// The card that holds the keyboard focus, or null.
     TFormDBRecord* FocusedCard() const;

@@ -451,7 +451,10 @@ TEST_F(AccessibleQuiz, HelpIsAtHand)
     EXPECT_EQ(QApplication::focusWidget(), m.SpeedButtonOpenDB);
     EXPECT_TRUE(m.LabelHint->isVisible());
     EXPECT_TRUE(m.LabelHint->text().contains(QStringLiteral("Ctrl+O")));
-    EXPECT_TRUE(m.LabelHint->text().contains(QDir::toNativeSeparators(TFormMain::SampleFolder())));
+    // The sample bank is named where the program finds it, and only there.
+    const QString sample = TFormMain::SampleFolder();
+    EXPECT_EQ(m.LabelHint->text().contains(QStringLiteral("sample.db")), !sample.isEmpty());
+    EXPECT_TRUE(m.LabelHint->text().contains(QDir::toNativeSeparators(sample)));
     EXPECT_EQ(AccessibleText(m.LabelHint), m.LabelHint->text());
     t.Open(Bank(12));
     EXPECT_FALSE(m.LabelHint->isVisible());
