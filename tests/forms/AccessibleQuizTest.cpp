@@ -19,6 +19,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
+#include <QFile>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -32,6 +33,7 @@
 #include <QTextEdit>
 #include <QTimer>
 #include <QToolButton>
+#include <filesystem>
 #include <gtest/gtest.h>
 
 namespace
@@ -481,7 +483,10 @@ TEST_F(AccessibleQuiz, HelpIsAtHand)
 
 TEST_F(AccessibleQuiz, SaveAndIndexDialogsStartInTheFolderLastUsedElseHome)
 {
-    t.Open(Bank(12));
+    // Opened as from the command line: no dialog has chosen a folder yet.
+    const QString bank = t.PathOf(QStringLiteral("bank.db"));
+    Bank(12).Write(bank.toStdString());
+    ASSERT_TRUE(m.OpenDatabaseFile(std::filesystem::path(QFile::encodeName(bank).toStdString())));
     m.QuizShowResults->trigger();
     t.Files.Names.push_back(std::nullopt);
     m.FileSaveErrorList->trigger(); // cancelled: remembers nothing
