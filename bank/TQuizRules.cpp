@@ -187,6 +187,11 @@ int TQuizRules::ClampFirstIndex(int nIndex, int nItems)
     return std::clamp(nIndex, 0, LastFirstIndex(nItems));
 }
 
+int TQuizRules::PageItemCount(int nFirstIndex, int nItems)
+{
+    return std::clamp(nItems - nFirstIndex, 0, DBRECORDSPERPAGE);
+}
+
 TQuizScore TQuizRules::Score(const TQuizItems& Items, TErrorList& Errors)
 {
     BRIVO_ASSERT(!Items.empty());

@@ -87,6 +87,8 @@ public:
     static int LastFirstIndex(int nItems);
     /// nIndex kept between the first and the last first shown item of a quiz of nItems items.
     static int ClampFirstIndex(int nIndex, int nItems);
+    /// How many items the cards show when item nFirstIndex heads the page: up to DBRECORDSPERPAGE.
+    static int PageItemCount(int nFirstIndex, int nItems);
 
     /// Counts the right and wrong answers of Items (at least one), appending the number of each
     /// wrongly answered question to Errors in item order. The verdict is IsPassed's, apart, so that

@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 #include <map>
 #include <string>
+#include <tuple>
 
 namespace
 {
@@ -320,6 +321,15 @@ TEST(QuizRules, FirstShownItemStaysInsideTheQuiz)
         EXPECT_EQ(TQuizRules::ClampFirstIndex(c.nIndex, c.nItems), c.nFirst) << c.nIndex << " of " << c.nItems;
     EXPECT_EQ(TQuizRules::LastFirstIndex(0), 0);
     EXPECT_EQ(TQuizRules::LastFirstIndex(20), 19);
+    // A page shows the cards' worth of items, fewer at the end of the quiz, none past it.
+    for (const auto& [nFirst, nItems, nShown] : {std::tuple{0, 0, 0},
+                                                 {0, 3, 3},
+                                                 {0, 25, DBRECORDSPERPAGE},
+                                                 {15, 25, DBRECORDSPERPAGE},
+                                                 {16, 25, 9},
+                                                 {24, 25, 1},
+                                                 {25, 25, 0}})
+        EXPECT_EQ(TQuizRules::PageItemCount(nFirst, nItems), nShown) << nFirst << " of " << nItems;
 }
 
 TEST(QuizRules, ItemsAreNumberedOnAndStayPutWhileMoreAreAppended)
