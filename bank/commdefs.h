@@ -5,7 +5,10 @@
 #include <bit>
 #include <cstddef>
 #include <cstdint>
+#include <new>
 #include <string_view>
+#include <type_traits>
+#include <utility>
 #include <vector>
 
 // The question database file and the quiz item. The records are read from disk byte for
@@ -82,25 +85,47 @@ struct TXDBRecord
     bool IsCorrect() const;
 };
 
-/// Allocator that leaves records uninitialised on resize: loading reads straight into
-/// them, and zeroing hundreds of megabytes first would cost as much as the read.
-template <typename T> struct TDefaultInitAllocator : std::allocator<T>
+/// Memory for records. Blocks of a few megabytes and more come straight from the kernel,
+/// aligned to 2 MB and marked for transparent huge pages: a load then faults in one page per
+/// 2 MB instead of one per 4 KB, which is most of what reading a large bank costs. Smaller
+/// blocks come from the heap. Throws std::bad_alloc.
+void* AllocateRecordMemory(std::size_t nBytes);
+/// Returns a block of AllocateRecordMemory; nBytes as allocated.
+void FreeRecordMemory(void* p, std::size_t nBytes) noexcept;
+
+/// Allocator that places records with AllocateRecordMemory and leaves them uninitialised on
+/// resize: loading reads straight into them, and zeroing hundreds of megabytes first would
+/// cost as much as the read.
+template <typename T> struct TRecordAllocator
 {
-    template <typename U> struct rebind
+    using value_type = T;
+
+    TRecordAllocator() = default;
+    template <typename U> TRecordAllocator(const TRecordAllocator<U>&) noexcept {}
+
+    T* allocate(std::size_t n)
     {
-        using other = TDefaultInitAllocator<U>;
-    };
-    using std::allocator<T>::allocator;
-    template <typename U> void construct(U* p) noexcept { ::new (static_cast<void*>(p)) U; }
+        if (n > SIZE_MAX / sizeof(T))
+            throw std::bad_array_new_length();
+        return static_cast<T*>(AllocateRecordMemory(n * sizeof(T)));
+    }
+    void deallocate(T* p, std::size_t n) noexcept { FreeRecordMemory(p, n * sizeof(T)); }
+
+    template <typename U> void construct(U* p) noexcept(std::is_nothrow_default_constructible_v<U>)
+    {
+        ::new (static_cast<void*>(p)) U;
+    }
     template <typename U, typename... Args> void construct(U* p, Args&&... args)
     {
         ::new (static_cast<void*>(p)) U(std::forward<Args>(args)...);
     }
+
+    template <typename U> bool operator==(const TRecordAllocator<U>&) const noexcept { return true; }
 };
 
 class TFormDBRecord;
 
-using TVecDBRecords = std::vector<TDBRecord, TDefaultInitAllocator<TDBRecord>>;
+using TVecDBRecords = std::vector<TDBRecord, TRecordAllocator<TDBRecord>>;
 using TVecStrings = std::vector<AnsiString>;
 using TVecInt = std::vector<int>;
 using TVecPtrXDBRecords = std::vector<TXDBRecord*>;
