@@ -94,11 +94,35 @@ void ScrollOneQuestion(benchmark::State& state)
     try
     {
         TQuizWindow& w = Window();
-        // Back and forth between the first two questions: every move rebinds ten picture cards.
+        // Back and forth between the first two questions: every move rebinds ten picture cards,
+        // all shown before.
         for (auto _ : state)
             w.Main.m_nFirstIndex == 0 ? w.Main.ScrollDown() : w.Main.ScrollUp();
         if (w.Main.m_nFirstIndex > 1)
             state.SkipWithError("the quiz moved further than one question");
+    }
+    catch (const std::exception& e)
+    {
+        state.SkipWithError(e.what());
+    }
+}
+
+// The same move when none of the ten pictures was shown before in this quiz: the kept pictures
+// are forgotten before each move, outside the timing.
+void ScrollOneQuestionNewPictures(benchmark::State& state)
+{
+    try
+    {
+        TQuizWindow& w = Window();
+        for (auto _ : state)
+        {
+            state.PauseTiming();
+            w.Main.m_Pictures.Clear();
+            state.ResumeTiming();
+            w.Main.m_nFirstIndex == 0 ? w.Main.ScrollDown() : w.Main.ScrollUp();
+        }
+        if (w.Main.m_Pictures.Count() != DBRECORDSPERPAGE)
+            state.SkipWithError("the move did not decode ten pictures");
     }
     catch (const std::exception& e)
     {
@@ -135,7 +159,12 @@ int main(int argc, char** argv)
     TBenchRun run(argc, argv);
     benchmark::RegisterBenchmark("Paging/DecodeTenPictures", DecodeTenPictures)->Unit(benchmark::kMicrosecond)->UseRealTime();
     benchmark::RegisterBenchmark("Paging/ScrollDown", ScrollOneQuestion)->Unit(benchmark::kMicrosecond)->UseRealTime();
-    run.AddRatioTarget("Paging/ScrollDown", "Paging/DecodeTenPictures", 2.0);
+    benchmark::RegisterBenchmark("Paging/ScrollDownNewPictures", ScrollOneQuestionNewPictures)
+        ->Unit(benchmark::kMicrosecond)
+        ->UseRealTime();
+    // Back to pictures already seen: nothing to decode. To new ones: little beyond the decoding.
+    run.AddRatioTarget("Paging/ScrollDown", "Paging/DecodeTenPictures", 0.3);
+    run.AddRatioTarget("Paging/ScrollDownNewPictures", "Paging/DecodeTenPictures", 1.5);
     const int nResult = run.Run();
     return nResult;
 }

@@ -125,6 +125,10 @@ void TFormDBRecord::FormCreate()
 
 void TFormDBRecord::SetMemoColor(QTextEdit* pMemo, const QColor& Color)
 {
+    // Every move clears ten cards; a palette that would not change is not worth Qt's resolving.
+    if (pMemo->palette().color(QPalette::Base) == Color && pMemo->palette().color(QPalette::Text) == Qt::black &&
+        pMemo->testAttribute(Qt::WA_SetPalette))
+        return;
     QPalette pal = pMemo->palette();
     pal.setColor(QPalette::Base, Color);
     pal.setColor(QPalette::Text, Qt::black);
@@ -133,6 +137,8 @@ void TFormDBRecord::SetMemoColor(QTextEdit* pMemo, const QColor& Color)
 
 void TFormDBRecord::SetBackground(const QColor& Color)
 {
+    if (palette().color(QPalette::Window) == Color && testAttribute(Qt::WA_SetPalette))
+        return;
     QPalette pal = palette();
     pal.setColor(QPalette::Window, Color);
     setPalette(pal);
@@ -176,15 +182,12 @@ void TFormDBRecord::SetRecord(TXDBRecord* pRecord)
         // The size is used only when it lies inside the picture field; otherwise there is no picture.
         if (r.nImageSize >= 0 && r.nImageSize <= DBMAXIMAGESIZE)
         {
-            try
+            const TCardPicture picture = CardPicture(r);
+            pictureError = picture.Error;
+            if (pictureError.isEmpty())
             {
-                const QImage picture = JpegToImage(r.ImageData, static_cast<std::size_t>(r.nImageSize));
-                Image->setPixmap(QPixmap::fromImage(picture));
+                Image->setPixmap(picture.Pixmap);
                 Image->repaint();
-            }
-            catch (const EInvalidGraphic& e)
-            {
-                pictureError = QString::fromUtf8(e.what());
             }
         }
     }
@@ -201,6 +204,31 @@ void TFormDBRecord::SetRecord(TXDBRecord* pRecord)
     if (!pictureError.isEmpty())
         throw EInvalidGraphic(
             QStringLiteral("Domanda %1: %2").arg(r.nId).arg(pictureError).toStdString());
+}
+
+void TFormDBRecord::SetPictureCache(TPictureCache* pCache)
+{
+    m_pPictures = pCache;
+}
+
+TCardPicture TFormDBRecord::CardPicture(const TDBRecord& Record)
+{
+    if (m_pPictures)
+        if (const TCardPicture* pKept = m_pPictures->Find(&Record))
+            return *pKept;
+    TCardPicture picture;
+    try
+    {
+        picture.Pixmap = QPixmap::fromImage(JpegToImage(Record.ImageData, static_cast<std::size_t>(Record.nImageSize)));
+    }
+    catch (const EInvalidGraphic& e)
+    {
+        // Kept too: a broken picture is not decoded again on every move either.
+        picture.Error = QString::fromUtf8(e.what());
+    }
+    if (m_pPictures)
+        m_pPictures->Add(&Record, picture);
+    return picture;
 }
 
 void TFormDBRecord::ClearRecord()

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "TPictureCache.h"
 #include "bank/commdefs.h"
 
 #include <QFrame>
@@ -33,6 +34,8 @@ public:
     bool IsAnswered() const;
     /// The bound item, or null.
     TXDBRecord* Record() const { return m_pRecord; }
+    /// Pictures shared with the other cards, kept by the main window; null: decode each time.
+    void SetPictureCache(TPictureCache* pCache);
 
     // Event handlers.
     void FormCreate();
@@ -81,4 +84,8 @@ private:
     QTextEdit* MakeMemo(const QString& Name, const QString& Accessible, int nTop, const QColor& Color);
     QCheckBox* MakeCheckBox(const QString& Name, const QString& Accessible, int nTop);
     void ShowZoom();
+    /// The record's picture, from the cache when it was decoded before.
+    TCardPicture CardPicture(const TDBRecord& Record);
+
+    TPictureCache* m_pPictures = nullptr;
 };

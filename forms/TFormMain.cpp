@@ -5,6 +5,7 @@
 #include "TFormDBRecord.h"
 #include "TFormDBSearch.h"
 #include "TFormDebug.h"
+#include "TLoadProgress.h"
 #include "bank/TDataBanker.h"
 #include "bank/Utils.h"
 #include "platform/core/Assert.h"
@@ -443,11 +444,12 @@ bool TFormMain::LoadDatabase(const std::filesystem::path& FileName)
     // The next open starts where this one was found.
     OpenDBDialog.InitialDir = QFileInfo(FromPath(FileName)).absolutePath();
     // A large bank takes a moment to read: say so with the cursor, restored however the load ends.
-    QApplication::setOverrideCursor(Qt::WaitCursor);
-    bool bLoaded = false;
+    // The busy cursor, not the wait cursor: the progress dialog's Cancel stays clickable.
+    QApplication::setOverrideCursor(Qt::BusyCursor);
+    TLoadProgress::TResult result = TLoadProgress::TResult::Rejected;
     try
     {
-        bLoaded = DataBanker->Load(FileName);
+        result = TLoadProgress::Run(*DataBanker, FileName, this);
     }
     catch (...)
     {
@@ -455,7 +457,10 @@ bool TFormMain::LoadDatabase(const std::filesystem::path& FileName)
         throw;
     }
     QApplication::restoreOverrideCursor();
-    if (!bLoaded)
+    // A cancelled load ends as a rejected one, without a message the candidate did not ask for.
+    if (result == TLoadProgress::TResult::Cancelled)
+        return false;
+    if (result == TLoadProgress::TResult::Rejected)
     {
         ShowError(100);
         return false;
@@ -661,6 +666,7 @@ void TFormMain::FreeQuizItems()
         delete pItem;
     m_pSelRecords.clear();
     m_ReportedPictures.clear();
+    m_Pictures.Clear();
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -676,6 +682,7 @@ void TFormMain::CreateCards()
         pCard->hide();
         pCard->setGeometry(0, i * CARDSTEP + CARDTOP, CARDWIDTH, CARDHEIGHT);
         pCard->setFixedSize(CARDWIDTH, CARDHEIGHT);
+        pCard->SetPictureCache(&m_Pictures);
         // Keys and wheel turns over a card, or over anything on it, act as over the main window.
         pCard->installEventFilter(this);
         for (QWidget* pChild : pCard->findChildren<QWidget*>())

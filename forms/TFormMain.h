@@ -1,5 +1,6 @@
 #pragma once
 
+#include "TPictureCache.h"
 #include "bank/commdefs.h"
 #include "platform/gui/Dialogs.h"
 
@@ -139,6 +140,8 @@ public:
     int m_nRecords = 0;
     int m_nFirstIndex = 0;
     TVecPtrFormDBRecords m_pPagedRecords;
+    /// The pictures the cards decoded in this quiz, so that paging back decodes nothing.
+    TPictureCache m_Pictures;
 
     /// The folder the open dialog starts in before the first open: the bundled sample bank's.
     static QString SampleFolder();
