@@ -15,6 +15,7 @@
 #include <QMenu>
 #include <QPainter>
 #include <QPixmap>
+#include <QTextDocument>
 #include <QTextEdit>
 
 #include "TPictureZoom.h"
@@ -168,10 +169,12 @@ void TFormDBRecord::SetRecord(TXDBRecord* pRecord)
         const std::u16string_view t = DBFieldText(pField);
         return QString::fromUtf16(t.data(), static_cast<qsizetype>(t.size()));
     };
-    MemoQuestion->setPlainText(text(r.wszQuestion));
-    MemoAnswer1->setPlainText(text(r.wszAnswer[0]));
-    MemoAnswer2->setPlainText(text(r.wszAnswer[1]));
-    MemoAnswer3->setPlainText(text(r.wszAnswer[2]));
+    // The memos only show text, never a cursor or a selection: setting it on their documents
+    // spares the editor's upkeep of both, a good part of a move's cost.
+    MemoQuestion->document()->setPlainText(text(r.wszQuestion));
+    MemoAnswer1->document()->setPlainText(text(r.wszAnswer[0]));
+    MemoAnswer2->document()->setPlainText(text(r.wszAnswer[1]));
+    MemoAnswer3->document()->setPlainText(text(r.wszAnswer[2]));
     LabelId->setText(QString::asprintf("  Q %03d", pRecord->nNumber));
     LabelOrgId->setText(QString::asprintf("%d", r.nId));
 
@@ -238,7 +241,7 @@ void TFormDBRecord::ClearRecord()
     for (QLabel* pLabel : {LabelId, LabelOrgId})
         pLabel->clear();
     for (QTextEdit* pMemo : {MemoQuestion, MemoAnswer1, MemoAnswer2, MemoAnswer3})
-        pMemo->clear();
+        pMemo->document()->clear();
     SetMemoColor(MemoQuestion, clInfoBk());
     for (QTextEdit* pMemo : {MemoAnswer1, MemoAnswer2, MemoAnswer3})
         SetMemoColor(pMemo, QColor(clCream));
