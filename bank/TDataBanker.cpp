@@ -30,9 +30,9 @@ std::string FileErrorText(const std::filesystem::path& FileName, int nErrno)
     return "Impossibile leggere il file \"" + FileName.string() + "\": " + std::generic_category().message(nErrno);
 }
 
-// A load reads the records in pieces of this size, straight into their place, and indexes each
-// piece's texts while they are still in the cache.
-constexpr std::size_t LOADPIECEBYTES = std::size_t(8) << 20;
+// Records are read in pieces of this size, straight into their place, and each piece's texts
+// are indexed at once, while the piece is still in the processor's cache.
+constexpr std::size_t READPIECEBYTES = std::size_t(1) << 20;
 
 } // namespace
 
@@ -46,6 +46,7 @@ struct TDataBanker::TPendingLoad
     std::size_t nIndexed = 0; // records whose texts are in Questions and Answers
     TSearchText Questions;
     TSearchText Answers;
+    unsigned char LowerOf[256]; // the code page's lower case of each byte
 };
 
 TDataBanker::TDataBanker() = default;
@@ -56,9 +57,7 @@ bool TDataBanker::Load(const std::filesystem::path& FileName)
 {
     if (!BeginLoad(FileName))
         return false;
-    while (!ContinueLoad(LOADPIECEBYTES))
-    {
-    }
+    ContinueLoad(SIZE_MAX);
     return true;
 }
 
@@ -99,9 +98,14 @@ bool TDataBanker::BeginLoad(const std::filesystem::path& FileName)
     if (!ec)
         nWanted =
             std::min<int64_t>(nWanted, nFileSize > DBHEADERSIZE ? (nFileSize - DBHEADERSIZE) / sizeof(TDBRecord) : 0);
+    for (int c = 0; c < 256; ++c)
+        pending->LowerOf[c] = AnsiLowerChar(static_cast<unsigned char>(c));
     try
     {
         pending->Records.resize(static_cast<size_t>(nWanted));
+        // Room for questions and answers of a usual length; longer ones make the texts grow.
+        pending->Questions.Reserve(static_cast<size_t>(nWanted), 192);
+        pending->Answers.Reserve(static_cast<size_t>(nWanted), 256);
     }
     catch (const std::bad_alloc&)
     {
@@ -120,26 +124,33 @@ bool TDataBanker::ContinueLoad(std::size_t nMaxBytes)
     try
     {
         const std::uint64_t nTotal = static_cast<std::uint64_t>(p.Records.size()) * sizeof(TDBRecord);
-        const std::size_t nAsk = static_cast<std::size_t>(
-            std::min<std::uint64_t>(std::max<std::size_t>(nMaxBytes, 1), nTotal - p.nBytesRead));
         auto* pBytes = reinterpret_cast<char*>(p.Records.data());
-        const std::size_t nGot = nAsk > 0 ? std::fread(pBytes + p.nBytesRead, 1, nAsk, p.File.get()) : 0;
-        if (nGot < nAsk && std::ferror(p.File.get()))
-            throw EFileError(FileErrorText(p.FileName, errno ? errno : EIO));
-        p.nBytesRead += nGot;
-
-        const std::size_t nWhole = static_cast<std::size_t>(p.nBytesRead / sizeof(TDBRecord));
-        for (; p.nIndexed < nWhole; ++p.nIndexed)
+        std::uint64_t nLeft = std::min<std::uint64_t>(std::max<std::size_t>(nMaxBytes, 1), nTotal - p.nBytesRead);
+        bool bEnd = p.nBytesRead == nTotal;
+        while (nLeft > 0 && !bEnd)
         {
-            const TDBRecord& r = p.Records[p.nIndexed];
-            p.Questions.Add(std::array<const char16_t*, 1>{r.wszQuestion}.data(), 1);
-            p.Answers.Add(std::array<const char16_t*, 3>{r.wszAnswer[0], r.wszAnswer[1], r.wszAnswer[2]}.data(), 3);
+            const auto nAsk = static_cast<std::size_t>(std::min<std::uint64_t>(nLeft, READPIECEBYTES));
+            const std::size_t nGot = std::fread(pBytes + p.nBytesRead, 1, nAsk, p.File.get());
+            if (nGot < nAsk && std::ferror(p.File.get()))
+                throw EFileError(FileErrorText(p.FileName, errno ? errno : EIO));
+            p.nBytesRead += nGot;
+            nLeft -= nGot;
+            bEnd = nGot < nAsk || p.nBytesRead == nTotal;
+
+            const std::size_t nWhole = static_cast<std::size_t>(p.nBytesRead / sizeof(TDBRecord));
+            for (; p.nIndexed < nWhole; ++p.nIndexed)
+            {
+                const TDBRecord& r = p.Records[p.nIndexed];
+                p.Questions.Add(std::array<const char16_t*, 1>{r.wszQuestion}.data(), 1, p.LowerOf);
+                p.Answers.Add(std::array<const char16_t*, 3>{r.wszAnswer[0], r.wszAnswer[1], r.wszAnswer[2]}.data(), 3,
+                              p.LowerOf);
+            }
         }
-        if (nGot == nAsk && p.nBytesRead < nTotal)
+        if (!bEnd)
             return false;
 
         // The end of the records, or of the file: a record cut short is dropped.
-        p.Records.resize(nWhole);
+        p.Records.resize(p.nIndexed);
         m_DB = std::move(p.Records);
         m_Topics = std::move(p.Topics);
         m_Questions = std::move(p.Questions);
@@ -230,19 +241,26 @@ int TDataBanker::GetTopicCounts(TVecInt& Counts) const
     return nSum;
 }
 
-void TDataBanker::TSearchText::Add(const char16_t* const* Fields, int nFields)
+void TDataBanker::TSearchText::Reserve(std::size_t nRecords, std::size_t nBytesPerRecord)
 {
-    const std::size_t nStart = Ansi.size();
+    Ansi.reserve(nRecords * nBytesPerRecord);
+    Lower.reserve(nRecords * nBytesPerRecord);
+    RecordEnds.reserve(nRecords);
+}
+
+void TDataBanker::TSearchText::Add(const char16_t* const* Fields, int nFields, const unsigned char* LowerOf)
+{
     for (int f = 0; f < nFields; ++f)
     {
         // A character the code page lacks becomes 0x81, a byte the code page leaves undefined,
         // rather than '?': a typed question mark must find only real question marks.
-        Ansi += Utf16ToAnsi(DBFieldText(Fields[f]), UNMAPPEDSEARCHBYTE);
+        const AnsiString text = Utf16ToAnsi(DBFieldText(Fields[f]), UNMAPPEDSEARCHBYTE);
+        Ansi.insert(Ansi.end(), text.begin(), text.end());
         Ansi.push_back('\0');
+        for (const char c : text)
+            Lower.push_back(static_cast<char>(LowerOf[static_cast<unsigned char>(c)]));
+        Lower.push_back('\0');
     }
-    std::string lower(Ansi, nStart);
-    AnsiLowerCaseInPlace(lower);
-    Lower += lower;
     RecordEnds.push_back(Ansi.size());
 }
 
@@ -252,7 +270,7 @@ void TDataBanker::FindIn(const TSearchText& Texts, const AnsiString& Keyword, TV
     if (Keyword.empty() || Keyword.find('\0') != AnsiString::npos)
         return;
     const AnsiString key = bCaseSensitive ? Keyword : AnsiLowerCase(Keyword);
-    const std::string& text = bCaseSensitive ? Texts.Ansi : Texts.Lower;
+    const TSearchText::TText& text = bCaseSensitive ? Texts.Ansi : Texts.Lower;
     const char* const pBegin = text.data();
     const char* const pEnd = pBegin + text.size();
     const std::vector<std::size_t>& ends = Texts.RecordEnds;

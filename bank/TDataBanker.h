@@ -28,8 +28,8 @@ public:
     /// Until the last piece the bank stays empty; Clear (or another load) abandons the load.
     /// BeginLoad returns and throws as Load does; true means records may follow.
     bool BeginLoad(const std::filesystem::path& FileName);
-    /// Reads up to nMaxBytes more of the records. Returns true when the load is complete (or none
-    /// is under way). Throws EFileError as Load does, with the bank empty.
+    /// Reads up to nMaxBytes more of the records (SIZE_MAX: all). Returns true when the load is
+    /// complete (or none is under way). Throws EFileError as Load does, with the bank empty.
     bool ContinueLoad(std::size_t nMaxBytes);
     /// True between a BeginLoad that found the signature and the end of the load.
     bool IsLoading() const;
@@ -91,12 +91,17 @@ private:
     /// that a search is one scan of one buffer.
     struct TSearchText
     {
-        std::string Ansi;                    // as converted
-        std::string Lower;                   // the same lower-cased, at the same offsets
+        // In huge pages as the records are: first touched during a load, megabytes of small
+        // pages would cost more faults than the records themselves.
+        using TText = std::vector<char, TRecordAllocator<char>>;
+        TText Ansi;                          // as converted
+        TText Lower;                         // the same lower-cased, at the same offsets
         std::vector<std::size_t> RecordEnds; // offset just past each record's last field
 
+        /// Makes room for the texts of nRecords records of about nBytesPerRecord each.
+        void Reserve(std::size_t nRecords, std::size_t nBytesPerRecord);
         /// Appends one record's fields.
-        void Add(const char16_t* const* Fields, int nFields);
+        void Add(const char16_t* const* Fields, int nFields, const unsigned char* LowerOf);
     };
     /// Appends each record whose text in Texts holds Keyword.
     static void FindIn(const TSearchText& Texts, const AnsiString& Keyword, TVecInt& Out, bool bCaseSensitive);
