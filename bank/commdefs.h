@@ -14,13 +14,13 @@
 // The question database file and the quiz item. The records are read from disk byte for
 // byte into TDBRecord, so its layout is the file's layout; the static_asserts keep it so.
 
-constexpr int DBTEXTLENGTH = 1024;      // UTF-16 units in a topic name, question or answer field
-constexpr int DBSIGNATURELENGTH = 256;  // UTF-16 units in the signature field
-constexpr int DBANSWERS = 5;            // answer slots per record
-constexpr int DBMAXTOPICS = 16;         // topic name slots in the header
-constexpr int DBMAXIMAGESIZE = 16384;   // bytes of the picture field
-constexpr int DBHEADERSIZE = 33288;     // bytes of the header
-constexpr int DBRECORDSPERPAGE = 10;    // question cards of the main window
+constexpr int DBTEXTLENGTH = 1024;     // UTF-16 units in a topic name, question or answer field
+constexpr int DBSIGNATURELENGTH = 256; // UTF-16 units in the signature field
+constexpr int DBANSWERS = 5;           // answer slots per record
+constexpr int DBMAXTOPICS = 16;        // topic name slots in the header
+constexpr int DBMAXIMAGESIZE = 16384;  // bytes of the picture field
+constexpr int DBHEADERSIZE = 33288;    // bytes of the header
+constexpr int DBRECORDSPERPAGE = 10;   // question cards of the main window
 constexpr int WM_USER = 0x0400;
 constexpr int WM_ANSWERCLICKED = WM_USER + 200; // a card tells the main window about an answer click
 

@@ -4,11 +4,11 @@
 #include "TBankFileWriter.h"
 #include "TBenchRun.h"
 #include "TTempFile.h"
-#include "support/JpegWriter.h"
 #include "bank/TDataBanker.h"
 #include "forms/TDlgSetup.h"
 #include "forms/TFormMain.h"
 #include "platform/gui/Picture.h"
+#include "support/JpegWriter.h"
 
 #include <QAction>
 #include <QApplication>
@@ -157,7 +157,9 @@ int main(int argc, char** argv)
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     TBenchRun run(argc, argv);
-    benchmark::RegisterBenchmark("Paging/DecodeTenPictures", DecodeTenPictures)->Unit(benchmark::kMicrosecond)->UseRealTime();
+    benchmark::RegisterBenchmark("Paging/DecodeTenPictures", DecodeTenPictures)
+        ->Unit(benchmark::kMicrosecond)
+        ->UseRealTime();
     benchmark::RegisterBenchmark("Paging/ScrollDown", ScrollOneQuestion)->Unit(benchmark::kMicrosecond)->UseRealTime();
     benchmark::RegisterBenchmark("Paging/ScrollDownNewPictures", ScrollOneQuestionNewPictures)
         ->Unit(benchmark::kMicrosecond)

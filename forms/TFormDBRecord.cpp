@@ -1,6 +1,7 @@
 #include "TFormDBRecord.h"
 
-#include "TFormMain.h"
+#include "TAnswerClickedEvent.h"
+#include "TFormUtils.h"
 #include "platform/core/Assert.h"
 #include "platform/core/Exceptions.h"
 #include "platform/gui/Colors.h"
@@ -165,16 +166,12 @@ void TFormDBRecord::SetRecord(TXDBRecord* pRecord)
     Image->clear();
 
     const TDBRecord& r = *pRecord->pDBRecord;
-    auto text = [](const char16_t* pField) {
-        const std::u16string_view t = DBFieldText(pField);
-        return QString::fromUtf16(t.data(), static_cast<qsizetype>(t.size()));
-    };
     // The memos only show text, never a cursor or a selection: setting it on their documents
     // spares the editor's upkeep of both, a good part of a move's cost.
-    MemoQuestion->document()->setPlainText(text(r.wszQuestion));
-    MemoAnswer1->document()->setPlainText(text(r.wszAnswer[0]));
-    MemoAnswer2->document()->setPlainText(text(r.wszAnswer[1]));
-    MemoAnswer3->document()->setPlainText(text(r.wszAnswer[2]));
+    MemoQuestion->document()->setPlainText(TFormUtils::FieldText(r.wszQuestion));
+    MemoAnswer1->document()->setPlainText(TFormUtils::FieldText(r.wszAnswer[0]));
+    MemoAnswer2->document()->setPlainText(TFormUtils::FieldText(r.wszAnswer[1]));
+    MemoAnswer3->document()->setPlainText(TFormUtils::FieldText(r.wszAnswer[2]));
     LabelId->setText(QString::asprintf("  Q %03d", pRecord->nNumber));
     LabelOrgId->setText(QString::asprintf("%d", r.nId));
 
@@ -205,8 +202,7 @@ void TFormDBRecord::SetRecord(TXDBRecord* pRecord)
     }
 
     if (!pictureError.isEmpty())
-        throw EInvalidGraphic(
-            QStringLiteral("Domanda %1: %2").arg(r.nId).arg(pictureError).toStdString());
+        throw EInvalidGraphic(QStringLiteral("Domanda %1: %2").arg(r.nId).arg(pictureError).toStdString());
 }
 
 void TFormDBRecord::SetPictureCache(TPictureCache* pCache)
@@ -222,7 +218,9 @@ TCardPicture TFormDBRecord::CardPicture(const TDBRecord& Record)
     TCardPicture picture;
     try
     {
-        picture.Pixmap = QPixmap::fromImage(JpegToImage(Record.ImageData, static_cast<std::size_t>(Record.nImageSize)));
+        // Only what the area shows is decoded; the zoom decodes the whole picture when asked.
+        picture.Pixmap = QPixmap::fromImage(JpegToImageTopLeft(
+            Record.ImageData, static_cast<std::size_t>(Record.nImageSize), Image->width(), Image->height()));
     }
     catch (const EInvalidGraphic& e)
     {
@@ -291,8 +289,7 @@ void TFormDBRecord::AnswerClick(int nBox, QCheckBox* pBox)
         return;
     m_pRecord->bAnswered = true;
     m_pRecord->bAnswers[nBox - 1] = pBox->isChecked();
-    TAnswerClickedEvent message(this, m_pRecord);
-    QCoreApplication::sendEvent(FormMain, &message);
+    TAnswerClickedEvent::Send(this, m_pRecord);
 }
 
 void TFormDBRecord::CheckBox1Click()
@@ -377,5 +374,15 @@ bool TFormDBRecord::eventFilter(QObject* pWatched, QEvent* pEvent)
 
 void TFormDBRecord::ShowZoom()
 {
-    RunGuarded([this] { TPictureZoom::ShowPicture(Image->pixmap(), this); });
+    RunGuarded(
+        [this]
+        {
+            if (m_pRecord == nullptr)
+                return;
+            const TDBRecord& r = *m_pRecord->pDBRecord;
+            if (r.nImageSize < 0 || r.nImageSize > DBMAXIMAGESIZE)
+                return;
+            const QImage picture = JpegToImage(r.ImageData, static_cast<std::size_t>(r.nImageSize));
+            TPictureZoom::ShowPicture(QPixmap::fromImage(picture), this);
+        });
 }

@@ -69,8 +69,9 @@ TEST(DataBankerLoad, RejectsAnyOtherSignatureAndForgetsTheEarlierDatabase)
     TTempDir dir;
     TDataBanker bank;
     ASSERT_TRUE(bank.Load(ThreeTopicDb(4).Write(dir / "good.db")));
-    for (std::u16string sig : {u"", u"Brivola question database", u"Brivola question database - 28696-byte records, "
-                                                                   u"UTF-16LE texts, JPEG pictures - format 2."})
+    for (std::u16string sig : {u"", u"Brivola question database",
+                               u"Brivola question database - 28696-byte records, "
+                               u"UTF-16LE texts, JPEG pictures - format 2."})
     {
         TFixtureDb bad = ThreeTopicDb(4);
         bad.Signature = sig;

@@ -92,10 +92,10 @@ TEST_F(DataBankerQuery, KeywordCaseMattersOnlyWhenAskedFor)
     EXPECT_EQ(Questions("SEGNALE"), (TVecInt{0, 1}));
     EXPECT_EQ(Questions("SEGNALE", true), TVecInt{});
     EXPECT_EQ(Questions("segnale", true), (TVecInt{0}));
-    EXPECT_EQ(Questions("egna"), (TVecInt{0, 1})); // inside a longer word
-    EXPECT_EQ(Questions("pericolo \xE8"), (TVecInt{3}));  // accented capital against small letter
-    EXPECT_EQ(Questions("\x9C"), (TVecInt{4}));           // œ finds Œ
-    EXPECT_EQ(Questions(" segnale"), (TVecInt{0}));       // blanks are part of the keyword
+    EXPECT_EQ(Questions("egna"), (TVecInt{0, 1}));       // inside a longer word
+    EXPECT_EQ(Questions("pericolo \xE8"), (TVecInt{3})); // accented capital against small letter
+    EXPECT_EQ(Questions("\x9C"), (TVecInt{4}));          // œ finds Œ
+    EXPECT_EQ(Questions(" segnale"), (TVecInt{0}));      // blanks are part of the keyword
     EXPECT_EQ(Questions("segnale "), (TVecInt{0, 1}));
     EXPECT_EQ(Questions(""), TVecInt{});
     EXPECT_EQ(Answers(""), TVecInt{});

@@ -4,6 +4,7 @@
 #include "forms/TFormDBRecord.h"
 #include "forms/TFormMain.h"
 #include "forms/TLoadProgress.h"
+#include "platform/gui/Conversions.h"
 #include "support/DbFixture.h"
 
 #include <QAction>
@@ -176,7 +177,7 @@ TEST(FormMain, OpeningFromTheCommandLineActsAsTheOpenDialog)
     TMainWindowTest t;
     const QString path = t.PathOf(QString::fromUtf8("banca \u00E8 \u2713.db"));
     TopicBank(6).Write(path.toStdString());
-    EXPECT_TRUE(t.pMain->OpenDatabaseFile(std::filesystem::path(QFile::encodeName(path).toStdString())));
+    EXPECT_TRUE(t.pMain->OpenDatabaseFile(ToPath(path)));
     EXPECT_TRUE(CommandsEnabled(*t.pMain));
     EXPECT_EQ(t.pMain->m_pSelRecords.size(), 6u);
     // The next open dialog starts where that file was.
