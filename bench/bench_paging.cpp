@@ -6,6 +6,7 @@
 #include "TTempFile.h"
 #include "bank/TDataBanker.h"
 #include "forms/TDlgSetup.h"
+#include "forms/TFormDBRecord.h"
 #include "forms/TFormMain.h"
 #include "platform/gui/Picture.h"
 #include "support/JpegWriter.h"
@@ -13,6 +14,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <cmath>
 #include <cstdlib>
@@ -134,12 +136,14 @@ void DecodeTenPictures(benchmark::State& state)
 {
     try
     {
-        Window();
+        // Decoded as a card decodes them: what its picture area shows.
+        const QLabel* pArea = Window().Main.m_pPagedRecords[0]->Image;
         const TVecDBRecords& records = DataBanker->GetRecords();
         for (auto _ : state)
             for (int i = 0; i < DBRECORDSPERPAGE; ++i)
             {
-                const QImage image = JpegToImage(records[i].ImageData, static_cast<size_t>(records[i].nImageSize));
+                const QImage image = JpegToImageTopLeft(
+                    records[i].ImageData, static_cast<size_t>(records[i].nImageSize), pArea->width(), pArea->height());
                 benchmark::DoNotOptimize(image.constBits());
             }
     }
