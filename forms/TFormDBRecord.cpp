@@ -219,8 +219,8 @@ TCardPicture TFormDBRecord::CardPicture(const TDBRecord& Record)
     try
     {
         // Only what the area shows is decoded; the zoom decodes the whole picture when asked.
-        picture.Pixmap = QPixmap::fromImage(JpegToImageTopLeft(
-            Record.ImageData, static_cast<std::size_t>(Record.nImageSize), Image->width(), Image->height()));
+        picture.Pixmap = JpegToPixmapTopLeft(Record.ImageData, static_cast<std::size_t>(Record.nImageSize),
+                                             Image->width(), Image->height());
     }
     catch (const EInvalidGraphic& e)
     {

@@ -1,4 +1,7 @@
 #include "forms/TPictureCache.h"
+#include "platform/core/Exceptions.h"
+#include "platform/gui/Picture.h"
+#include "support/JpegWriter.h"
 
 #include <QImage>
 #include <gtest/gtest.h>
@@ -63,4 +66,28 @@ TEST(PictureCache, KeepsTheMostRecentlyShownPicturesWithinItsBound)
     EXPECT_EQ(cache.Count(), 0);
     EXPECT_EQ(cache.Bytes(), 0u);
     EXPECT_EQ(cache.Find(a), nullptr);
+}
+
+TEST(PictureCache, ACardsPictureHoldsThePixelsOfTheDecodedPicture)
+{
+    // Colours in every channel, and a picture larger than the card's area, so that the rows read
+    // in place, their order and the area's crop all show.
+    const int w = 260, h = 170;
+    std::vector<uint8_t> rgb(static_cast<size_t>(w) * h * 3);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x)
+        {
+            uint8_t* p = &rgb[(static_cast<size_t>(y) * w + x) * 3];
+            p[0] = static_cast<uint8_t>(x);
+            p[1] = static_cast<uint8_t>(y * 3);
+            p[2] = static_cast<uint8_t>((x + y) % 7 * 36);
+        }
+    const std::vector<uint8_t> jpeg = EncodeJpeg(rgb, w, h, 3, 95);
+    const QImage expected =
+        JpegToImageTopLeft(jpeg.data(), jpeg.size(), 200, 150).convertToFormat(QImage::Format_RGB32);
+    const QPixmap pixmap = JpegToPixmapTopLeft(jpeg.data(), jpeg.size(), 200, 150);
+    ASSERT_EQ(pixmap.size(), expected.size());
+    EXPECT_EQ(pixmap.toImage().convertToFormat(QImage::Format_RGB32), expected);
+    const std::vector<uint8_t> notJpeg(600, 0x55);
+    EXPECT_THROW(JpegToPixmapTopLeft(notJpeg.data(), notJpeg.size(), 200, 150), EInvalidGraphic);
 }
