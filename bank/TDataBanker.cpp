@@ -6,11 +6,16 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <memory>
 #include <system_error>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 TDataBanker* DataBanker = nullptr;
 
@@ -28,6 +33,37 @@ struct TFileCloser
 std::string FileErrorText(const std::filesystem::path& FileName, int nErrno)
 {
     return "Impossibile leggere il file \"" + FileName.string() + "\": " + std::generic_category().message(nErrno);
+}
+
+// The first occurrence of Key (nKey >= 1 bytes) in [p, pEnd), or null. Sixteen starting places
+// at a time, a place being a candidate only when the key's first two bytes and its last byte
+// match there (the first byte alone, or first and last, are often common letters); the rare
+// candidates are compared in full. The C library's memmem takes the tail and one-byte keys.
+const char* FindKey(const char* p, const char* pEnd, const char* Key, std::size_t nKey)
+{
+#if defined(__SSE2__)
+    if (nKey >= 3)
+    {
+        const __m128i first = _mm_set1_epi8(Key[0]);
+        const __m128i second = _mm_set1_epi8(Key[1]);
+        const __m128i last = _mm_set1_epi8(Key[nKey - 1]);
+        for (; pEnd - p >= static_cast<std::ptrdiff_t>(nKey + 15); p += 16)
+        {
+            const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+            const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 1));
+            const __m128i c = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + nKey - 1));
+            const __m128i match = _mm_and_si128(_mm_and_si128(_mm_cmpeq_epi8(a, first), _mm_cmpeq_epi8(b, second)),
+                                                _mm_cmpeq_epi8(c, last));
+            for (auto mask = static_cast<unsigned>(_mm_movemask_epi8(match)); mask != 0; mask &= mask - 1)
+            {
+                const char* pAt = p + std::countr_zero(mask);
+                if (std::memcmp(pAt + 2, Key + 2, nKey - 3) == 0)
+                    return pAt;
+            }
+        }
+    }
+#endif
+    return static_cast<const char*>(memmem(p, static_cast<std::size_t>(pEnd - p), Key, nKey));
 }
 
 // Records are read in pieces of this size, straight into their place, and each piece's texts
@@ -277,10 +313,10 @@ void TDataBanker::FindIn(const TSearchText& Texts, const AnsiString& Keyword, TV
     auto nextRecord = ends.begin();
     for (const char* p = pBegin; p < pEnd;)
     {
-        const void* pHit = memmem(p, static_cast<std::size_t>(pEnd - p), key.data(), key.size());
+        const char* pHit = FindKey(p, pEnd, key.data(), key.size());
         if (pHit == nullptr)
             break;
-        const auto nHit = static_cast<std::size_t>(static_cast<const char*>(pHit) - pBegin);
+        const auto nHit = static_cast<std::size_t>(pHit - pBegin);
         // The record holding the hit is the first that ends beyond it; the scan goes on after
         // that record, so that each record is reported once.
         nextRecord = std::upper_bound(nextRecord, ends.end(), nHit);
