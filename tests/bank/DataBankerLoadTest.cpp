@@ -190,9 +190,7 @@ TEST(DataBankerLoad, ALoadInPiecesGivesTheBankOfALoadInOnePiece)
 {
     TTempDir dir;
     TFixtureDb db = ThreeTopicDb(5);
-    db.Questions[1].bHasImage = 1;
-    db.Questions[1].Image = TinyJpeg();
-    db.Questions[1].nImageSize = static_cast<int32_t>(db.Questions[1].Image.size());
+    SetPicture(db.Questions[1]);
     db.Questions[3].Question = u"Il sorpasso è vietato in curva";
     db.Questions[4].Answers[2] = u"Sì, in curva";
     db.nRecords = 6; // the file holds five and a half

@@ -260,9 +260,7 @@ TEST(FormMain, CancellingALoadPartWayLeavesTheWindowAsAFailedOpenDoes)
 {
     TSlowLoads slow;
     TFixtureDb good = TopicBank(12);
-    good.Questions[2].bHasImage = 1;
-    good.Questions[2].Image = TinyJpeg();
-    good.Questions[2].nImageSize = static_cast<int32_t>(good.Questions[2].Image.size());
+    SetPicture(good.Questions[2]);
     TFixtureDb bad = TopicBank(3);
     bad.Signature = u"Some other file";
 
@@ -320,9 +318,7 @@ TEST(FormMain, ALoadInPiecesThroughTheWindowHoldsWhatALoadInOnePieceHolds)
     TLoadProgress::SetStepHook([&](QProgressDialog&) { ++nSteps; });
     TMainWindowTest t;
     TFixtureDb db = TopicBank(9);
-    db.Questions[4].bHasImage = 1;
-    db.Questions[4].Image = TinyJpeg();
-    db.Questions[4].nImageSize = static_cast<int32_t>(db.Questions[4].Image.size());
+    SetPicture(db.Questions[4]);
     t.Open(db);
     EXPECT_GE(nSteps, 8);
     ASSERT_EQ(DataBanker->GetRecordCount(), 9);

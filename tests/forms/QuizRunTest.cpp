@@ -720,11 +720,7 @@ TEST_F(QuizRun, PagingBackToPicturesAlreadySeenDecodesNothingUntilTheNextQuiz)
 {
     TFixtureDb db = Bank(12);
     for (TFixtureQuestion& q : db.Questions)
-    {
-        q.bHasImage = 1;
-        q.Image = TinyJpeg();
-        q.nImageSize = static_cast<int32_t>(q.Image.size());
-    }
+        SetPicture(q);
     t.Open(db);
     Compose(1, QStringLiteral("12"));
     // A decoded picture is a new pixmap; one shown again from what was kept has the same key.
