@@ -5,9 +5,11 @@
 #include "TFormDBRecord.h"
 #include "TFormDBSearch.h"
 #include "TFormDebug.h"
+#include "TFormTopicResults.h"
 #include "TFormUtils.h"
 #include "TLoadProgress.h"
 #include "bank/TDataBanker.h"
+#include "bank/TTopicResults.h"
 #include "bank/Utils.h"
 #include "platform/core/Assert.h"
 #include "platform/core/Exceptions.h"
@@ -264,6 +266,14 @@ void TFormMain::BuildMenus()
     NewQuiz = addItem(Quiz, QStringLiteral("NewQuiz"), QStringLiteral("&Avvia un Nuovo Quiz"), &TFormMain::NewQuizClick);
     QuizShowResults = addItem(Quiz, QStringLiteral("QuizShowResults"), QStringLiteral("&Mostra i Risultati del Quiz"),
                               &TFormMain::QuizShowResultsClick);
+    QuizTopicResults = addItem(Quiz, QStringLiteral("QuizTopicResults"), QStringLiteral("&Risultati per argomento ..."),
+                               &TFormMain::QuizTopicResultsClick);
+    QuizTopicResults->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_T));
+    QuizDrillErrors = addItem(Quiz, QStringLiteral("QuizDrillErrors"), QStringLiteral("Ripeti gli &errori"),
+                              &TFormMain::QuizDrillErrorsClick);
+    QuizDrillErrors->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_E));
+    QuizTopicResults->setEnabled(false);
+    QuizDrillErrors->setEnabled(false);
     Tools = addMenu(QStringLiteral("Tools"), QStringLiteral("&Tools"));
     ToolsSearch = addItem(Tools, QStringLiteral("ToolsSearch"), QStringLiteral("&Ricerca per Parola Chiave ..."),
                           &TFormMain::ToolsSearchClick);
@@ -335,6 +345,8 @@ void TFormMain::FormCreate()
     DlgSetup->hide();
     DlgAbout = new TDlgAbout(this);
     DlgAbout->hide();
+    FormTopicResults = new TFormTopicResults(this);
+    FormTopicResults->hide();
 
     CreateCards();
     EnableCommands(false);
@@ -410,7 +422,7 @@ void TFormMain::ResetDatabase()
     FreeQuizItems();
     DlgSetup->ResetSettings();
     DataBanker->Clear();
-    m_ErrorList.clear();
+    ClearErrorList();
     PanelScroller->hide();
     m_bResultsShown = false;
     SetInfoText(QString(), QColor(clBlack));
@@ -510,13 +522,16 @@ void TFormMain::ComposeQuiz()
     BRIVO_ASSERT(DataBanker);
     BRIVO_ASSERT(DlgSetup);
     FreeQuizItems();
-    m_ErrorList.clear();
+    ClearErrorList();
     Image->hide();
 
     TVecInt RecIds;
     const int nCount = DlgSetup->GetQuizCount();
     const int nSelector = DlgSetup->GetTopicSelector();
-    if (DlgSetup->IsExamSimulation())
+    // The drill's numbers are distinct, so they select at most the bank's records: no bound to check.
+    if (m_DrillIds)
+        DataBanker->SelectByIds(*m_DrillIds, RecIds);
+    else if (DlgSetup->IsExamSimulation())
     {
         if (DataBanker->HasTopics())
             SelectExamSimulation(RecIds);
@@ -633,6 +648,10 @@ void TFormMain::FreeQuizItems()
     m_pSelRecords.clear();
     m_ReportedPictures.clear();
     m_Pictures.Clear();
+    // The results by topic belong to the quiz that is gone.
+    if (FormTopicResults)
+        FormTopicResults->ClearResults();
+    UpdateLearningCommands();
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -859,6 +878,8 @@ void TFormMain::ShowResults()
     m_bResultsShown = true;
     for (TFormDBRecord* pCard : m_pPagedRecords)
         pCard->EnableAnswers(false);
+    RefreshTopicResults();
+    UpdateLearningCommands();
 }
 
 void TFormMain::ComputeResults()
@@ -866,7 +887,7 @@ void TFormMain::ComputeResults()
     BRIVO_ASSERT(m_pSelRecords.size());
     BRIVO_ASSERT(DlgSetup);
     const int nTotal = static_cast<int>(m_pSelRecords.size());
-    m_ErrorList.clear();
+    ClearErrorList();
     m_ErrorList.Reserve(m_pSelRecords.size());
     for (TFormDBRecord* pCard : m_pPagedRecords)
         pCard->MarkResult();
@@ -904,6 +925,67 @@ void TFormMain::ComputeResults()
 void TFormMain::AddError(int nId)
 {
     m_ErrorList.Add(nId);
+    UpdateLearningCommands();
+}
+
+void TFormMain::ClearErrorList()
+{
+    m_ErrorList.clear();
+    UpdateLearningCommands();
+}
+
+void TFormMain::UpdateLearningCommands()
+{
+    QuizTopicResults->setEnabled(m_bResultsShown && !m_pSelRecords.empty());
+    QuizDrillErrors->setEnabled(!m_ErrorList.empty());
+}
+
+void TFormMain::RefreshTopicResults()
+{
+    BRIVO_ASSERT(DataBanker);
+    BRIVO_ASSERT(DlgSetup);
+    TVecStrings names;
+    DataBanker->GetTopics(names);
+    QStringList topicNames;
+    for (const AnsiString& name : names)
+        topicNames.append(QString::fromStdString(AnsiToUtf8(name)));
+    // The threshold was read a moment ago for the result line, so both judge alike.
+    const TDecimal threshold = DlgSetup->GetErrorThreshold();
+    const TTopicResults results(
+        m_pSelRecords, static_cast<int>(names.size()),
+        [&](int nCorrect, int nTotal)
+        { return TQuizRules::IsPassed(nCorrect, nTotal, threshold.nMantissa, threshold.nScale); });
+    FormTopicResults->SetResults(results, topicNames, LabelInfo->text());
+}
+
+void TFormMain::ShowTopicResults()
+{
+    BRIVO_ASSERT(FormTopicResults);
+    if (!m_bResultsShown || m_pSelRecords.empty())
+        return;
+    FormTopicResults->show();
+    FormTopicResults->raise();
+    FormTopicResults->activateWindow();
+}
+
+void TFormMain::DrillErrors()
+{
+    if (m_ErrorList.empty())
+    {
+        ShowError(130);
+        return;
+    }
+    m_DrillIds = m_ErrorList.Ids();
+    try
+    {
+        StartNewQuiz();
+    }
+    catch (...)
+    {
+        m_DrillIds.reset();
+        throw;
+    }
+    m_DrillIds.reset();
 }
 
 void TFormMain::StartClock()
@@ -1006,6 +1088,16 @@ void TFormMain::SpeedButtonNewQuizClick()
 void TFormMain::QuizShowResultsClick()
 {
     ShowResults();
+}
+
+void TFormMain::QuizTopicResultsClick()
+{
+    ShowTopicResults();
+}
+
+void TFormMain::QuizDrillErrorsClick()
+{
+    DrillErrors();
 }
 
 void TFormMain::SpeedButtonResultsClick()

@@ -11,6 +11,7 @@
 #include <QMainWindow>
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <set>
 
 class QAction;
@@ -23,6 +24,7 @@ class QToolButton;
 class QWheelEvent;
 class QKeyEvent;
 class TFormDBRecord;
+class TFormTopicResults;
 class TDataBanker;
 
 /// The main window: the commands, opening a database, composing a quiz, paging it through the
@@ -78,6 +80,10 @@ public:
     void StopClock();
     void UpdateClock();
     void SaveErrorList();
+    /// Opens the window of the results by topic; it needs the results shown.
+    void ShowTopicResults();
+    /// Starts a quiz of the questions in the error list, in its order, as an index file holding it would.
+    void DrillErrors();
 
     // Event handlers.
     void FileOpenDatabaseClick();
@@ -90,6 +96,8 @@ public:
     void NewQuizClick();
     void SpeedButtonNewQuizClick();
     void QuizShowResultsClick();
+    void QuizTopicResultsClick();
+    void QuizDrillErrorsClick();
     void SpeedButtonResultsClick();
     void ToolsSearchClick();
     void HelpAboutClick();
@@ -128,11 +136,14 @@ public:
     QAction* SettingsSetup = nullptr;
     QAction* NewQuiz = nullptr;
     QAction* QuizShowResults = nullptr;
+    QAction* QuizTopicResults = nullptr;
+    QAction* QuizDrillErrors = nullptr;
     QAction* ToolsSearch = nullptr;
     QAction* HelpAbout = nullptr;
     TFileDialogRequest OpenDBDialog;
     TFileDialogRequest SaveErrorListDialog;
     QTimer* Timer = nullptr;
+    TFormTopicResults* FormTopicResults = nullptr;
 
     // State.
     bool m_bResultsShown = false;
@@ -168,10 +179,18 @@ private:
     bool HasQuizItems() const;
     /// Moves the first shown item to nIndex, kept inside the quiz, and redraws the page.
     void MoveTo(int nIndex);
+    /// Empties the error list; AddError is the only other change to it.
+    void ClearErrorList();
+    /// Enables the results by topic while results are shown, and the drill while an error is listed.
+    void UpdateLearningCommands();
+    /// Counts the scored quiz by topic into FormTopicResults.
+    void RefreshTopicResults();
 
     std::unique_ptr<TDataBanker> m_pOwnedBank;
     // Records whose broken picture was already reported in this quiz: one message per picture, not per move.
     std::set<const TDBRecord*> m_ReportedPictures;
+    // Set while a drill composes: the numbers it asks for, read instead of the settings' selection.
+    std::optional<TVecInt> m_DrillIds;
 };
 
 // The global FormMain is declared in TAnswerClickedEvent.h, beside the event the cards send it.

@@ -81,6 +81,14 @@ QString TMainWindowTest::PathOf(const QString& Name) const
     return QDir(m_Dir).filePath(Name);
 }
 
+std::vector<int> QuizItemIds(const TFormMain& Main)
+{
+    std::vector<int> ids;
+    for (const TXDBRecord* p : Main.m_pSelRecords)
+        ids.push_back(p->pDBRecord->nId);
+    return ids;
+}
+
 void TMainWindowTest::Open(const TFixtureDb& Db, const QString& Name)
 {
     const QString path = PathOf(Name);
