@@ -100,6 +100,7 @@ public:
     void QuizDrillErrorsClick();
     void SpeedButtonResultsClick();
     void ToolsSearchClick();
+    void HelpGuideClick();
     void HelpAboutClick();
     void SpeedButtonAboutClick();
     void TimerTimer();
@@ -123,6 +124,7 @@ public:
     QWidget* PanelScrollClient = nullptr;
     QWidget* PanelStatus = nullptr;
     QLabel* LabelInfo = nullptr;
+    QLabel* LabelHint = nullptr;
     QWidget* PanelScroller = nullptr;
     QScrollBar* ScrollBar = nullptr;
     QMenu* File = nullptr;
@@ -139,6 +141,7 @@ public:
     QAction* QuizTopicResults = nullptr;
     QAction* QuizDrillErrors = nullptr;
     QAction* ToolsSearch = nullptr;
+    QAction* HelpGuide = nullptr;
     QAction* HelpAbout = nullptr;
     TFileDialogRequest OpenDBDialog;
     TFileDialogRequest SaveErrorListDialog;
@@ -163,9 +166,15 @@ public:
     /// installed data folder relative to it; empty when neither holds sample.db.
     static QString SampleFolderFor(const QString& ProgramDir);
 
+    /// How many cards the scroller shows whole at its present height.
+    int CardsOnScreen() const;
+    /// The card that holds the keyboard focus, or null.
+    TFormDBRecord* FocusedCard() const;
+
 protected:
     bool event(QEvent* pEvent) override;
-    bool eventFilter(QObject* pWatched, QEvent* pEvent) override;
+    bool focusNextPrevChild(bool bNext) override;
+    void resizeEvent(QResizeEvent* pEvent) override;
     void showEvent(QShowEvent* pEvent) override;
     void keyPressEvent(QKeyEvent* pEvent) override;
     void wheelEvent(QWheelEvent* pEvent) override;
@@ -177,8 +186,20 @@ private:
                                  int nLeft, int nTop);
     /// True when a quiz with at least one item is shown, so that paging has something to move.
     bool HasQuizItems() const;
-    /// Moves the first shown item to nIndex, kept inside the quiz, and redraws the page.
+    /// Moves the first shown item to nIndex, kept inside the quiz, and redraws the page. The focus
+    /// then goes to the card showing item nFocusItem if it is on screen, else to the first card;
+    /// a negative nFocusItem leaves the focus where it is unless a card had it.
+    void MoveTo(int nIndex, int nFocusItem);
     void MoveTo(int nIndex);
+    /// The quiz item on the focused card, or -1.
+    int FocusedItem() const;
+    /// Lets only the cards on screen take the focus, and puts it on the card showing nItem, or on
+    /// the first card when nItem is not on screen.
+    void FocusItem(int nItem);
+    /// Lets only the cards on screen take the focus.
+    void UpdateCardFocusPolicy();
+    void ShowStartHint(bool bShow);
+    void HideCard(TFormDBRecord* pCard);
     /// Empties the error list; AddError is the only other change to it.
     void ClearErrorList();
     /// Enables the results by topic while results are shown, and the drill while an error is listed.

@@ -29,6 +29,7 @@ std::vector<QString> TMessageBoxRecorder::Texts() const
 
 TFileDialogAnswers::TFileDialogAnswers()
 {
+    ForgetLastFolder(); // each test starts as a new run of the program
     SetFileDialogHook([this](const TFileDialogRequest& Request) -> std::optional<QString> {
         Requests.push_back(Request);
         if (Names.empty())
