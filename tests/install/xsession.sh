@@ -18,7 +18,7 @@ pattern() { printf '^%s$' "$(printf '%s' "$1" | sed 's/[][\.*^$()+?{}|]/\\&/g')"
 window() {
     local id
     for _ in $(seq 1 100); do
-        id="$(xdotool search --name "$(pattern "$1")" 2>/dev/null | head -n 1 || true)"
+        id="$(xdotool search --onlyvisible --name "$(pattern "$1")" 2>/dev/null | head -n 1 || true)"
         if [ -n "$id" ]; then
             [ "$(xdotool getwindowname "$id")" = "$1" ] || fail "window $id is not named exactly '$1'"
             echo "$id"
@@ -33,15 +33,24 @@ window() {
 # Waits until no window is named $1 any more.
 gone() {
     for _ in $(seq 1 50); do
-        xdotool search --name "$(pattern "$1")" >/dev/null 2>&1 || return 0
+        xdotool search --onlyvisible --name "$(pattern "$1")" >/dev/null 2>&1 || return 0
         sleep 0.2
     done
     fail "'$1' did not close"
 }
 
-# Keys go to the main window; without a window manager it must be given the focus.
+# Keys go to the main window; without a window manager it must be given the focus. A window
+# that is not mapped yet refuses the focus (BadMatch), so ask again until it takes it.
 keys() {
-    xdotool windowfocus --sync "$main"
+    local focused=""
+    for _ in $(seq 1 50); do
+        if timeout 5 xdotool windowfocus --sync "$main" 2>/dev/null; then
+            focused=1
+            break
+        fi
+        sleep 0.2
+    done
+    [ -n "$focused" ] || fail "the main window never took the keyboard focus"
     for key in "$@"; do
         xdotool key "$key"
         sleep 0.5
