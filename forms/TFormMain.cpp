@@ -5,6 +5,7 @@
 #include "TFormDBRecord.h"
 #include "TFormDBSearch.h"
 #include "TFormDebug.h"
+#include "TFormUtils.h"
 #include "bank/TDataBanker.h"
 #include "bank/Utils.h"
 #include "platform/core/Assert.h"
@@ -30,7 +31,6 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMenuBar>
-#include <QSaveFile>
 #include <QScreen>
 #include <QScrollBar>
 #include <QStatusBar>
@@ -966,19 +966,10 @@ void TFormMain::SaveErrorList()
     const std::optional<QString> fileName = PromptForFileName(SaveErrorListDialog);
     if (!fileName)
         return;
-    // Written beside the target and renamed over it: a failed write leaves an earlier file whole.
-    QSaveFile file(*fileName);
-    if (!file.open(QIODevice::WriteOnly))
-        throw EFileError(QStringLiteral("Impossibile scrivere il file \"%1\": %2")
-                             .arg(*fileName, file.errorString())
-                             .toStdString());
     QByteArray bytes;
     for (int nId : m_ErrorList)
         bytes += QByteArray::number(nId) + "\r\n";
-    if (file.write(bytes) != bytes.size() || !file.commit())
-        throw EFileError(QStringLiteral("Impossibile scrivere il file \"%1\": %2")
-                             .arg(*fileName, file.errorString())
-                             .toStdString());
+    TFormUtils::SaveFile(*fileName, bytes);
 }
 
 // ---------------------------------------------------------------------------------------------

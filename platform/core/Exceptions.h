@@ -29,6 +29,23 @@ public:
     using Exception::Exception;
 };
 
+/// A file that could not be written; the message is "FILE: REASON", and both parts are kept for
+/// callers that word the message themselves.
+class EWriteError : public EFileError
+{
+public:
+    EWriteError(const std::string& FileName, const std::string& Reason)
+        : EFileError(FileName + ": " + Reason), m_FileName(FileName), m_Reason(Reason)
+    {
+    }
+    const std::string& FileName() const { return m_FileName; }
+    const std::string& Reason() const { return m_Reason; }
+
+private:
+    std::string m_FileName;
+    std::string m_Reason;
+};
+
 /// Picture bytes that cannot be decoded.
 class EInvalidGraphic : public Exception
 {
