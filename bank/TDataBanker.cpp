@@ -1,5 +1,6 @@
 #include "TDataBanker.h"
 
+#include "TDbFileReader.h"
 #include "Utils.h"
 #include "platform/core/Assert.h"
 #include "platform/core/Exceptions.h"
@@ -35,21 +36,19 @@ bool TDataBanker::Load(const std::filesystem::path& FileName)
 {
     Clear();
 
-    // Opening a pipe or a device would block or read forever; only regular files are databases.
-    std::error_code ec;
-    const auto status = std::filesystem::status(FileName, ec);
-    if (!ec && std::filesystem::exists(status) && !std::filesystem::is_regular_file(status))
-        throw EFileError(FileErrorText(FileName, EINVAL));
-
-    std::unique_ptr<std::FILE, TFileCloser> file(std::fopen(FileName.c_str(), "rb"));
-    if (!file)
-        throw EFileError(FileErrorText(FileName, errno));
-
-    auto header = std::make_unique<TDBHeader>();
-    std::memset(header.get(), 0, sizeof(TDBHeader));
-    const size_t nHeaderRead = std::fread(header.get(), 1, sizeof(TDBHeader), file.get());
-    if (nHeaderRead < sizeof(TDBHeader) && std::ferror(file.get()))
-        throw EFileError(FileErrorText(FileName, errno ? errno : EIO));
+    // The shared reader opens without blocking and refuses pipes and devices once open, so no
+    // swap between a check and the open can hang the window.
+    std::unique_ptr<TDbFileReader> reader;
+    try
+    {
+        reader = std::make_unique<TDbFileReader>(FileName);
+    }
+    catch (const EReadError& e)
+    {
+        throw EFileError(FileErrorText(FileName, e.Errno()));
+    }
+    const TDBHeader* header = &reader->Header();
+    std::FILE* const file = reader->File();
 
     const AnsiString signature = Utf16ToAnsi(DBFieldText(header->wszSignature, DBSIGNATURELENGTH));
     if (!AnsiSameText(signature, DBSIGNATURE))
@@ -60,17 +59,14 @@ bool TDataBanker::Load(const std::filesystem::path& FileName)
     for (int k = 0; k < nTopics; ++k)
         m_Topics.push_back(Utf16ToAnsi(DBFieldText(header->wszTopicNames[k])));
 
-    // Never trust nRecords for the allocation: the file's size bounds what can be read.
-    uintmax_t nFileSize = std::filesystem::file_size(FileName, ec);
-    int64_t nWanted = std::max<int32_t>(header->nRecords, 0);
-    if (!ec)
-        nWanted = std::min<int64_t>(nWanted, nFileSize > DBHEADERSIZE ? (nFileSize - DBHEADERSIZE) / sizeof(TDBRecord) : 0);
+    // Never trust nRecords for the allocation: the open file's size bounds what can be read.
+    const int64_t nWanted = reader->LoadedRecords();
     try
     {
         m_DB.resize(static_cast<size_t>(nWanted));
         // fread counts whole records only, so a record cut short is dropped.
-        const size_t nRead = nWanted > 0 ? std::fread(m_DB.data(), sizeof(TDBRecord), m_DB.size(), file.get()) : 0;
-        if (nRead < m_DB.size() && std::ferror(file.get()))
+        const size_t nRead = nWanted > 0 ? std::fread(m_DB.data(), sizeof(TDBRecord), m_DB.size(), file) : 0;
+        if (nRead < m_DB.size() && std::ferror(file))
             throw EFileError(FileErrorText(FileName, errno ? errno : EIO));
         m_DB.resize(nRead);
         m_DB.shrink_to_fit();

@@ -44,7 +44,7 @@ TAtomicFile::TAtomicFile(const std::filesystem::path& Target) : m_FileName(Targe
         Fail(EISDIR);
     // A pipe or a device renamed over would be gone, and the reader at its other end with it.
     if (bExists && !S_ISREG(st.st_mode))
-        throw EWriteError(Target.string(), "not a regular file");
+        throw EWriteError(Target.string(), "not a regular file", EINVAL);
 
     // The temporary file must live in the target's folder: rename is atomic only within one file system.
     const std::filesystem::path folder = m_Target.has_parent_path() ? m_Target.parent_path() : ".";
@@ -113,7 +113,7 @@ void TAtomicFile::Commit()
 void TAtomicFile::Fail(int nErrno)
 {
     Discard();
-    throw EWriteError(m_FileName.string(), Reason(nErrno));
+    throw EWriteError(m_FileName.string(), Reason(nErrno), nErrno);
 }
 
 void TAtomicFile::Discard() noexcept
