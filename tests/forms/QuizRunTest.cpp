@@ -94,6 +94,18 @@ protected:
         return n;
     }
 
+    // The exam simulation's share of each topic (2, 2, 4, 5, 2, 4, 1) in topic order, no question twice.
+    void ExpectExamDraw() const
+    {
+        std::vector<int> topics;
+        for (const TXDBRecord* p : m.m_pSelRecords)
+            topics.push_back(p->pDBRecord->nTopicId);
+        EXPECT_EQ(topics, (std::vector<int>{1, 1, 2, 2, 3, 3, 3, 3, 4, 4, 4, 4, 4, 5, 5, 6, 6, 6, 6, 7}));
+        std::vector<int> ids = ItemIds();
+        std::sort(ids.begin(), ids.end());
+        EXPECT_TRUE(std::adjacent_find(ids.begin(), ids.end()) == ids.end());
+    }
+
     TFormDBRecord* Card(int i) const { return m.m_pPagedRecords[i]; }
 
     int VisibleCards() const
@@ -173,13 +185,19 @@ TEST_F(QuizRun, ExamSimulationTakesItsFixedShareOfEachTopicInTopicOrder)
     t.Open(Bank(56)); // eight records per topic
     DlgSetup->CheckBoxExamSimulation->setChecked(true);
     m.NewQuiz->trigger();
-    std::vector<int> topics;
-    for (const TXDBRecord* p : m.m_pSelRecords)
-        topics.push_back(p->pDBRecord->nTopicId);
-    EXPECT_EQ(topics, (std::vector<int>{1, 1, 2, 2, 3, 3, 3, 3, 4, 4, 4, 4, 4, 5, 5, 6, 6, 6, 6, 7}));
-    std::vector<int> ids = ItemIds();
-    std::sort(ids.begin(), ids.end());
-    EXPECT_TRUE(std::adjacent_find(ids.begin(), ids.end()) == ids.end());
+    ExpectExamDraw();
+}
+
+TEST_F(QuizRun, ExamSimulationOnTheSampleBankGivesTwentyQuestionsFromTheSevenTopics)
+{
+    // The bundled bank must have enough in every topic for the exam's full share.
+    t.Files.Names.push_back(TFormMain::SampleFolder() + QStringLiteral("/sample.db"));
+    m.FileOpenDatabase->trigger();
+    ASSERT_GE(DataBanker->GetRecordCount(), 160) << "the sample bank did not open";
+    DlgSetup->CheckBoxExamSimulation->setChecked(true);
+    m.NewQuiz->trigger();
+    ExpectExamDraw();
+    EXPECT_TRUE(t.Boxes.Boxes.empty());
 }
 
 TEST_F(QuizRun, ExamSimulationWithoutTopicsSaysSoAndSelectsNothing)

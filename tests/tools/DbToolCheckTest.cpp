@@ -251,7 +251,11 @@ TEST(DbToolCheck, ListsTwentyOfAKindAndCountsTheRest)
     TFixtureDb db;
     db.Topics = {u"Segnali"};
     for (int i = 0; i < 30; ++i)
+    {
         db.Questions.push_back(MakeQuestion(i + 1, 9));
+        // Correct answers spread over the three positions, so that only the topic faults are reported.
+        std::memcpy(db.Questions.back().bCorrect, i % 3 == 0 ? "\1\0\0" : i % 3 == 1 ? "\0\1\0" : "\0\0\1", 3);
+    }
     const TToolResult r = CheckBytes(db.Bytes());
     EXPECT_EQ(r.nExit, 1);
     EXPECT_EQ(CountLines(r.Out, "warning: record at index "), 20) << r.Out;
@@ -259,6 +263,72 @@ TEST(DbToolCheck, ListsTwentyOfAKindAndCountsTheRest)
     EXPECT_NE(r.Out.find("  (no topic): 30 questions\n"), std::string::npos) << r.Out;
     // 30 topic faults and the empty topic 1.
     EXPECT_NE(r.Out.find("result: 31 warnings\n"), std::string::npos) << r.Out;
+}
+
+// A bank whose questions have the given correct answers among 1-3, e.g. {"1", "23", "123"}.
+TFixtureDb BankWithCorrect(const std::vector<std::string>& Sets)
+{
+    TFixtureDb db;
+    db.Topics = {u"Segnali"};
+    for (size_t i = 0; i < Sets.size(); ++i)
+    {
+        TFixtureQuestion q = MakeQuestion(static_cast<int32_t>(i + 1), 1);
+        q.bCorrect[0] = 0;
+        for (char c : Sets[i])
+            q.bCorrect[c - '1'] = 1;
+        db.Questions.push_back(q);
+    }
+    return db;
+}
+
+std::vector<std::string> Repeat(const std::string& Set, int n)
+{
+    return std::vector<std::string>(static_cast<size_t>(n), Set);
+}
+
+std::vector<std::string> operator+(std::vector<std::string> a, const std::vector<std::string>& b)
+{
+    a.insert(a.end(), b.begin(), b.end());
+    return a;
+}
+
+TEST(DbToolCheck, WarnsWhenOnePositionHoldsMostCorrectAnswers)
+{
+    struct TCase
+    {
+        const char* szName;
+        std::vector<std::string> Sets;
+        std::vector<std::string> Warnings; // the positions' warning lines, in order
+    };
+    const std::vector<TCase> cases = {
+        {"seven of ten on answer 1",
+         Repeat("1", 7) + Repeat("2", 2) + Repeat("3", 1),
+         {"answer 1 is correct in 7 of 10 questions (70 %, more than 60 %)"}},
+        {"six of ten is still fair", Repeat("1", 6) + Repeat("2", 2) + Repeat("3", 2), {}},
+        {"two correct everywhere",
+         Repeat("12", 9) + Repeat("3", 1),
+         {"answer 1 is correct in 9 of 10 questions (90 %", "answer 2 is correct in 9 of 10 questions (90 %"}},
+        {"every answer correct everywhere",
+         Repeat("123", 12),
+         {"answer 1 is correct in 12 of 12", "answer 2 is correct in 12 of 12", "answer 3 is correct in 12 of 12"}},
+        {"the last position too",
+         Repeat("3", 8) + Repeat("1", 1) + Repeat("2", 1),
+         {"answer 3 is correct in 8 of 10 questions (80 %"}},
+        {"too few questions to judge", Repeat("1", 9), {}},
+        {"spread over every combination", {"1", "2", "3", "12", "13", "23", "123", "1", "2", "3"}, {}},
+    };
+    for (const TCase& c : cases)
+    {
+        const TToolResult r = CheckBytes(BankWithCorrect(c.Sets).Bytes());
+        EXPECT_EQ(r.nExit, c.Warnings.empty() ? 0 : 1) << c.szName << "\n" << r.Out;
+        EXPECT_EQ(CountLines(r.Out, "warning: "), static_cast<int>(c.Warnings.size())) << c.szName << "\n" << r.Out;
+        size_t pos = 0;
+        for (const std::string& w : c.Warnings)
+        {
+            pos = r.Out.find("\nwarning: " + w, pos);
+            EXPECT_NE(pos, std::string::npos) << c.szName << ": " << w << "\n" << r.Out;
+        }
+    }
 }
 
 TEST(DbToolCheck, TrustsTheFileSizeNotTheHeaderCount)

@@ -5,6 +5,7 @@
 #include "support/DbFixture.h"
 
 #include <gtest/gtest.h>
+#include <map>
 #include <set>
 
 namespace
@@ -33,7 +34,7 @@ TEST_F(SampleBank, BuildsAndChecksClean)
     EXPECT_NE(check.Out.find("result: clean\n"), std::string::npos) << check.Out;
 }
 
-TEST_F(SampleBank, HoldsSevenTopicsFortyQuestionsAndEightPictures)
+TEST_F(SampleBank, HoldsEnoughQuestionsAndPicturesToStudyWith)
 {
     TDataBanker bank;
     ASSERT_TRUE(bank.Load(m_Dir / "sample.db"));
@@ -41,12 +42,16 @@ TEST_F(SampleBank, HoldsSevenTopicsFortyQuestionsAndEightPictures)
     ASSERT_EQ(bank.GetTopics(topics), 7);
     TVecInt counts;
     EXPECT_EQ(bank.GetTopicCounts(counts), bank.GetRecordCount()) << "every question has a listed topic";
-    EXPECT_GE(bank.GetRecordCount(), 40);
+    EXPECT_GE(bank.GetRecordCount(), 160);
+    // At least 18 a topic: the exam simulation takes up to 5 from one topic and should not repeat the bank.
     for (size_t k = 0; k < counts.size(); ++k)
-        EXPECT_GE(counts[k], 5) << topics[k];
+        EXPECT_GE(counts[k], 18) << topics[k];
 
     int nPictures = 0, nTwoCorrect = 0, nMoreAnswers = 0;
     std::set<int> ids;
+    // Correct sets over answers 1-3 as bit masks, and how often each position is correct.
+    std::map<int, int> correctSets;
+    int nCorrectAt[3] = {};
     for (const TDBRecord& r : bank.GetRecords())
     {
         EXPECT_TRUE(ids.insert(r.nId).second) << "repeated id " << r.nId;
@@ -64,7 +69,10 @@ TEST_F(SampleBank, HoldsSevenTopicsFortyQuestionsAndEightPictures)
         }
         EXPECT_GE(nCorrect, 1) << r.nId;
         nTwoCorrect += nCorrect == 2;
-        nMoreAnswers += !DBFieldText(r.wszAnswer[3]).empty();
+        ++correctSets[r.bCorrect[0] | r.bCorrect[1] << 1 | r.bCorrect[2] << 2];
+        for (int a = 0; a < 3; ++a)
+            nCorrectAt[a] += r.bCorrect[a];
+        nMoreAnswers += !DBFieldText(r.wszAnswer[3]).empty() || !DBFieldText(r.wszAnswer[4]).empty();
         if (r.bHasImage)
         {
             ++nPictures;
@@ -85,9 +93,15 @@ TEST_F(SampleBank, HoldsSevenTopicsFortyQuestionsAndEightPictures)
     EXPECT_EQ(ids.size(), static_cast<size_t>(bank.GetRecordCount()));
     EXPECT_EQ(*ids.begin(), 1);
     EXPECT_EQ(*ids.rbegin(), bank.GetRecordCount()) << "numbered 1..N";
-    EXPECT_GE(nPictures, 8);
-    EXPECT_GE(nTwoCorrect, 5);
-    EXPECT_GE(nMoreAnswers, 1);
+    EXPECT_GE(nPictures, 45);
+    EXPECT_GE(nTwoCorrect * 4, bank.GetRecordCount()) << "a fair share with two correct answers";
+    // A card shows three answers; a fourth or fifth would only turn up in the keyword search.
+    EXPECT_EQ(nMoreAnswers, 0);
+    // Ticking one position everywhere must not pass: every combination occurs, no position dominates.
+    for (int mask = 1; mask <= 7; ++mask)
+        EXPECT_GT(correctSets[mask], 0) << "no question with correct set " << mask;
+    for (int a = 0; a < 3; ++a)
+        EXPECT_LE(nCorrectAt[a] * 100, bank.GetRecordCount() * 60) << "answer " << a + 1;
 }
 
 TEST_F(SampleBank, DumpBuildsBackByteForByte)

@@ -13,6 +13,12 @@ namespace
 
 constexpr std::size_t MAXLINESPERKIND = 20;
 
+// A candidate who ticks the same answer everywhere should not pass: a position that holds a correct
+// answer in more than this share of the questions is reported. Below the minimum count of questions
+// a share says little, so small banks are left alone.
+constexpr int64_t MAXCORRECTSHAREPERCENT = 60;
+constexpr int64_t MINQUESTIONSFORSHARE = 10;
+
 std::string RecordName(int64_t nIndex, int32_t nId)
 {
     return "record at index " + std::to_string(nIndex) + " (id " + std::to_string(nId) + ")";
@@ -119,6 +125,8 @@ TBankChecker::TResult TBankChecker::Run(const std::filesystem::path& FileName)
     std::vector<int64_t> topicCounts(static_cast<std::size_t>(nTopics) + 1, 0);
     std::map<int32_t, std::vector<int64_t>> positionsById;
     int64_t nPictures = 0, nNoTopic = 0;
+    int64_t nAnswerable = 0;
+    std::array<int64_t, 3> correctAt{};
     auto pRecord = std::make_unique<TDBRecord>();
     for (int64_t i = 0; i < nLoaded; ++i)
     {
@@ -160,6 +168,12 @@ TBankChecker::TResult TBankChecker::Run(const std::filesystem::path& FileName)
         }
         if (!bShownCorrect)
             Warn(W_NOCORRECT, name + ": no correct answer among answers 1-3 (the ones a card shows)");
+        else
+        {
+            ++nAnswerable;
+            for (int a = 0; a < 3; ++a)
+                correctAt[static_cast<std::size_t>(a)] += r.bCorrect[a] != 0;
+        }
 
         if (r.bHasImage != 0)
         {
@@ -191,6 +205,19 @@ TBankChecker::TResult TBankChecker::Run(const std::filesystem::path& FileName)
                 list += ", ...";
             Warn(W_DUPLICATEID, "id " + std::to_string(nId) + " is used by " + std::to_string(positions.size()) +
                                     " records (indexes " + list + "): a question index selects them all");
+        }
+
+    if (nAnswerable >= MINQUESTIONSFORSHARE)
+        for (int a = 0; a < 3; ++a)
+        {
+            const int64_t n = correctAt[static_cast<std::size_t>(a)];
+            if (n * 100 > nAnswerable * MAXCORRECTSHAREPERCENT)
+                Warn(W_CORRECTPOSITION, "answer " + std::to_string(a + 1) + " is correct in " + std::to_string(n) +
+                                            " of " + std::to_string(nAnswerable) + " questions (" +
+                                            std::to_string(n * 100 / nAnswerable) + " %, more than " +
+                                            std::to_string(MAXCORRECTSHAREPERCENT) +
+                                            " %): ticking it everywhere scores well; spread the correct answers "
+                                            "over the three positions");
         }
 
     m_Out << "records read by the program: " << nLoaded << ", " << Count(nPictures, "with a picture", "with a picture")

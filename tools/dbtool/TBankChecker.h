@@ -42,6 +42,7 @@ private:
         W_PICTURESIZE,
         W_PICTUREDATA,
         W_DUPLICATEID,
+        W_CORRECTPOSITION,
         W_KINDS
     };
 
