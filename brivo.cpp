@@ -1,11 +1,10 @@
 // Brivola: entry point.
 #include "forms/TFormMain.h"
-#include "platform/core/Exceptions.h"
+#include "platform/gui/Conversions.h"
 #include "platform/gui/ExceptionGuard.h"
 #include "platform/gui/Fonts.h"
 
 #include <QApplication>
-#include <QFile>
 #include <QIcon>
 #include <QStringList>
 #include <exception>
@@ -32,7 +31,7 @@ public:
         }
         catch (...)
         {
-            ShowException(Exception(""));
+            ShowUnknownException();
         }
         return false;
     }
@@ -60,7 +59,7 @@ int main(int argc, char** argv)
         // A database named on the command line opens exactly as one chosen in the open dialog.
         const QStringList args = QApplication::arguments();
         if (args.size() > 1)
-            RunGuarded([&] { mainWindow.OpenDatabaseFile(QFile::encodeName(args.at(1)).toStdString()); });
+            RunGuarded([&] { mainWindow.OpenDatabaseFile(ToPath(args.at(1))); });
 
         const int nResult = QApplication::exec();
         FormMain = nullptr;
@@ -72,7 +71,7 @@ int main(int argc, char** argv)
     }
     catch (...)
     {
-        ShowException(Exception(""));
+        ShowUnknownException();
     }
     return 0;
 }

@@ -7,13 +7,11 @@
 #include "platform/gui/Fonts.h"
 #include "platform/gui/Sound.h"
 
-#include <QGuiApplication>
 #include <QHideEvent>
 #include <QLabel>
 #include <QPixmap>
 #include <QPushButton>
 #include <QResource>
-#include <QScreen>
 #include <QShowEvent>
 
 #include <algorithm>
@@ -98,13 +96,7 @@ void TDlgAbout::showEvent(QShowEvent* pEvent)
     // The window system's own show events (a desktop switched back, say) are not openings of the box.
     if (!pEvent->spontaneous())
     {
-        QScreen* pScreen = parentWidget() != nullptr ? parentWidget()->screen() : QGuiApplication::primaryScreen();
-        if (pScreen != nullptr)
-        {
-            QRect Frame = frameGeometry();
-            Frame.moveCenter(pScreen->availableGeometry().center());
-            move(Frame.topLeft());
-        }
+        TFormUtils::CenterOnScreen(this);
         FormShow();
     }
     QDialog::showEvent(pEvent);

@@ -8,12 +8,10 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFrame>
-#include <QGuiApplication>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QScreen>
 #include <QToolButton>
 
 #include <algorithm>
@@ -156,13 +154,7 @@ void TDlgSetup::FormCreate()
 void TDlgSetup::showEvent(QShowEvent* pEvent)
 {
     // Centred on the screen, not over the owner, each time the dialog opens.
-    QScreen* pScreen = parentWidget() != nullptr ? parentWidget()->screen() : QGuiApplication::primaryScreen();
-    if (pScreen != nullptr)
-    {
-        QRect frame = frameGeometry();
-        frame.moveCenter(pScreen->availableGeometry().center());
-        move(frame.topLeft());
-    }
+    TFormUtils::CenterOnScreen(this);
     QDialog::showEvent(pEvent);
 }
 

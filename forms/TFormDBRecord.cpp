@@ -1,6 +1,7 @@
 #include "TFormDBRecord.h"
 
-#include "TFormMain.h"
+#include "TAnswerClickedEvent.h"
+#include "TFormUtils.h"
 #include "platform/core/Assert.h"
 #include "platform/core/Exceptions.h"
 #include "platform/gui/Colors.h"
@@ -158,14 +159,10 @@ void TFormDBRecord::SetRecord(TXDBRecord* pRecord)
     Image->clear();
 
     const TDBRecord& r = *pRecord->pDBRecord;
-    auto text = [](const char16_t* pField) {
-        const std::u16string_view t = DBFieldText(pField);
-        return QString::fromUtf16(t.data(), static_cast<qsizetype>(t.size()));
-    };
-    MemoQuestion->setPlainText(text(r.wszQuestion));
-    MemoAnswer1->setPlainText(text(r.wszAnswer[0]));
-    MemoAnswer2->setPlainText(text(r.wszAnswer[1]));
-    MemoAnswer3->setPlainText(text(r.wszAnswer[2]));
+    MemoQuestion->setPlainText(TFormUtils::FieldText(r.wszQuestion));
+    MemoAnswer1->setPlainText(TFormUtils::FieldText(r.wszAnswer[0]));
+    MemoAnswer2->setPlainText(TFormUtils::FieldText(r.wszAnswer[1]));
+    MemoAnswer3->setPlainText(TFormUtils::FieldText(r.wszAnswer[2]));
     LabelId->setText(QString::asprintf("  Q %03d", pRecord->nNumber));
     LabelOrgId->setText(QString::asprintf("%d", r.nId));
 
@@ -178,7 +175,9 @@ void TFormDBRecord::SetRecord(TXDBRecord* pRecord)
         {
             try
             {
-                const QImage picture = JpegToImage(r.ImageData, static_cast<std::size_t>(r.nImageSize));
+                // Only what the area shows is decoded; the zoom decodes the whole picture when asked.
+                const QImage picture = JpegToImageTopLeft(r.ImageData, static_cast<std::size_t>(r.nImageSize),
+                                                          Image->width(), Image->height());
                 Image->setPixmap(QPixmap::fromImage(picture));
                 Image->repaint();
             }
@@ -199,8 +198,7 @@ void TFormDBRecord::SetRecord(TXDBRecord* pRecord)
     }
 
     if (!pictureError.isEmpty())
-        throw EInvalidGraphic(
-            QStringLiteral("Domanda %1: %2").arg(r.nId).arg(pictureError).toStdString());
+        throw EInvalidGraphic(QStringLiteral("Domanda %1: %2").arg(r.nId).arg(pictureError).toStdString());
 }
 
 void TFormDBRecord::ClearRecord()
@@ -260,8 +258,7 @@ void TFormDBRecord::AnswerClick(int nBox, QCheckBox* pBox)
         return;
     m_pRecord->bAnswered = true;
     m_pRecord->bAnswers[nBox - 1] = pBox->isChecked();
-    TAnswerClickedEvent message(this, m_pRecord);
-    QCoreApplication::sendEvent(FormMain, &message);
+    TAnswerClickedEvent::Send(this, m_pRecord);
 }
 
 void TFormDBRecord::CheckBox1Click()
@@ -346,5 +343,15 @@ bool TFormDBRecord::eventFilter(QObject* pWatched, QEvent* pEvent)
 
 void TFormDBRecord::ShowZoom()
 {
-    RunGuarded([this] { TPictureZoom::ShowPicture(Image->pixmap(), this); });
+    RunGuarded(
+        [this]
+        {
+            if (m_pRecord == nullptr)
+                return;
+            const TDBRecord& r = *m_pRecord->pDBRecord;
+            if (r.nImageSize < 0 || r.nImageSize > DBMAXIMAGESIZE)
+                return;
+            const QImage picture = JpegToImage(r.ImageData, static_cast<std::size_t>(r.nImageSize));
+            TPictureZoom::ShowPicture(QPixmap::fromImage(picture), this);
+        });
 }

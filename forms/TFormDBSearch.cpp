@@ -6,18 +6,17 @@
 #include "platform/core/AnsiCodePage.h"
 #include "platform/core/Assert.h"
 #include "platform/gui/Colors.h"
+#include "platform/gui/Conversions.h"
 #include "platform/gui/ExceptionGuard.h"
 #include "platform/gui/Fonts.h"
 
 #include <QComboBox>
 #include <QFrame>
-#include <QGuiApplication>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QResizeEvent>
-#include <QScreen>
 #include <QStatusBar>
 #include <QStringList>
 #include <QTextCursor>
@@ -43,15 +42,6 @@ constexpr int BUTTONOKTOP = 12;
 // bank never holds a copy of every record at once.
 constexpr std::size_t COPYSLICE = 256;
 
-QFrame* MakePanel(QWidget* pParent, const char* szName, const QString& AccessibleName)
-{
-    auto* pPanel = new QFrame(pParent);
-    pPanel->setObjectName(QString::fromLatin1(szName));
-    pPanel->setAccessibleName(AccessibleName);
-    pPanel->setAutoFillBackground(true);
-    return pPanel;
-}
-
 QLabel* MakeLabel(QWidget* pParent, const QString& Text, const char* szName, const QString& AccessibleName, int nLeft,
                   int nTop)
 {
@@ -63,12 +53,6 @@ QLabel* MakeLabel(QWidget* pParent, const QString& Text, const char* szName, con
     return pLabel;
 }
 
-QString FieldText(const char16_t* pField)
-{
-    const std::u16string_view text = DBFieldText(pField);
-    return QString::fromUtf16(text.data(), static_cast<qsizetype>(text.size()));
-}
-
 // The report's paragraphs for one record: an empty one, the number, the question and each
 // non-empty answer with its own letter, marked "*" when correct.
 void AppendRecordReport(const TDBRecord& Record, QStringList& Lines)
@@ -76,10 +60,10 @@ void AppendRecordReport(const TDBRecord& Record, QStringList& Lines)
     static const char szLetters[DBANSWERS + 1] = "abcde";
     Lines.append(QString());
     Lines.append(QString::asprintf("Domanda: %i", static_cast<int>(Record.nId)));
-    Lines.append(FieldText(Record.wszQuestion));
+    Lines.append(TFormUtils::FieldText(Record.wszQuestion));
     for (int j = 0; j < DBANSWERS; ++j)
     {
-        const QString answer = FieldText(Record.wszAnswer[j]);
+        const QString answer = TFormUtils::FieldText(Record.wszAnswer[j]);
         if (answer.isEmpty())
             continue;
         Lines.append((Record.bCorrect[j] ? QStringLiteral("*") : QStringLiteral(" ")) + QLatin1Char(szLetters[j]) +
@@ -103,7 +87,8 @@ TFormDBSearch::TFormDBSearch(QWidget* pOwner) : QDialog(pOwner)
     pLayout->setContentsMargins(0, 0, 0, 0);
     pLayout->setSpacing(0);
 
-    PanelTop = MakePanel(this, "PanelTop", QStringLiteral("Parola chiave e modo di ricerca"));
+    PanelTop = TFormUtils::MakePanel(this, QStringLiteral("PanelTop"),
+                                     QStringLiteral("Parola chiave e modo di ricerca"), true);
     PanelTop->setFixedHeight(64);
     Label1 = MakeLabel(PanelTop, QStringLiteral("Parola chiave :"), "Label1", QStringLiteral("Parola chiave"), 15, 25);
     EditKeyword =
@@ -116,7 +101,8 @@ TFormDBSearch::TFormDBSearch(QWidget* pOwner) : QDialog(pOwner)
     ComboBoxSearch->setEditable(false);
 
     // The report is set off from the window's edges by a 16-pixel border.
-    PanelClient = MakePanel(this, "PanelClient", QStringLiteral("Risultato della ricerca"));
+    PanelClient =
+        TFormUtils::MakePanel(this, QStringLiteral("PanelClient"), QStringLiteral("Risultato della ricerca"), true);
     auto* pClientLayout = new QVBoxLayout(PanelClient);
     pClientLayout->setContentsMargins(16, 16, 16, 16);
     RichEdit = new QTextEdit(PanelClient);
@@ -130,7 +116,7 @@ TFormDBSearch::TFormDBSearch(QWidget* pOwner) : QDialog(pOwner)
     RichEdit->setLineWrapMode(QTextEdit::WidgetWidth);
     pClientLayout->addWidget(RichEdit);
 
-    PanelBottom = MakePanel(this, "PanelBottom", QStringLiteral("Chiusura"));
+    PanelBottom = TFormUtils::MakePanel(this, QStringLiteral("PanelBottom"), QStringLiteral("Chiusura"), true);
     PanelBottom->setFixedHeight(48);
     ButtonOk = TFormUtils::Place(new QPushButton(QStringLiteral("&Chiudi"), PanelBottom), "ButtonOk",
                                  QStringLiteral("Chiudi"), (784 - 75) / 2, BUTTONOKTOP, 75, 25);
@@ -178,9 +164,7 @@ void TFormDBSearch::FormCreate()
     StatusBar->setSizeGripEnabled(true);
     setMinimumSize(640, 380);
     resize(800, 600);
-    const QScreen* pScreen = QGuiApplication::primaryScreen();
-    if (pScreen)
-        move(pScreen->availableGeometry().center() - QPoint(width() / 2, height() / 2));
+    TFormUtils::CenterOnScreen(this);
 
     EditKeyword->setText(QStringLiteral("brivola"));
     RichEdit->setFont(AppFontPt(12));
@@ -198,7 +182,7 @@ void TFormDBSearch::SearchKeyword()
     BRIVO_ASSERT(DataBanker);
     // Exactly as typed: blanks around the keyword are part of what must occur.
     const QString typed = EditKeyword->text();
-    const std::u16string keyword16(reinterpret_cast<const char16_t*>(typed.utf16()), static_cast<size_t>(typed.size()));
+    const std::u16string keyword16 = ToUtf16(typed);
     const int nMode = ComboBoxSearch->currentData().toInt();
 
     // A keyword the code page can hold is matched in the code page. One it cannot hold would turn

@@ -64,37 +64,7 @@ const char* ErrorMessage(int nErrorCode)
     }
 }
 
-std::filesystem::path ToPath(const QString& FileName)
-{
-    return std::filesystem::path(QFile::encodeName(FileName).toStdString());
-}
-
-QString FromPath(const std::filesystem::path& Path)
-{
-    return QFile::decodeName(QByteArray::fromStdString(Path.string()));
-}
-
-// A panel whose background is drawn only when asked for, so the picture behind can show through.
-QWidget* MakePanel(QWidget* pParent, const QString& Name, const QString& Accessible)
-{
-    auto* pPanel = new QWidget(pParent);
-    pPanel->setObjectName(Name);
-    pPanel->setAccessibleName(Accessible);
-    return pPanel;
-}
-
 } // namespace
-
-TAnswerClickedEvent::TAnswerClickedEvent(TFormDBRecord* pCard_, TXDBRecord* pItem_)
-    : QEvent(EventType()), pCard(pCard_), pItem(pItem_)
-{
-}
-
-QEvent::Type TAnswerClickedEvent::EventType()
-{
-    static_assert(WM_ANSWERCLICKED > QEvent::User && WM_ANSWERCLICKED < QEvent::MaxUser);
-    return static_cast<QEvent::Type>(WM_ANSWERCLICKED);
-}
 
 TFormMain::TFormMain() : QMainWindow(nullptr)
 {
@@ -154,7 +124,7 @@ void TFormMain::BuildLayout()
     pColumn->setContentsMargins(0, 0, 0, 0);
     pColumn->setSpacing(0);
 
-    PanelTop = MakePanel(pCentral, QStringLiteral("PanelTop"), QStringLiteral("Barra dei comandi"));
+    PanelTop = TFormUtils::MakePanel(pCentral, QStringLiteral("PanelTop"), QStringLiteral("Barra dei comandi"));
     PanelTop->setFixedHeight(64);
     pColumn->addWidget(PanelTop);
     SpeedButtonExit = MakeSpeedButton(PanelTop, QStringLiteral("SpeedButtonExit"), QStringLiteral("Esce"),
@@ -172,14 +142,14 @@ void TFormMain::BuildLayout()
     auto* pTopRow = new QHBoxLayout(PanelTop);
     pTopRow->setContentsMargins(0, 0, 0, 0);
     pTopRow->addStretch(1);
-    Panel1 = MakePanel(PanelTop, QStringLiteral("Panel1"), QStringLiteral("Informazioni"));
+    Panel1 = TFormUtils::MakePanel(PanelTop, QStringLiteral("Panel1"), QStringLiteral("Informazioni"));
     Panel1->setFixedWidth(64);
     pTopRow->addWidget(Panel1);
     SpeedButtonAbout = MakeSpeedButton(Panel1, QStringLiteral("SpeedButtonAbout"),
                                        QStringLiteral("Informazioni su Brivola"), QStringLiteral(":/glyphs/about.png"),
                                        8, 9);
 
-    PanelClient = MakePanel(pCentral, QStringLiteral("PanelClient"), QStringLiteral("Area del quiz"));
+    PanelClient = TFormUtils::MakePanel(pCentral, QStringLiteral("PanelClient"), QStringLiteral("Area del quiz"));
     pColumn->addWidget(PanelClient, 1);
     auto* pClientGrid = new QGridLayout(PanelClient);
     pClientGrid->setContentsMargins(0, 0, 0, 0);
@@ -195,13 +165,15 @@ void TFormMain::BuildLayout()
     pClientGrid->addWidget(Image, 0, 0);
 
     // Stacked over the picture and transparent, so the picture shows until the first quiz hides it.
-    PanelScrollClient = MakePanel(PanelClient, QStringLiteral("PanelScrollClient"), QStringLiteral("Domande"));
+    PanelScrollClient =
+        TFormUtils::MakePanel(PanelClient, QStringLiteral("PanelScrollClient"), QStringLiteral("Domande"));
     pClientGrid->addWidget(PanelScrollClient, 0, 0);
     auto* pScrollGrid = new QGridLayout(PanelScrollClient);
     pScrollGrid->setContentsMargins(0, 0, 0, 0);
     pScrollGrid->setSpacing(0);
 
-    PanelScroller = MakePanel(PanelScrollClient, QStringLiteral("PanelScroller"), QStringLiteral("Schede delle domande"));
+    PanelScroller = TFormUtils::MakePanel(PanelScrollClient, QStringLiteral("PanelScroller"),
+                                          QStringLiteral("Schede delle domande"));
     PanelScroller->setMinimumSize(CARDWIDTH, 100);
     pScrollGrid->addWidget(PanelScroller, 0, 0);
 
@@ -218,7 +190,8 @@ void TFormMain::BuildLayout()
             [this](int) { RunGuarded([this] { ScrollBarScroll(ScrollBar->sliderPosition()); }); });
     pScrollGrid->addWidget(ScrollBar, 0, 1);
 
-    PanelStatus = MakePanel(PanelScrollClient, QStringLiteral("PanelStatus"), QStringLiteral("Riga delle informazioni"));
+    PanelStatus = TFormUtils::MakePanel(PanelScrollClient, QStringLiteral("PanelStatus"),
+                                        QStringLiteral("Riga delle informazioni"));
     PanelStatus->setFixedHeight(41);
     pScrollGrid->addWidget(PanelStatus, 1, 0, 1, 2);
     auto* pStatusRow = new QHBoxLayout(PanelStatus);
@@ -344,8 +317,7 @@ void TFormMain::FormCreate()
         FormDebug[i]->setWindowTitle(QStringLiteral("Debug :  %1").arg(i));
         FormDebug[i]->hide();
     }
-    // Centred on the screen.
-    move(screen.center() - QPoint(width() / 2, height() / 2));
+    TFormUtils::CenterOnScreen(this);
 
     m_pOwnedBank = std::make_unique<TDataBanker>();
     DataBanker = m_pOwnedBank.get();

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "TAnswerClickedEvent.h"
 #include "bank/commdefs.h"
 #include "platform/gui/Dialogs.h"
 
@@ -165,14 +166,4 @@ private:
     std::set<const TDBRecord*> m_ReportedPictures;
 };
 
-/// The window message a card sends, synchronously, after an answer-box click.
-class TAnswerClickedEvent : public QEvent
-{
-public:
-    TAnswerClickedEvent(TFormDBRecord* pCard, TXDBRecord* pItem);
-    static QEvent::Type EventType();
-    TFormDBRecord* pCard;
-    TXDBRecord* pItem;
-};
-
-extern TFormMain* FormMain;
+// The global FormMain is declared in TAnswerClickedEvent.h, beside the event the cards send it.

@@ -1,10 +1,15 @@
 #include "TFormUtils.h"
 
+#include "bank/commdefs.h"
 #include "platform/core/AtomicFile.h"
 #include "platform/core/Exceptions.h"
+#include "platform/gui/Conversions.h"
 
 #include <QFile>
+#include <QFrame>
+#include <QGuiApplication>
 #include <QKeyEvent>
+#include <QScreen>
 #include <QWidget>
 
 void TFormUtils::NameAndPlace(QWidget* pWidget, const char* szName, const QString& AccessibleName, int nLeft, int nTop,
@@ -18,6 +23,34 @@ void TFormUtils::NameAndPlace(QWidget* pWidget, const char* szName, const QStrin
 bool TFormUtils::IsEnterKey(const QKeyEvent* pEvent)
 {
     return pEvent->key() == Qt::Key_Return || pEvent->key() == Qt::Key_Enter;
+}
+
+QFrame* TFormUtils::MakePanel(QWidget* pParent, const QString& Name, const QString& AccessibleName,
+                              bool bFillBackground)
+{
+    auto* pPanel = new QFrame(pParent);
+    pPanel->setObjectName(Name);
+    pPanel->setAccessibleName(AccessibleName);
+    pPanel->setAutoFillBackground(bFillBackground);
+    return pPanel;
+}
+
+void TFormUtils::CenterOnScreen(QWidget* pWindow)
+{
+    const QWidget* pOwner = pWindow->parentWidget();
+    const QScreen* pScreen = pOwner != nullptr ? pOwner->screen() : pWindow->screen();
+    if (pScreen == nullptr)
+        pScreen = QGuiApplication::primaryScreen();
+    if (pScreen == nullptr)
+        return;
+    QRect frame = pWindow->frameGeometry();
+    frame.moveCenter(pScreen->availableGeometry().center());
+    pWindow->move(frame.topLeft());
+}
+
+QString TFormUtils::FieldText(const char16_t* pField)
+{
+    return FromUtf16(DBFieldText(pField));
 }
 
 void TFormUtils::SaveFile(const QString& FileName, const QByteArray& Bytes)

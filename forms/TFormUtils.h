@@ -3,6 +3,7 @@
 #include <QByteArray>
 #include <QString>
 
+class QFrame;
 class QKeyEvent;
 class QWidget;
 
@@ -29,4 +30,16 @@ public:
 
     /// True for the main Return key and the keypad's Enter.
     static bool IsEnterKey(const QKeyEvent* pEvent);
+
+    /// A named, frameless panel. Without bFillBackground its background is not drawn, so that
+    /// whatever lies behind it shows through.
+    static QFrame* MakePanel(QWidget* pParent, const QString& Name, const QString& AccessibleName,
+                             bool bFillBackground = false);
+
+    /// Moves a window, frame included, to the centre of the available area of its owner's screen
+    /// (its own screen when it has no owner). Does nothing where there is no screen.
+    static void CenterOnScreen(QWidget* pWindow);
+
+    /// The text of a record's text field (UTF-16, up to its first NUL).
+    static QString FieldText(const char16_t* pField);
 };

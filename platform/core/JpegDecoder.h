@@ -21,3 +21,10 @@ constexpr int JPEGMAXDIMENSION = 4096;
 /// decodable JPEG or the picture is larger than JPEGMAXDIMENSION in either dimension.
 /// Never ends the program.
 TDecodedImage DecodeJpeg(const uint8_t* Data, std::size_t Size);
+
+/// As DecodeJpeg, but decodes only what an area of nAreaWidth x nAreaHeight pixels shows of the
+/// picture drawn at its own size from its top-left corner: the whole of a picture that fits, else
+/// its top-left part, clipped to the area. Only the rows the area shows are decoded, so a picture
+/// far larger than the area costs time and memory in proportion to those rows, not to the whole
+/// picture. The size limit and the errors are DecodeJpeg's.
+TDecodedImage DecodeJpegTopLeft(const uint8_t* Data, std::size_t Size, int nAreaWidth, int nAreaHeight);

@@ -2,6 +2,7 @@
 
 #include "platform/core/Exceptions.h"
 
+#include <QFile>
 #include <QLocale>
 #include <cmath>
 #include <limits>
@@ -11,7 +12,8 @@ namespace
 
 [[noreturn]] void Reject(const QString& Text, const char* szKind)
 {
-    throw EConvertError(QStringLiteral("'%1' non \u00E8 un %2 valido").arg(Text, QString::fromUtf8(szKind)).toStdString());
+    throw EConvertError(
+        QStringLiteral("'%1' non \u00E8 un %2 valido").arg(Text, QString::fromUtf8(szKind)).toStdString());
 }
 
 } // namespace
@@ -88,4 +90,24 @@ long double DecimalToFloat(const TDecimal& Value)
 long double StrToFloat(const QString& Text)
 {
     return DecimalToFloat(StrToDecimal(Text));
+}
+
+std::u16string ToUtf16(const QString& Text)
+{
+    return Text.toStdU16String();
+}
+
+QString FromUtf16(std::u16string_view Text)
+{
+    return QString::fromUtf16(Text.data(), static_cast<qsizetype>(Text.size()));
+}
+
+std::filesystem::path ToPath(const QString& FileName)
+{
+    return std::filesystem::path(QFile::encodeName(FileName).toStdString());
+}
+
+QString FromPath(const std::filesystem::path& Path)
+{
+    return QFile::decodeName(QByteArray::fromStdString(Path.string()));
 }

@@ -2,6 +2,9 @@
 
 #include <QString>
 #include <cstdint>
+#include <filesystem>
+#include <string>
+#include <string_view>
 
 /// Converts a whole decimal number (optional sign, blanks around it allowed) to int.
 /// Throws EConvertError, whose message names the text, for anything else or a value outside int.
@@ -23,3 +26,15 @@ long double StrToFloat(const QString& Text);
 
 /// The value of a decimal as floating point.
 long double DecimalToFloat(const TDecimal& Value);
+
+/// The UTF-16 text of a QString, code unit for code unit.
+std::u16string ToUtf16(const QString& Text);
+
+/// A QString holding exactly the given UTF-16 code units.
+QString FromUtf16(std::u16string_view Text);
+
+/// A file name as the file system takes it: the bytes of the local 8-bit encoding, as Qt's own file classes use.
+std::filesystem::path ToPath(const QString& FileName);
+
+/// A file system path as text for the windows; the inverse of ToPath.
+QString FromPath(const std::filesystem::path& Path);

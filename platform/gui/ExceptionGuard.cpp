@@ -4,6 +4,7 @@
 
 #include <QCoreApplication>
 #include <new>
+#include <stdexcept>
 
 QString ExceptionText(const std::exception& Error)
 {
@@ -15,11 +16,16 @@ QString ExceptionText(const std::exception& Error)
 void ShowException(const std::exception& Error)
 {
     TMessageBoxRequest request;
-    request.Title = QCoreApplication::applicationName().isEmpty() ? QStringLiteral("Brivola")
-                                                                  : QCoreApplication::applicationName();
+    request.Title =
+        QCoreApplication::applicationName().isEmpty() ? QStringLiteral("Brivola") : QCoreApplication::applicationName();
     request.Text = ExceptionText(Error);
     request.Icon = TMsgIcon::Error;
     ShowMessageBox(request);
+}
+
+void ShowUnknownException()
+{
+    ShowException(std::runtime_error("Errore imprevisto: l'operazione non \u00E8 stata completata"));
 }
 
 bool RunGuarded(const std::function<void()>& Body)
@@ -35,7 +41,7 @@ bool RunGuarded(const std::function<void()>& Body)
     }
     catch (...)
     {
-        ShowException(std::runtime_error(""));
+        ShowUnknownException();
     }
     return false;
 }

@@ -7,3 +7,7 @@
 /// Decodes a JPEG file image held in memory into a QImage (RGB888). Reads exactly Size bytes.
 /// Throws EInvalidGraphic when the bytes are not a decodable JPEG or the picture is too large.
 QImage JpegToImage(const uint8_t* Data, std::size_t Size);
+
+/// As JpegToImage, but only what an area of nAreaWidth x nAreaHeight pixels shows of the picture
+/// drawn at its own size from its top-left corner (see DecodeJpegTopLeft).
+QImage JpegToImageTopLeft(const uint8_t* Data, std::size_t Size, int nAreaWidth, int nAreaHeight);

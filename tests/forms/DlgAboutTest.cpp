@@ -212,7 +212,7 @@ TEST(BuiltInResources, SoundsArePlayableWaves)
         EXPECT_EQ(Info->nChannels, 1);
         EXPECT_EQ(Info->nSamplesPerSec, 44100);
         EXPECT_EQ(Info->nBitsPerSample, 16);
-        const double dSeconds = static_cast<double>(Info->nSampleBytes) / (44100 * 2);
+        const double dSeconds = static_cast<double>(Info->Samples.size()) / (44100 * 2);
         EXPECT_GE(dSeconds, 3.0);
         EXPECT_LE(dSeconds, 6.0);
     }

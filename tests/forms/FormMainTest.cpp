@@ -3,6 +3,7 @@
 #include "forms/TDlgSetup.h"
 #include "forms/TFormDBRecord.h"
 #include "forms/TFormMain.h"
+#include "platform/gui/Conversions.h"
 #include "support/DbFixture.h"
 
 #include <QAction>
@@ -170,7 +171,7 @@ TEST(FormMain, OpeningFromTheCommandLineActsAsTheOpenDialog)
     TMainWindowTest t;
     const QString path = t.PathOf(QString::fromUtf8("banca \u00E8 \u2713.db"));
     TopicBank(6).Write(path.toStdString());
-    EXPECT_TRUE(t.pMain->OpenDatabaseFile(std::filesystem::path(QFile::encodeName(path).toStdString())));
+    EXPECT_TRUE(t.pMain->OpenDatabaseFile(ToPath(path)));
     EXPECT_TRUE(CommandsEnabled(*t.pMain));
     EXPECT_EQ(t.pMain->m_pSelRecords.size(), 6u);
     // The next open dialog starts where that file was.

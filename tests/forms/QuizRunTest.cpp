@@ -9,6 +9,7 @@
 #include "platform/core/AtomicFile.h"
 #include "support/DbFixture.h"
 #include "support/FullDisk.h"
+#include "support/JpegWriter.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -731,6 +732,23 @@ TEST_F(QuizRun, KeysOneToThreeAnswerTheFocusedCardAsAClickWould)
     m.QuizShowResults->trigger();
     QTest::keyClick(Card(2), Qt::Key_1);
     EXPECT_FALSE(m.m_pSelRecords[2]->bAnswered);
+}
+
+TEST_F(QuizRun, ACardKeepsOnlyWhatItShowsOfALargePicture)
+{
+    // A few kilobytes that declare the largest picture allowed: held whole, ten cards would keep
+    // hundreds of megabytes for what their 200 x 150 areas show.
+    TFixtureDb db = Bank(12);
+    db.Questions[0].bHasImage = 1;
+    db.Questions[0].Image = WithDeclaredSize(TinyJpeg(), 4096, 4096);
+    db.Questions[0].nImageSize = static_cast<int32_t>(db.Questions[0].Image.size());
+    t.Open(db);
+    Compose(1, QStringLiteral("12"));
+    const QPixmap shown = Card(0)->Image->pixmap();
+    ASSERT_FALSE(shown.isNull());
+    EXPECT_LE(shown.width(), Card(0)->Image->width());
+    EXPECT_LE(shown.height(), Card(0)->Image->height());
+    EXPECT_EQ(shown.size(), Card(0)->Image->size()) << "the picture still fills its area from the top-left corner";
 }
 
 TEST_F(QuizRun, AClickOnAPictureShowsItLargerUntilEscape)

@@ -3,26 +3,30 @@
 #include "platform/gui/Clock.h"
 #include "platform/gui/Conversions.h"
 #include "platform/gui/Dialogs.h"
+#include "platform/gui/ExceptionGuard.h"
 #include "support/JpegWriter.h"
 
 #include <QLocale>
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <functional>
 #include <gtest/gtest.h>
+#include <new>
+#include <stdexcept>
 
 namespace
 {
 
 // A w x h picture whose pixels Pixel fills: nComponents 1 (grey), 3 (RGB) or 4 (CMYK).
 std::vector<uint8_t> Encode(int w, int h, int nComponents, bool bProgressive,
-                            const std::function<void(int x, int y, uint8_t* px)>& Pixel)
+                            const std::function<void(int x, int y, uint8_t* px)>& Pixel, int nRestartInterval = 0)
 {
     std::vector<uint8_t> pixels(static_cast<size_t>(w) * h * nComponents);
     for (int y = 0; y < h; ++y)
         for (int x = 0; x < w; ++x)
             Pixel(x, y, &pixels[(static_cast<size_t>(y) * w + x) * nComponents]);
-    return EncodeJpeg(pixels, w, h, nComponents, 95, bProgressive);
+    return EncodeJpeg(pixels, w, h, nComponents, 95, bProgressive, nRestartInterval);
 }
 
 void ExpectNear(const TDecodedImage& Image, int x, int y, int r, int g, int b)
@@ -91,16 +95,7 @@ TEST(JpegDecoder, BadBytesAndHugePicturesRaiseAnErrorAndReadNothingBeyondTheSize
         }
     }
     // A header that announces 5000 x 5000 pixels is refused before anything is allocated.
-    std::vector<uint8_t> big = good;
-    for (size_t i = 0; i + 8 < big.size(); ++i)
-        if (big[i] == 0xFF && big[i + 1] == 0xC0) // baseline frame header: FFC0 len(2) precision(1) h(2) w(2)
-        {
-            big[i + 5] = 0x13;
-            big[i + 6] = 0x88;
-            big[i + 7] = 0x13;
-            big[i + 8] = 0x88;
-            break;
-        }
+    const std::vector<uint8_t> big = WithDeclaredSize(good, 5000, 5000);
     try
     {
         DecodeJpeg(big.data(), big.size());
@@ -110,6 +105,77 @@ TEST(JpegDecoder, BadBytesAndHugePicturesRaiseAnErrorAndReadNothingBeyondTheSize
     {
         EXPECT_NE(std::string(e.what()).find("5000"), std::string::npos) << e.what();
     }
+}
+
+TEST(JpegDecoder, TheTopLeftOfAPictureIsDecodedAsTheWholeWouldShowIt)
+{
+    // A gradient with a bright square near the origin, so that a misplaced or rescaled cut shows.
+    const auto pixel = [](int nComponents)
+    {
+        return [nComponents](int x, int y, uint8_t* p)
+        {
+            const bool bSquare = x >= 20 && x < 60 && y >= 30 && y < 70;
+            for (int c = 0; c < nComponents; ++c)
+                p[c] = bSquare ? 250 : static_cast<uint8_t>((x + 2 * y + 40 * c) % 200);
+        };
+    };
+    struct
+    {
+        const char* szName;
+        int nComponents;
+        bool bProgressive;
+        int nWidth, nHeight;
+        int nRestartInterval;
+    } cases[] = {
+        {"grey, larger both ways", 1, false, 640, 480, 0},
+        {"RGB progressive, larger both ways", 3, true, 640, 480, 0},
+        {"CMYK, only wider", 4, false, 333, 100, 0},
+        {"RGB, only taller", 3, false, 150, 401, 0},
+        {"RGB, fits", 3, false, 120, 90, 0},
+        // Restart markers beyond the rows decoded must be skipped like the rest of the scan.
+        {"RGB, a restart marker after every MCU", 3, false, 640, 480, 1},
+        {"RGB progressive, restart markers", 3, true, 640, 480, 5},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.szName);
+        const auto jpeg =
+            Encode(c.nWidth, c.nHeight, c.nComponents, c.bProgressive, pixel(c.nComponents), c.nRestartInterval);
+        const TDecodedImage whole = DecodeJpeg(jpeg.data(), jpeg.size());
+        const TDecodedImage part = DecodeJpegTopLeft(jpeg.data(), jpeg.size(), 200, 150);
+        ASSERT_EQ(part.nWidth, std::min(200, c.nWidth));
+        ASSERT_EQ(part.nHeight, std::min(150, c.nHeight));
+        ASSERT_EQ(part.Rgb.size(), static_cast<size_t>(part.nWidth) * part.nHeight * 3);
+        // The same blocks decode to the same pixels; only the last row and column of a cut may
+        // differ, where the colour is smoothed against the cut's edge instead of its neighbours.
+        int nWorstInside = 0, nWorstEdge = 0;
+        for (int y = 0; y < part.nHeight; ++y)
+            for (int x = 0; x < part.nWidth; ++x)
+                for (int c = 0; c < 3; ++c)
+                {
+                    const int nDiff = std::abs(part.Rgb[(static_cast<size_t>(y) * part.nWidth + x) * 3 + c] -
+                                               whole.Rgb[(static_cast<size_t>(y) * whole.nWidth + x) * 3 + c]);
+                    int& nWorst = x == part.nWidth - 1 || y == part.nHeight - 1 ? nWorstEdge : nWorstInside;
+                    nWorst = std::max(nWorst, nDiff);
+                }
+        EXPECT_LE(nWorstInside, 2);
+        EXPECT_LE(nWorstEdge, 64);
+    }
+
+    // A small file whose header claims the largest picture allowed: the cut costs what the area
+    // holds, while the whole picture is still there for whoever asks for it.
+    const auto tiny = Encode(16, 16, 3, false, pixel(3));
+    const auto huge = WithDeclaredSize(tiny, JPEGMAXDIMENSION, JPEGMAXDIMENSION);
+    const TDecodedImage part = DecodeJpegTopLeft(huge.data(), huge.size(), 200, 150);
+    EXPECT_EQ(part.nWidth, 200);
+    EXPECT_EQ(part.nHeight, 150);
+    EXPECT_EQ(part.Rgb.size(), 200u * 150u * 3u);
+    EXPECT_EQ(DecodeJpeg(huge.data(), huge.size()).nWidth, JPEGMAXDIMENSION);
+    // The limits and errors are the whole decoder's.
+    const auto tooBig = WithDeclaredSize(tiny, JPEGMAXDIMENSION + 1, 10);
+    EXPECT_THROW(DecodeJpegTopLeft(tooBig.data(), tooBig.size(), 200, 150), EInvalidGraphic);
+    EXPECT_THROW(DecodeJpegTopLeft(tiny.data(), 40, 200, 150), EInvalidGraphic);
+    EXPECT_THROW(DecodeJpegTopLeft(nullptr, 0, 200, 150), EInvalidGraphic);
 }
 
 TEST(Conversions, IntegersAndDecimalsAsTyped)
@@ -169,4 +235,37 @@ TEST(Dialogs, FilterPatternsBecomeQtFilters)
     EXPECT_EQ(QtFilterFromPattern(QStringLiteral("Brivo database|*.db")), QStringLiteral("Brivo database (*.db)"));
     EXPECT_EQ(QtFilterFromPattern(QStringLiteral("Testo|*.txt;*.lst|Tutti|*")),
               QStringLiteral("Testo (*.txt *.lst);;Tutti (*)"));
+}
+
+TEST(ExceptionGuard, EveryFailureIsShownWithAMessageTheCandidateCanRead)
+{
+    std::vector<TMessageBoxRequest> shown;
+    SetMessageBoxHook(
+        [&](const TMessageBoxRequest& Request)
+        {
+            shown.push_back(Request);
+            return TMsgResult::Ok;
+        });
+    struct
+    {
+        std::function<void()> Body;
+        const char* szExpected;
+    } cases[] = {
+        {[] { throw EFileError("Impossibile aprire \"x.db\""); }, "Impossibile aprire \"x.db\""},
+        {[] { throw std::bad_alloc(); }, "Memoria insufficiente"},
+        // Something that is not a std::exception carries no text of its own: the box still says what happened.
+        {[] { throw 42; }, "Errore imprevisto"},
+    };
+    for (const auto& c : cases)
+    {
+        shown.clear();
+        EXPECT_FALSE(RunGuarded(c.Body)) << c.szExpected;
+        ASSERT_EQ(shown.size(), 1u) << c.szExpected;
+        EXPECT_EQ(shown[0].Icon, TMsgIcon::Error);
+        EXPECT_TRUE(shown[0].Text.startsWith(QString::fromUtf8(c.szExpected))) << shown[0].Text.toStdString();
+    }
+    shown.clear();
+    EXPECT_TRUE(RunGuarded([] {}));
+    EXPECT_TRUE(shown.empty());
+    SetMessageBoxHook({});
 }

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
@@ -46,9 +47,8 @@ TEST_F(SoundParse, ReadsFormatAndFindsTheSamples)
         std::size_t nExpectedBytes; // whole frames only
     };
     const TCase Cases[] = {
-        {"mono 16-bit 44100", 1, 44100, 16, 400, 400},      {"stereo 16-bit 48000", 2, 48000, 16, 400, 400},
-        {"mono 8-bit 8000", 1, 8000, 8, 301, 301},          {"stereo 8-bit 22050", 2, 22050, 8, 301, 300},
-        {"mono 16-bit, odd data size", 1, 44100, 16, 7, 6}, {"stereo 16-bit, part of a frame", 2, 11025, 16, 10, 8},
+        {"mono 16-bit 44100", 1, 44100, 16, 400, 400}, {"stereo 16-bit 48000", 2, 48000, 16, 400, 400},
+        {"mono 8-bit 8000", 1, 8000, 8, 301, 301},     {"stereo 8-bit 22050", 2, 22050, 8, 300, 300},
         {"no samples at all", 1, 44100, 16, 0, 0},
     };
     for (const TCase& Case : Cases)
@@ -67,8 +67,8 @@ TEST_F(SoundParse, ReadsFormatAndFindsTheSamples)
         EXPECT_EQ(Info->nChannels, Case.nChannels);
         EXPECT_EQ(Info->nSamplesPerSec, static_cast<int>(Case.nRate));
         EXPECT_EQ(Info->nBitsPerSample, Case.nBits);
-        EXPECT_EQ(Info->pSamples, File.data() + 44);
-        EXPECT_EQ(Info->nSampleBytes, Case.nExpectedBytes);
+        ASSERT_EQ(Info->Samples.size(), Case.nExpectedBytes);
+        EXPECT_TRUE(std::equal(Info->Samples.begin(), Info->Samples.end(), Builder.Samples.begin()));
     }
 }
 
@@ -84,9 +84,10 @@ TEST_F(SoundParse, FindsChunksInAnyOrderPastOthers)
         uint32_t nFmtSize;
     };
     const TCase Cases[] = {
-        {"data before fmt", true, "", 0, 16},        {"odd-sized LIST chunk first, padded", false, "LIST", 13, 16},
-        {"empty chunk first", false, "junk", 0, 16}, {"fmt with cbSize", false, "", 0, 18},
-        {"everything at once", true, "LIST", 7, 18},
+        {"odd-sized LIST chunk first, padded", false, "LIST", 13, 16},
+        {"empty chunk first", false, "junk", 0, 16},
+        {"fmt with cbSize", false, "", 0, 18},
+        {"everything at once", false, "LIST", 7, 18},
     };
     for (const TCase& Case : Cases)
     {
@@ -101,8 +102,7 @@ TEST_F(SoundParse, FindsChunksInAnyOrderPastOthers)
 
         const auto Info = ParseWave(File.data(), File.size());
         ASSERT_TRUE(Info);
-        ASSERT_EQ(Info->nSampleBytes, Samples.size());
-        EXPECT_EQ(std::memcmp(Info->pSamples, Samples.data(), Samples.size()), 0);
+        EXPECT_EQ(Info->Samples, Samples);
     }
 }
 
@@ -117,8 +117,8 @@ TEST_F(SoundParse, IgnoresBytesBeyondTheRiffSize)
 
     const auto Info = ParseWave(File.data(), File.size());
     ASSERT_TRUE(Info);
-    EXPECT_EQ(Info->nSampleBytes, 40u);
-    EXPECT_LE(Info->pSamples + Info->nSampleBytes, File.data() + nFileSize);
+    EXPECT_EQ(Info->Samples, Builder.Samples);
+    EXPECT_LT(Info->Samples.size(), nFileSize);
 }
 
 TEST_F(SoundParse, RejectsDamagedAndUnsupportedWaves)
@@ -147,6 +147,16 @@ TEST_F(SoundParse, RejectsDamagedAndUnsupportedWaves)
         {"frame size disagrees", [](TWaveBuilder& w) { w.nBlockAlign = 4; }, nullptr},
         {"frame size zero", [](TWaveBuilder& w) { w.nBlockAlign = 0; }, nullptr},
         {"data one byte beyond the buffer", [](TWaveBuilder& w) { w.nDataSizeField = 401; }, nullptr},
+        // A wave's samples follow its format, and come in whole frames.
+        {"data before fmt", [](TWaveBuilder& w) { w.bDataBeforeFmt = true; }, nullptr},
+        {"odd data size", [](TWaveBuilder& w) { w.Samples.resize(7); }, nullptr},
+        {"stereo, part of a frame",
+         [](TWaveBuilder& w)
+         {
+             w.nChannels = 2;
+             w.Samples.resize(10);
+         },
+         nullptr},
         {"data size 4 GB", [](TWaveBuilder& w) { w.nDataSizeField = 0xFFFFFFFF; }, nullptr},
         {"fmt size beyond the buffer", nullptr,
          [](std::vector<unsigned char>& f)
@@ -214,9 +224,9 @@ TEST_F(SoundParse, DamagedHeaderBytesNeverPointOutsideTheBuffer)
             if (!Info)
                 continue;
             SCOPED_TRACE(testing::Message() << "byte " << nAt << " = " << int(nValue));
-            EXPECT_GE(Info->pSamples, pCopy.get());
-            EXPECT_LE(Info->pSamples + Info->nSampleBytes, pCopy.get() + File.size());
-            EXPECT_EQ(Info->nSampleBytes % (Info->nChannels * Info->nBitsPerSample / 8), 0u);
+            ASSERT_GT(Info->nChannels, 0);
+            EXPECT_EQ(Info->Samples.size() % (static_cast<std::size_t>(Info->nChannels) * Info->nBitsPerSample / 8),
+                      0u);
         }
 }
 

@@ -7,7 +7,7 @@
 #include <jpeglib.h>
 
 std::vector<uint8_t> EncodeJpeg(const std::vector<uint8_t>& Pixels, int nWidth, int nHeight, int nComponents,
-                                int nQuality, bool bProgressive)
+                                int nQuality, bool bProgressive, int nRestartInterval)
 {
     if (Pixels.size() != static_cast<size_t>(nWidth) * nHeight * nComponents)
         throw std::invalid_argument("pixel buffer does not match the picture's size");
@@ -26,6 +26,7 @@ std::vector<uint8_t> EncodeJpeg(const std::vector<uint8_t>& Pixels, int nWidth, 
     jpeg_set_quality(&cinfo, nQuality, TRUE);
     if (bProgressive)
         jpeg_simple_progression(&cinfo);
+    cinfo.restart_interval = static_cast<unsigned int>(nRestartInterval);
     jpeg_start_compress(&cinfo, TRUE);
     while (cinfo.next_scanline < cinfo.image_height)
     {
@@ -37,4 +38,19 @@ std::vector<uint8_t> EncodeJpeg(const std::vector<uint8_t>& Pixels, int nWidth, 
     jpeg_destroy_compress(&cinfo);
     std::free(pBuffer);
     return out;
+}
+
+std::vector<uint8_t> WithDeclaredSize(std::vector<uint8_t> Jpeg, int nWidth, int nHeight)
+{
+    // Frame header: FFC0 (baseline) or FFC2 (progressive), length(2), precision(1), height(2), width(2).
+    for (size_t i = 0; i + 8 < Jpeg.size(); ++i)
+        if (Jpeg[i] == 0xFF && (Jpeg[i + 1] == 0xC0 || Jpeg[i + 1] == 0xC2))
+        {
+            Jpeg[i + 5] = static_cast<uint8_t>(nHeight >> 8);
+            Jpeg[i + 6] = static_cast<uint8_t>(nHeight);
+            Jpeg[i + 7] = static_cast<uint8_t>(nWidth >> 8);
+            Jpeg[i + 8] = static_cast<uint8_t>(nWidth);
+            break;
+        }
+    return Jpeg;
 }
