@@ -253,9 +253,11 @@ bool TFormDBRecord::MarkResult()
 
 void TFormDBRecord::AnswerClick(int nBox, QCheckBox* pBox)
 {
-    BRIVO_ASSERT(FormMain);
+    // An unbound card reports nothing: clearing it unticks its boxes, also while the windows
+    // are being destroyed and the main window may be gone already.
     if (m_pRecord == nullptr || m_bUpdating)
         return;
+    BRIVO_ASSERT(FormMain);
     m_pRecord->bAnswered = true;
     m_pRecord->bAnswers[nBox - 1] = pBox->isChecked();
     TAnswerClickedEvent::Send(this, m_pRecord);

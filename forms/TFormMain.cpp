@@ -50,7 +50,7 @@ constexpr int CARDHEIGHT = 270;
 constexpr int CARDSTEP = 294;
 constexpr int CARDTOP = 24;
 // An index file is a list of numbers; anything larger is not one, and reading it whole would stall.
-constexpr qint64 INDEXFILEMAXBYTES = 16 * 1024 * 1024;
+constexpr qint64 INDEXFILEMAXBYTES = TQuizRules::INDEXFILEMAXBYTES;
 
 const char* ErrorMessage(int nErrorCode)
 {
@@ -91,6 +91,8 @@ TFormMain::~TFormMain()
     for (TFormDebug*& pDebug : FormDebug)
         if (pDebug && pDebug->parent() == this)
             pDebug = nullptr;
+    if (FormMain == this)
+        FormMain = nullptr;
 }
 
 QToolButton* TFormMain::MakeSpeedButton(QWidget* pParent, const QString& Name, const QString& Hint,
@@ -520,7 +522,16 @@ void TFormMain::ComposeQuiz()
     else if (DlgSetup->IsIndexFromFile())
     {
         TVecInt ids;
-        ReadIndexFile(DlgSetup->EditIndexFile->text(), ids);
+        const QString indexFile = DlgSetup->EditIndexFile->text();
+        ReadIndexFile(indexFile, ids);
+        // A number listed over and over, on records that share it, multiplies: a quiz past any
+        // real one is refused before a single item is built.
+        if (TQuizRules::CountItemsByIds(ids, DataBanker->GetRecords(), TQuizRules::MAXQUIZITEMS) >
+            TQuizRules::MAXQUIZITEMS)
+            throw EFileError(QStringLiteral("Il file degli indici \"%1\" comporrebbe un quiz di oltre %2 domande")
+                                 .arg(indexFile)
+                                 .arg(TQuizRules::MAXQUIZITEMS)
+                                 .toStdString());
         DataBanker->SelectByIds(ids, RecIds);
     }
     else
@@ -581,30 +592,7 @@ void TFormMain::ReadIndexFile(const QString& FileName, TVecInt& Out)
         throw EFileError(
             QStringLiteral("Il file degli indici \"%1\" non \u00E8 un file di testo").arg(FileName).toStdString());
 
-    // Lines end at CR LF, LF or CR.
-    qsizetype nStart = 0;
-    const qsizetype nSize = bytes.size();
-    while (nStart <= nSize)
-    {
-        qsizetype nEnd = nStart;
-        while (nEnd < nSize && bytes[nEnd] != '\n' && bytes[nEnd] != '\r')
-            ++nEnd;
-        const QByteArray line = bytes.mid(nStart, nEnd - nStart);
-        if (!line.isEmpty() && !line.contains('#'))
-        {
-            try
-            {
-                Out.push_back(StrToInt(QString::fromLatin1(line)));
-            }
-            catch (const EConvertError&)
-            {
-                // Not a number: skipped, as the file's readers expect.
-            }
-        }
-        if (nEnd >= nSize)
-            break;
-        nStart = nEnd + ((bytes[nEnd] == '\r' && nEnd + 1 < nSize && bytes[nEnd + 1] == '\n') ? 2 : 1);
-    }
+    TQuizRules::ParseIndexText(std::string_view(bytes.constData(), static_cast<size_t>(bytes.size())), Out);
 }
 
 void TFormMain::BuildQuizItems(const TVecDBRecords& Records, const TVecInt& Indices)
@@ -866,6 +854,7 @@ void TFormMain::ComputeResults()
     BRIVO_ASSERT(DlgSetup);
     const int nTotal = static_cast<int>(m_pSelRecords.size());
     m_ErrorList.clear();
+    m_ErrorList.Reserve(m_pSelRecords.size());
     for (TFormDBRecord* pCard : m_pPagedRecords)
         pCard->MarkResult();
     int nCorrect = 0;
@@ -884,14 +873,9 @@ void TFormMain::ComputeResults()
     QString line = QString::asprintf("Risultato: %d errori, %d risposte esatte su %d domande [%3.0f %% ].", nErrors,
                                      nCorrect, nTotal, percentage);
 
-    // Passed when correct/total*100 >= 100 - threshold. Compared exactly, on the threshold as typed:
-    // (100*10^s - m) * total <= 100 * correct * 10^s, with threshold = m / 10^s.
+    // Compared exactly, on the threshold as typed.
     const TDecimal threshold = DlgSetup->GetErrorThreshold();
-    __int128 scale = 1;
-    for (int i = 0; i < threshold.nScale; ++i)
-        scale *= 10;
-    const __int128 passMarkScaled = 100 * scale - threshold.nMantissa;
-    const bool bPassed = passMarkScaled * nTotal <= static_cast<__int128>(100) * nCorrect * scale;
+    const bool bPassed = TQuizRules::IsPassed(nCorrect, nTotal, threshold.nMantissa, threshold.nScale);
     if (bPassed)
     {
         line += QStringLiteral(" Test SUPERATO.");
@@ -906,8 +890,7 @@ void TFormMain::ComputeResults()
 
 void TFormMain::AddError(int nId)
 {
-    if (std::find(m_ErrorList.begin(), m_ErrorList.end(), nId) == m_ErrorList.end())
-        m_ErrorList.push_back(nId);
+    m_ErrorList.Add(nId);
 }
 
 void TFormMain::StartClock()
@@ -938,10 +921,7 @@ void TFormMain::SaveErrorList()
     const std::optional<QString> fileName = PromptForFileName(SaveErrorListDialog);
     if (!fileName)
         return;
-    QByteArray bytes;
-    for (int nId : m_ErrorList)
-        bytes += QByteArray::number(nId) + "\r\n";
-    TFormUtils::SaveFile(*fileName, bytes);
+    TFormUtils::SaveFile(*fileName, QByteArray::fromStdString(m_ErrorList.FileBytes()));
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "TAnswerClickedEvent.h"
+#include "bank/TQuizRules.h"
 #include "bank/commdefs.h"
 #include "platform/gui/Dialogs.h"
 
@@ -134,7 +135,7 @@ public:
 
     // State.
     bool m_bResultsShown = false;
-    TVecInt m_ErrorList;
+    TErrorList m_ErrorList;
     double m_StartTime = 0;
     TVecPtrXDBRecords m_pSelRecords;
     int m_nRecords = 0;

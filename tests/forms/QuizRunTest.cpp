@@ -255,6 +255,58 @@ TEST_F(QuizRun, IndexFileThatCannotServeIsReportedAndLeavesAnEmptyQuiz)
     }
 }
 
+TEST_F(QuizRun, IndexFileThatWouldComposeAHugeQuizIsRefusedWithoutBuildingIt)
+{
+    // Five records share number 1: each line "1" makes five items. 250,000 lines would make
+    // 1,250,000, past the bound on a quiz; the file itself is small.
+    TFixtureDb db = Bank(12);
+    for (int i = 0; i < 5; ++i)
+        db.Questions[i].nId = 1;
+    t.Open(db);
+    Compose(1, QStringLiteral("12")); // a quiz is running and goes with the refused one
+    const QString path = t.PathOf(QStringLiteral("ripetuto.txt"));
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(QByteArray("1\n").repeated(250000));
+    f.close();
+    t.Boxes.Boxes.clear();
+    DlgSetup->EditIndexFile->setText(path);
+    DlgSetup->CheckBoxIndexFromFile->setChecked(true);
+    m.NewQuiz->trigger();
+    ASSERT_EQ(t.Boxes.Boxes.size(), 1u);
+    EXPECT_EQ(t.Boxes.Boxes[0].Icon, TMsgIcon::Error);
+    EXPECT_TRUE(t.Boxes.Boxes[0].Text.contains(path)) << t.Boxes.Boxes[0].Text.toStdString();
+    EXPECT_TRUE(t.Boxes.Boxes[0].Text.contains(QStringLiteral("1000000"))) << t.Boxes.Boxes[0].Text.toStdString();
+    EXPECT_TRUE(m.m_pSelRecords.empty());
+    EXPECT_EQ(VisibleCards(), 0);
+
+    // Within the bound the same kind of file composes its quiz.
+    QFile g(path);
+    ASSERT_TRUE(g.open(QIODevice::WriteOnly));
+    g.write(QByteArray("1\n").repeated(3) + "12\n");
+    g.close();
+    t.Boxes.Boxes.clear();
+    m.NewQuiz->trigger();
+    EXPECT_TRUE(t.Boxes.Boxes.empty());
+    std::vector<int> expected(15, 1); // each of the five records, three times
+    expected.push_back(12);
+    EXPECT_EQ(ItemIds(), expected);
+}
+
+TEST_F(QuizRun, ErrorListOfAMillionQuestionsStaysInOrderWithoutRepeats)
+{
+    // Results on a quiz this size must not search the list from the start for every wrong item.
+    t.Open(Bank(12));
+    TVecInt ids(1'000'000);
+    for (size_t i = 0; i < ids.size(); ++i)
+        ids[i] = static_cast<int>((i * 7919) % ids.size()); // every number once, out of order
+    for (int pass = 0; pass < 2; ++pass)
+        for (int nId : ids)
+            m.AddError(nId);
+    ASSERT_EQ(m.m_ErrorList.size(), ids.size());
+    EXPECT_TRUE(m.m_ErrorList == ids);
+}
+
 TEST_F(QuizRun, AnEmptySelectionLeavesNoCardAndEveryCommandHarmless)
 {
     t.Open(Bank(12));
@@ -504,6 +556,11 @@ TEST_F(QuizRun, ResultLineAndPassRule)
         {20, 0, "15", "Risultato: 20 errori, 0 risposte esatte su 20 domande [  0 % ]. Test NON SUPERATO.", false},
         {20, 20, "0", "Risultato: 0 errori, 20 risposte esatte su 20 domande [100 % ]. Test SUPERATO.", true},
         {20, 20, "-5", "Risultato: 0 errori, 20 risposte esatte su 20 domande [100 % ]. Test NON SUPERATO.", false},
+        // 36 decimals, most of them leading zeros: exact still, with no overflow.
+        {20, 0, "0.000000000000000000000000000000000001",
+         "Risultato: 20 errori, 0 risposte esatte su 20 domande [  0 % ]. Test NON SUPERATO.", false},
+        {20, 20, "0.000000000000000000000000000000000001",
+         "Risultato: 0 errori, 20 risposte esatte su 20 domande [100 % ]. Test SUPERATO.", true},
     };
     t.Open(Bank(100));
     for (const auto& c : cases)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "support/ChildProcess.h"
+
 #include <filesystem>
 #include <set>
 #include <string>
@@ -7,12 +9,7 @@
 
 // Runs brivo-dbtool as a child process and gives back what a user would see.
 
-struct TToolResult
-{
-    int nExit = -1;  // the exit status; 128 + signal when the tool was killed
-    std::string Out; // standard output
-    std::string Err; // standard error
-};
+using TToolResult = TChildResult;
 
 /// Runs brivo-dbtool with Args, in WorkDir when one is given, and waits for it.
 TToolResult RunTool(const std::vector<std::string>& Args, const std::filesystem::path& WorkDir = {});

@@ -1,0 +1,87 @@
+#include "Brivola.h"
+
+#include "forms/TFormMain.h"
+#include "platform/gui/ExceptionGuard.h"
+#include "platform/gui/Fonts.h"
+
+#include <QApplication>
+#include <QIcon>
+#include <exception>
+#include <filesystem>
+
+namespace
+{
+
+// Every event handler that can fail runs through RunGuarded already; this catches what a
+// Qt-internal path might still let through, so that no exception crosses the event loop.
+class TBrivolaApplication : public QApplication
+{
+public:
+    using QApplication::QApplication;
+
+    bool notify(QObject* pReceiver, QEvent* pEvent) override
+    {
+        try
+        {
+            return QApplication::notify(pReceiver, pEvent);
+        }
+        catch (const std::exception& e)
+        {
+            ShowException(e);
+        }
+        catch (...)
+        {
+            ShowUnknownException();
+        }
+        return false;
+    }
+};
+
+int RunMainWindow(int argc, char** argv, const TSessionStart& OnStarted)
+{
+    // FormMain is set for the window's whole life; the window clears it as it goes, after its cards
+    // were unbound.
+    TFormMain mainWindow;
+    FormMain = &mainWindow;
+    mainWindow.show();
+
+    // A database named on the command line opens exactly as one chosen in the open dialog. Its
+    // name goes to the file system as the bytes given: decoded to text, a name that is not in the
+    // locale's encoding would lose them.
+    if (argc > 1)
+        RunGuarded([&] { mainWindow.OpenDatabaseFile(std::filesystem::path(argv[1])); });
+    if (OnStarted)
+        OnStarted(mainWindow);
+    return QApplication::exec();
+}
+
+} // namespace
+
+int BrivolaMain(int& argc, char** argv, const TSessionStart& OnStarted)
+{
+    // Qt takes its own options (-platform, -style, …) out of argc and argv here.
+    TBrivolaApplication app(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("Brivola"));
+    QApplication::setApplicationDisplayName(QStringLiteral("Brivola"));
+    QApplication::setDesktopFileName(QStringLiteral("brivola"));
+    QIcon icon;
+    for (int nSize : {32, 48, 64, 128, 256})
+        icon.addFile(QStringLiteral(":/icons/brivola-%1.png").arg(nSize));
+    QApplication::setWindowIcon(icon);
+    int nResult = 0;
+    try
+    {
+        RegisterAppFonts();
+        nResult = RunMainWindow(argc, argv, OnStarted);
+    }
+    catch (const std::exception& e)
+    {
+        ShowException(e);
+    }
+    catch (...)
+    {
+        ShowUnknownException();
+    }
+    FormMain = nullptr;
+    return nResult;
+}

@@ -1,0 +1,160 @@
+#include "TQuizRules.h"
+
+#include "platform/core/Assert.h"
+
+#include <algorithm>
+#include <limits>
+#include <unordered_map>
+
+namespace
+{
+
+// The blanks a number may have around it: ASCII white space and, as the file's bytes are
+// Latin-1, the next-line and no-break space characters.
+bool IsBlank(unsigned char c)
+{
+    return c == ' ' || (c >= '\t' && c <= '\r') || c == 0x85 || c == 0xA0;
+}
+
+// A whole number in int, with an optional sign and blanks around it; false for anything else.
+bool ParseInt(std::string_view Text, int& nValue)
+{
+    while (!Text.empty() && IsBlank(static_cast<unsigned char>(Text.front())))
+        Text.remove_prefix(1);
+    while (!Text.empty() && IsBlank(static_cast<unsigned char>(Text.back())))
+        Text.remove_suffix(1);
+    bool bNegative = false;
+    if (!Text.empty() && (Text.front() == '+' || Text.front() == '-'))
+    {
+        bNegative = Text.front() == '-';
+        Text.remove_prefix(1);
+    }
+    if (Text.empty())
+        return false;
+    const int64_t nMax = static_cast<int64_t>(std::numeric_limits<int>::max()) + (bNegative ? 1 : 0);
+    int64_t n = 0;
+    for (const char c : Text)
+    {
+        if (c < '0' || c > '9')
+            return false;
+        n = n * 10 + (c - '0');
+        if (n > nMax)
+            return false;
+    }
+    nValue = static_cast<int>(bNegative ? -n : n);
+    return true;
+}
+
+// Decimal digits (most significant first, no leading zero) times a factor.
+std::string Multiply(const std::string& Digits, uint32_t nFactor)
+{
+    std::string product;
+    uint64_t nCarry = 0;
+    for (auto it = Digits.rbegin(); it != Digits.rend(); ++it)
+    {
+        const uint64_t n = static_cast<uint64_t>(*it - '0') * nFactor + nCarry;
+        product.push_back(static_cast<char>('0' + n % 10));
+        nCarry = n / 10;
+    }
+    for (; nCarry != 0; nCarry /= 10)
+        product.push_back(static_cast<char>('0' + nCarry % 10));
+    while (product.size() > 1 && product.back() == '0')
+        product.pop_back();
+    std::reverse(product.begin(), product.end());
+    return product;
+}
+
+// Compares two numbers written as decimal digits without leading zeros.
+bool NotGreater(const std::string& A, const std::string& B)
+{
+    if (A.size() != B.size())
+        return A.size() < B.size();
+    return A <= B;
+}
+
+} // namespace
+
+void TQuizRules::ParseIndexText(std::string_view Text, TVecInt& Out)
+{
+    std::size_t nStart = 0;
+    while (nStart <= Text.size())
+    {
+        std::size_t nEnd = Text.find_first_of("\r\n", nStart);
+        if (nEnd == std::string_view::npos)
+            nEnd = Text.size();
+        const std::string_view line = Text.substr(nStart, nEnd - nStart);
+        int nId = 0;
+        if (!line.empty() && line.find('#') == std::string_view::npos && ParseInt(line, nId))
+            Out.push_back(nId);
+        if (nEnd == Text.size())
+            break;
+        nStart = nEnd + ((Text[nEnd] == '\r' && nEnd + 1 < Text.size() && Text[nEnd + 1] == '\n') ? 2 : 1);
+    }
+}
+
+int64_t TQuizRules::CountItemsByIds(const TVecInt& Ids, const TVecDBRecords& Records, int64_t nLimit)
+{
+    std::unordered_map<int32_t, int64_t> recordsOf;
+    for (const TDBRecord& r : Records)
+        ++recordsOf[r.nId];
+    int64_t nItems = 0;
+    for (const int nId : Ids)
+    {
+        const auto it = recordsOf.find(nId);
+        if (it == recordsOf.end())
+            continue;
+        nItems += it->second;
+        if (nItems > nLimit)
+            return nLimit + 1;
+    }
+    return nItems;
+}
+
+bool TQuizRules::IsPassed(int nCorrect, int nTotal, int64_t nThresholdMantissa, int nThresholdScale)
+{
+    BRIVO_ASSERT(nTotal > 0 && nCorrect >= 0 && nCorrect <= nTotal);
+    BRIVO_ASSERT(nThresholdScale >= 0);
+    // correct / total * 100 >= 100 - m / 10^s  <=>  100 * errors * 10^s <= m * total.
+    // Both sides are written out in decimal digits: a threshold may carry any number of decimals.
+    const uint64_t nErrors = static_cast<uint64_t>(nTotal - nCorrect);
+    if (nThresholdMantissa <= 0)
+        return nThresholdMantissa == 0 && nErrors == 0;
+    if (nErrors == 0)
+        return true;
+    const std::string lhs = std::to_string(100 * nErrors) + std::string(static_cast<std::size_t>(nThresholdScale), '0');
+    const std::string rhs = Multiply(std::to_string(nThresholdMantissa), static_cast<uint32_t>(nTotal));
+    return NotGreater(lhs, rhs);
+}
+
+bool TErrorList::Add(int nId)
+{
+    if (!m_Held.insert(nId).second)
+        return false;
+    m_Ids.push_back(nId);
+    return true;
+}
+
+void TErrorList::Clear()
+{
+    m_Ids.clear();
+    m_Held.clear();
+}
+
+void TErrorList::Reserve(std::size_t nCount)
+{
+    m_Ids.reserve(nCount);
+    m_Held.reserve(nCount);
+}
+
+bool TErrorList::Contains(int nId) const
+{
+    return m_Held.count(nId) != 0;
+}
+
+std::string TErrorList::FileBytes() const
+{
+    std::string bytes;
+    for (const int nId : m_Ids)
+        bytes += std::to_string(nId) + "\r\n";
+    return bytes;
+}

@@ -1,0 +1,206 @@
+#include "ScriptedSessions.h"
+
+#include "FormsTestSupport.h"
+#include "SessionDriver.h"
+#include "app/Brivola.h"
+#include "forms/TDlgSetup.h"
+#include "forms/TFormDBRecord.h"
+#include "forms/TFormMain.h"
+#include "support/DbFixture.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QCoreApplication>
+#include <QDialog>
+#include <QFile>
+#include <QLabel>
+#include <QPushButton>
+#include <QScrollBar>
+#include <QTest>
+#include <QTextEdit>
+#include <QTimer>
+#include <QToolButton>
+#include <QWheelEvent>
+#include <QWindow>
+#include <map>
+
+namespace
+{
+
+using TScript = std::vector<std::function<void(TFormMain&)>>;
+
+struct TScriptContext
+{
+    std::filesystem::path Dir;
+    TSessionDriver Driver;
+    TMessageBoxRecorder Boxes;
+    TFileDialogAnswers Files;
+
+    QString PathOf(const char* szName) const { return QString::fromStdString((Dir / szName).string()); }
+    void Tick(TFormMain& m, int nCard, int nBox)
+    {
+        TFormDBRecord* pCard = m.m_pPagedRecords[nCard];
+        QCheckBox* boxes[] = {pCard->CheckBox1, pCard->CheckBox2, pCard->CheckBox3};
+        QTest::mouseClick(boxes[nBox - 1], Qt::LeftButton);
+    }
+    void ExitWithYes(TFormMain& m)
+    {
+        Boxes.Answers = {TMsgResult::Yes};
+        m.FileExit->trigger();
+    }
+    void CloseFromTitleBar(TFormMain& m)
+    {
+        // The window system's close request, as its title bar's close button sends it.
+        m.windowHandle()->close();
+    }
+    void ExpectQuizOf(TFormMain& m, size_t nItems)
+    {
+        Driver.Expect(m.m_pSelRecords.size() == nItems,
+                      QStringLiteral("a quiz of %1 items, not %2").arg(nItems).arg(m.m_pSelRecords.size()));
+        Driver.Expect(Boxes.Boxes.empty(), QStringLiteral("no message, not: ") +
+                                               (Boxes.Boxes.empty() ? QString() : Boxes.Boxes.front().Text));
+    }
+};
+
+TScript Script(const std::string& Name, TScriptContext& c)
+{
+    if (Name == "tick-exit")
+        return {
+            [&](TFormMain& m)
+            {
+                c.ExpectQuizOf(m, 12);
+                c.Tick(m, 0, 1);
+            },
+            [&](TFormMain& m) { c.ExitWithYes(m); },
+        };
+    if (Name == "tick-close")
+        return {
+            [&](TFormMain& m)
+            {
+                c.ExpectQuizOf(m, 12);
+                c.Tick(m, 1, 2);
+                c.Tick(m, 0, 3);
+            },
+            [&](TFormMain& m) { c.CloseFromTitleBar(m); },
+        };
+    if (Name == "idle-close")
+        return {[&](TFormMain& m) { c.CloseFromTitleBar(m); }};
+    if (Name == "open-arg")
+        return {
+            [&](TFormMain& m) { c.ExpectQuizOf(m, 12); },
+            [&](TFormMain& m) { c.ExitWithYes(m); },
+        };
+    if (Name == "full")
+        return {
+            [&](TFormMain& m)
+            {
+                c.Files.Names.push_back(c.PathOf("bank.db"));
+                m.SpeedButtonOpenDB->click();
+                c.ExpectQuizOf(m, 12);
+                c.Tick(m, 0, 1);
+                c.Tick(m, 1, 2);
+            },
+            [&](TFormMain& m)
+            {
+                QWheelEvent wheel(QPointF(10, 10), QPointF(10, 10), QPoint(), QPoint(0, -120), Qt::NoButton,
+                                  Qt::NoModifier, Qt::NoScrollPhase, false);
+                QCoreApplication::sendEvent(m.m_pPagedRecords[0]->MemoQuestion->viewport(), &wheel);
+                c.Driver.Expect(m.m_nFirstIndex == 1, QStringLiteral("the wheel moves one question on"));
+                QTest::keyClick(&m, Qt::Key_PageDown);
+                c.Driver.Expect(m.m_nFirstIndex == 3 && m.ScrollBar->value() == 3,
+                                QStringLiteral("Page Down moves two questions on"));
+            },
+            [&](TFormMain& m)
+            {
+                // Instant correction on, through the settings dialog and its OK button.
+                SetModalHook(
+                    [](QDialog& Dialog)
+                    {
+                        if (&Dialog == DlgSetup)
+                        {
+                            DlgSetup->CheckBoxCorrectInstantly->setChecked(true);
+                            DlgSetup->ButtonOk->click();
+                        }
+                        return Dialog.result();
+                    });
+                m.SpeedButtonSetup->click();
+                c.Tick(m, 0, 2); // item 4, wrong: listed at once
+                c.Driver.Expect(m.m_ErrorList.size() == 1, QStringLiteral("a wrong click is listed at once"));
+            },
+            [&](TFormMain& m)
+            {
+                m.SpeedButtonResults->click();
+                c.Driver.Expect(m.m_bResultsShown && m.LabelInfo->text().startsWith(QStringLiteral("Risultato: ")),
+                                QStringLiteral("the results are shown"));
+                c.Driver.Expect(m.m_ErrorList.size() == 11, QStringLiteral("eleven questions are wrong"));
+                c.Files.Names.push_back(c.PathOf("errori.txt"));
+                m.FileSaveErrorList->trigger();
+                QFile saved(c.PathOf("errori.txt"));
+                c.Driver.Expect(saved.open(QIODevice::ReadOnly), QStringLiteral("the error list is saved"));
+                QByteArray expected;
+                for (int nId : m.m_ErrorList)
+                    expected += QByteArray::number(nId) + "\r\n";
+                c.Driver.Expect(saved.readAll() == expected, QStringLiteral("the saved list is the error list"));
+            },
+            [&](TFormMain& m)
+            {
+                m.NewQuiz->trigger();
+                c.ExpectQuizOf(m, 12);
+                c.Driver.Expect(!m.m_bResultsShown && m.m_ErrorList.empty(), QStringLiteral("a fresh quiz"));
+                c.Tick(m, 2, 1);
+                SetModalHook([](QDialog&) { return static_cast<int>(QDialog::Rejected); });
+                m.SpeedButtonAbout->click();
+            },
+            [&](TFormMain& m)
+            {
+                c.Boxes.Answers = {TMsgResult::No};
+                m.SpeedButtonExit->click();
+                c.Driver.Expect(c.Boxes.Boxes.size() == 1 && m.isVisible(), QStringLiteral("No keeps the program"));
+            },
+            [&](TFormMain& m) { c.ExitWithYes(m); },
+        };
+    return {};
+}
+
+} // namespace
+
+void WriteSessionBank(const std::filesystem::path& Path)
+{
+    TFixtureDb db;
+    db.Topics = {u"Segnali", u"Precedenze", u"Velocit\u00E0"};
+    for (int i = 1; i <= 12; ++i)
+        db.Questions.push_back(MakeQuestion(i, 1 + i % 3));
+    db.Write(Path);
+}
+
+int RunScriptedSession(const std::string& Name, const std::filesystem::path& Dir, std::vector<std::string> BrivoArgs)
+{
+    TScriptContext c;
+    c.Dir = Dir;
+    const TScript script = Script(Name, c);
+    if (script.empty())
+    {
+        std::fprintf(stderr, "no session named %s\n", Name.c_str());
+        return 2;
+    }
+    std::vector<std::string> strings{"brivo"};
+    strings.insert(strings.end(), BrivoArgs.begin(), BrivoArgs.end());
+    std::vector<char*> argv;
+    for (std::string& s : strings)
+        argv.push_back(s.data());
+    argv.push_back(nullptr);
+    int argc = static_cast<int>(strings.size());
+
+    const int nStatus = BrivolaMain(argc, argv.data(),
+                                    [&](TFormMain& m)
+                                    {
+                                        c.Driver.Start(
+                                            [&](int nStep)
+                                            {
+                                                script[static_cast<size_t>(nStep)](m);
+                                                return static_cast<size_t>(nStep) + 1 < script.size();
+                                            });
+                                    });
+    SetModalHook({});
+    return c.Driver.Failed() ? 3 : nStatus;
+}

@@ -1,0 +1,81 @@
+#include "ScriptedSessions.h"
+#include "support/ChildProcess.h"
+#include "support/DbFixture.h"
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <gtest/gtest.h>
+#include <iterator>
+
+namespace
+{
+
+// Runs this program again as the session named by Args, on the offscreen platform, without sound.
+TChildResult RunSession(const std::vector<std::string>& Args)
+{
+    setenv("QT_QPA_PLATFORM", "offscreen", 0);
+    setenv("SDL_AUDIODRIVER", "dummy", 0);
+    // Qt and fontconfig keep a few caches for the life of the process; they are not ours to free.
+    setenv("LSAN_OPTIONS", "suppressions=" BRIVO_LSAN_SUPPRESSIONS ":print_suppressions=0", 0);
+    return RunChild(std::filesystem::read_symlink("/proc/self/exe").string(), Args);
+}
+
+// A whole session ends as a person's does: status 0, and nothing from the sanitizers or an assertion.
+void ExpectCleanEnd(const TChildResult& Result)
+{
+    EXPECT_EQ(Result.nExit, 0) << Result.Err;
+    for (const char* szReport : {"Sanitizer", "runtime error", "Assertion failed", "session check failed"})
+        EXPECT_EQ(Result.Err.find(szReport), std::string::npos) << Result.Err;
+}
+
+std::string ReadWhole(const std::filesystem::path& Path)
+{
+    std::ifstream file(Path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
+}
+
+} // namespace
+
+TEST(WholeSession, EveryWayOutOfTheProgramEndsWithStatusZero)
+{
+    struct
+    {
+        const char* szName;
+        bool bBankArgument;
+    } sessions[] = {
+        {"tick-exit", true},   // a ticked answer box, then File, Esce, Yes
+        {"tick-close", true},  // ticked boxes, then the title bar's close button
+        {"idle-close", false}, // no bank at all
+        {"full", false},       // open, tick, wheel, keys, settings, results, save, new quiz, No, then Yes
+    };
+    for (const auto& s : sessions)
+    {
+        TTempDir dir;
+        WriteSessionBank(dir / "bank.db");
+        std::vector<std::string> args{"--session", s.szName, dir.Path().string()};
+        if (s.bBankArgument)
+            args.push_back((dir / "bank.db").string());
+        SCOPED_TRACE(s.szName);
+        ExpectCleanEnd(RunSession(args));
+        if (std::string(s.szName) == "full")
+        {
+            EXPECT_FALSE(ReadWhole(dir / "errori.txt").empty());
+        }
+    }
+}
+
+TEST(WholeSession, ABankNamedOnTheCommandLineOpensWhateverBytesItsNameHas)
+{
+    // Latin-1 "banca è.db": not UTF-8, so decoding the name as text would lose it.
+    TTempDir dir;
+    const std::string name = (dir.Path() / "banca \xE8.db").string();
+    WriteSessionBank(name);
+    ExpectCleanEnd(RunSession({"--session", "open-arg", dir.Path().string(), name}));
+}
+
+TEST(WholeSession, ARandomSessionKeepsTheQuizConsistentAndEndsCleanly)
+{
+    // A fixed seed in the suite, so that a failure here replays; scripts/soak walks other seeds.
+    ExpectCleanEnd(RunSession({"--random", "2000", "20261215"}));
+}
