@@ -3,6 +3,7 @@
 #include "forms/TFormMain.h"
 #include "platform/gui/ExceptionGuard.h"
 #include "platform/gui/Fonts.h"
+#include "platform/gui/Translation.h"
 
 #include <QApplication>
 #include <QIcon>
@@ -62,10 +63,11 @@ int BrivolaMain(int& argc, char** argv, const TSessionStart& OnStarted)
     // Qt takes its own options (-platform, -style, …) out of argc and argv here.
     TBrivolaApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Brivola"));
-    QApplication::setApplicationDisplayName(QStringLiteral("Brivola"));
-    QApplication::setDesktopFileName(QStringLiteral("brivola"));
+    // No display name: Qt would append it to every window title, and the titles are the program's own.
+    QApplication::setDesktopFileName(QStringLiteral(BRIVO_APP_ID));
+    InstallQtTranslation();
     QIcon icon;
-    for (int nSize : {32, 48, 64, 128, 256})
+    for (int nSize : {16, 24, 32, 48, 64, 128, 256})
         icon.addFile(QStringLiteral(":/icons/brivola-%1.png").arg(nSize));
     QApplication::setWindowIcon(icon);
     int nResult = 0;

@@ -279,15 +279,20 @@ void TFormMain::BuildMenus()
 
 QString TFormMain::SampleFolder()
 {
-    // Beside the program in a build or an installation; else the build's own data folder.
-    const QString beside = QCoreApplication::applicationDirPath() + QStringLiteral("/data");
-    if (QFileInfo::exists(beside + QStringLiteral("/sample.db")))
-        return beside;
-#ifdef BRIVO_SAMPLE_DIR
-    return QStringLiteral(BRIVO_SAMPLE_DIR);
-#else
-    return beside;
-#endif
+    return SampleFolderFor(QCoreApplication::applicationDirPath());
+}
+
+QString TFormMain::SampleFolderFor(const QString& ProgramDir)
+{
+    // Relative to the program, never a path of the machine it was built on: data/ beside it in
+    // the build tree, the data folder of the prefix it is installed under.
+    for (const QString& relative : {QStringLiteral("data"), QStringLiteral(BRIVO_INSTALLED_DATA_DIR)})
+    {
+        const QString folder = QDir::cleanPath(ProgramDir + QLatin1Char('/') + relative);
+        if (QFileInfo::exists(folder + QStringLiteral("/sample.db")))
+            return folder;
+    }
+    return {};
 }
 
 void TFormMain::FormCreate()

@@ -145,6 +145,10 @@ public:
     /// The folder the open dialog starts in before the first open: the bundled sample bank's.
     static QString SampleFolder();
 
+    /// The sample bank's folder for a program in ProgramDir: data/ beside it (build tree) or the
+    /// installed data folder relative to it; empty when neither holds sample.db.
+    static QString SampleFolderFor(const QString& ProgramDir);
+
 protected:
     bool event(QEvent* pEvent) override;
     bool eventFilter(QObject* pWatched, QEvent* pEvent) override;

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Draws the program's pictures with ImageMagick: the about box picture, the main window's
-# background, the speed buttons' glyphs and the application icon. The build uses the PNG files
+# background and the speed buttons' glyphs (the application icon is drawn in
+# resources/icons/brivola.svg; make-icons.sh renders it). The build uses the PNG files
 # committed beside this script; run it again only to change a picture:
 #   resources/generators/make-images.sh        (needs ImageMagick 6 and fonts-dejavu-core)
 set -euo pipefail
@@ -200,21 +201,6 @@ glyph about \
 
 for name in setup newquiz results; do
     disabled_glyph "$name"
-done
-
-# ---------------------------------------------------------------------------------------------
-# Application icon: a blue rounded square with the warning triangle and a white "B".
-icon="$work/icon.png"
-convert -size 512x512 xc:none \
-    -fill '#1f5fbf' -draw 'roundrectangle 16,16 496,496 96,96' \
-    -fill '#2f77d9' -draw 'roundrectangle 16,16 496,300 96,96' \
-    -fill '#1f5fbf' -draw 'rectangle 16,220 496,300' \
-    -fill '#d62828' -stroke white -strokewidth 18 -draw 'polygon 256,60 464,430 48,430' \
-    -stroke none -fill white -draw 'polygon 256,150 400,404 112,404' \
-    -font "$bold" -pointsize 150 -fill '#1d3f8f' -gravity North -annotate '+0+246' 'B' \
-    "$icon"
-for size in 32 48 64 128 256; do
-    convert "$icon" -filter Lanczos -resize "${size}x${size}" "${strip[@]}" "PNG32:$res/icons/brivola-$size.png"
 done
 
 echo "make-images: pictures written under $res"

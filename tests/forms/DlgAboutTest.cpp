@@ -17,16 +17,16 @@
 #include <cstdlib>
 #include <memory>
 
-// The resources are compiled in; taking them away for a moment shows what the box does
+// The sounds are compiled in; taking them away for a moment shows what the box does
 // without its sounds. Q_INIT_RESOURCE and Q_CLEANUP_RESOURCE must be used outside any namespace.
 static void RemoveBuiltInResources()
 {
-    Q_CLEANUP_RESOURCE(brivo);
+    Q_CLEANUP_RESOURCE(brivo_sounds);
 }
 
 static void RestoreBuiltInResources()
 {
-    Q_INIT_RESOURCE(brivo);
+    Q_INIT_RESOURCE(brivo_sounds);
 }
 
 namespace

@@ -19,6 +19,10 @@
 #include <QToolButton>
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <string>
+#include <vector>
+
 namespace
 {
 
@@ -74,6 +78,39 @@ TEST(FormMain, StartsWithNoDatabaseAndTheCommandsThatNeedOneDisabled)
     // The open dialog starts in the sample bank's folder.
     EXPECT_EQ(m.OpenDBDialog.InitialDir, TFormMain::SampleFolder());
     EXPECT_EQ(m.OpenDBDialog.Filter, QStringLiteral("Brivo database|*.db"));
+}
+
+TEST(FormMain, FindsTheSampleBankRelativeToTheProgramInTheBuildTreeAndWhenInstalled)
+{
+    // Layouts under one prefix; each case makes the files it lists and names the folder expected.
+    struct TCase
+    {
+        const char* szName;
+        std::vector<std::string> Files;
+        std::string ProgramDir;
+        std::string Expected; // relative to the prefix; empty: no folder
+    };
+    const TCase cases[] = {
+        {"build tree", {"build/brivo", "build/data/sample.db"}, "build", "build/data"},
+        {"installed", {"usr/bin/brivo", "usr/share/brivola/sample.db"}, "usr/bin", "usr/share/brivola"},
+        {"both: data/ beside the program first", {"bin/data/sample.db", "share/brivola/sample.db"}, "bin", "bin/data"},
+        {"a data folder without the bank", {"usr/bin/brivo", "usr/share/brivola/other.db"}, "usr/bin", ""},
+        {"nothing beside the program", {"opt/brivo"}, "opt", ""},
+    };
+    for (const TCase& c : cases)
+    {
+        SCOPED_TRACE(c.szName);
+        TTempDir prefix;
+        for (const std::string& file : c.Files)
+        {
+            std::filesystem::create_directories((prefix / file).parent_path());
+            QFile(QString::fromStdString((prefix / file).string())).open(QIODevice::WriteOnly);
+        }
+        const QString programDir = QString::fromStdString((prefix / c.ProgramDir).string());
+        const QString expected =
+            c.Expected.empty() ? QString() : QString::fromStdString((prefix / c.Expected).lexically_normal().string());
+        EXPECT_EQ(TFormMain::SampleFolderFor(programDir), expected);
+    }
 }
 
 TEST(FormMain, CancellingTheOpenDialogChangesNothing)

@@ -192,7 +192,7 @@ TEST_F(QuizRun, ExamSimulationTakesItsFixedShareOfEachTopicInTopicOrder)
 TEST_F(QuizRun, ExamSimulationOnTheSampleBankGivesTwentyQuestionsFromTheSevenTopics)
 {
     // The bundled bank must have enough in every topic for the exam's full share.
-    t.Files.Names.push_back(TFormMain::SampleFolder() + QStringLiteral("/sample.db"));
+    t.Files.Names.push_back(QStringLiteral(BRIVO_SAMPLE_DB));
     m.FileOpenDatabase->trigger();
     ASSERT_GE(DataBanker->GetRecordCount(), 160) << "the sample bank did not open";
     DlgSetup->CheckBoxExamSimulation->setChecked(true);

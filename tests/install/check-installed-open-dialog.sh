@@ -1,0 +1,30 @@
+#!/usr/bin/env bash
+# Installs a build into a scratch prefix, starts the installed program from a folder of its own
+# and opens "sample.db" by its bare name in the open dialog: that works only if the dialog starts
+# in the installed sample folder. The settings, which need an open bank, then show that it loaded.
+#   check-installed-open-dialog.sh BUILD_DIR
+set -euo pipefail
+source "$(dirname "${BASH_SOURCE[0]}")/xsession.sh"
+in_xvfb "$@"
+build=$1
+
+work="$(mktemp -d)"
+cmake --install "$build" --prefix "$work/prefix" >/dev/null
+mkdir "$work/elsewhere"
+cd "$work/elsewhere"
+
+"$work/prefix/bin/brivo" &
+pid=$!
+trap 'kill $pid 2>/dev/null || true; rm -rf "$work"' EXIT
+main="$(window "Brivola - Quiz per l'esame di teoria")"
+
+keys alt+f a
+window "Apre il Database" >/dev/null
+xdotool type --delay 50 "sample.db"
+xdotool key Return
+gone "Apre il Database"
+
+keys alt+i p
+window "Brivola :  Impostazione delle preferenze" >/dev/null
+
+echo "check-installed-open-dialog: the installed program's open dialog starts at its sample bank"

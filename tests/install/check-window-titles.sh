@@ -1,0 +1,33 @@
+#!/usr/bin/env bash
+# Starts the real program under a virtual X server and reads each window's title as the window
+# system shows it: the main window, the settings dialog, an error box and the exit question must
+# carry exactly the captions the program sets, with nothing added.
+#   check-window-titles.sh BRIVO SAMPLE_DB
+set -euo pipefail
+source "$(dirname "${BASH_SOURCE[0]}")/xsession.sh"
+in_xvfb "$@"
+brivo=$1 db=$2
+
+"$brivo" "$db" &
+pid=$!
+trap 'kill $pid 2>/dev/null || true' EXIT
+main="$(window "Brivola - Quiz per l'esame di teoria")"
+
+keys alt+i p
+window "Brivola :  Impostazione delle preferenze" >/dev/null
+xdotool key Escape
+gone "Brivola :  Impostazione delle preferenze"
+
+# Saving the error list before a quiz is scored: error 130, in a box titled "Brivola :".
+keys alt+f s
+window "Brivola :" >/dev/null
+xdotool key Return
+gone "Brivola :"
+
+keys alt+f e
+window 'Esce da "Brivola"' >/dev/null
+xdotool key Escape
+gone 'Esce da "Brivola"'
+kill -0 "$pid" 2>/dev/null || fail "answering No to the exit question ended the program"
+
+echo "check-window-titles: every title is exactly the program's caption"
