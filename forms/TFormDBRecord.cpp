@@ -1,6 +1,7 @@
 #include "TFormDBRecord.h"
 
 #include "TAnswerClickedEvent.h"
+#include "TCardMemo.h"
 #include "TFormUtils.h"
 #include "platform/core/Assert.h"
 #include "platform/core/Exceptions.h"
@@ -9,7 +10,9 @@
 #include "platform/gui/Fonts.h"
 #include "platform/gui/Picture.h"
 
+#include <QAccessibleWidget>
 #include <QCheckBox>
+#include <QContextMenuEvent>
 #include <QCoreApplication>
 #include <QKeyEvent>
 #include <QLabel>
@@ -17,13 +20,30 @@
 #include <QPainter>
 #include <QPixmap>
 #include <QTextEdit>
+#include <QWheelEvent>
 
 #include "TPictureZoom.h"
 
+namespace
+{
+
+// A card is a group of controls about one question, not a decorative frame.
+QAccessibleInterface* CardAccessible(const QString& ClassName, QObject* pObject)
+{
+    if (ClassName == QLatin1String("TFormDBRecord") && pObject && pObject->isWidgetType())
+        return new QAccessibleWidget(static_cast<QWidget*>(pObject), QAccessible::Grouping);
+    return nullptr;
+}
+
+} // namespace
+
 TFormDBRecord::TFormDBRecord(QWidget* pOwner) : QFrame(pOwner)
 {
+    static const bool bFactory = (QAccessible::installFactory(CardAccessible), true);
+    (void)bFactory;
     setObjectName(QStringLiteral("FormDBRecord"));
-    setAccessibleName(QStringLiteral("Scheda della domanda"));
+    setAccessibleDescription(QStringLiteral("Scheda della domanda. Tasti 1, 2 e 3: spunta le risposte; Su e Gi\u00F9: "
+                                            "domanda precedente e seguente; Z: ingrandisce la figura"));
     setFont(AppFont(11));
     setAutoFillBackground(true);
     // The card takes focus so that the keys 1, 2 and 3 answer it; Tab moves between cards.
@@ -31,12 +51,13 @@ TFormDBRecord::TFormDBRecord(QWidget* pOwner) : QFrame(pOwner)
 
     LabelId = new QLabel(this);
     LabelId->setObjectName(QStringLiteral("LabelId"));
-    LabelId->setAccessibleName(QStringLiteral("Numero nel quiz"));
+    // Labels are read by their text; what they are goes into the description.
+    LabelId->setAccessibleDescription(QStringLiteral("Numero nel quiz"));
     LabelId->setGeometry(26, 8, 66, 25);
 
     LabelOrgId = new QLabel(this);
     LabelOrgId->setObjectName(QStringLiteral("LabelOrgId"));
-    LabelOrgId->setAccessibleName(QStringLiteral("Numero della domanda"));
+    LabelOrgId->setAccessibleDescription(QStringLiteral("Numero della domanda"));
     LabelOrgId->setGeometry(40, 33, 52, 19);
     LabelOrgId->setFont(AppFont(11));
 
@@ -45,9 +66,9 @@ TFormDBRecord::TFormDBRecord(QWidget* pOwner) : QFrame(pOwner)
     MemoAnswer2 = MakeMemo(QStringLiteral("MemoAnswer2"), QStringLiteral("Risposta 2"), 132, QColor(clCream));
     MemoAnswer3 = MakeMemo(QStringLiteral("MemoAnswer3"), QStringLiteral("Risposta 3"), 197, QColor(clCream));
 
-    CheckBox1 = MakeCheckBox(QStringLiteral("CheckBox1"), QStringLiteral("Risposta 1 esatta"), 88);
-    CheckBox2 = MakeCheckBox(QStringLiteral("CheckBox2"), QStringLiteral("Risposta 2 esatta"), 152);
-    CheckBox3 = MakeCheckBox(QStringLiteral("CheckBox3"), QStringLiteral("Risposta 3 esatta"), 216);
+    CheckBox1 = MakeCheckBox(QStringLiteral("CheckBox1"), 88);
+    CheckBox2 = MakeCheckBox(QStringLiteral("CheckBox2"), 152);
+    CheckBox3 = MakeCheckBox(QStringLiteral("CheckBox3"), 216);
     // The click event fires on every change of the tick state, also one made by the program;
     // the handlers tell the two apart.
     connect(CheckBox1, &QCheckBox::toggled, this, [this] { CheckBox1Click(); });
@@ -56,11 +77,11 @@ TFormDBRecord::TFormDBRecord(QWidget* pOwner) : QFrame(pOwner)
 
     Image = new QLabel(this);
     Image->setObjectName(QStringLiteral("Image"));
-    Image->setAccessibleName(QStringLiteral("Figura"));
+    Image->setAccessibleName(QStringLiteral("Figura della domanda"));
+    Image->setAccessibleDescription(QStringLiteral("Z o un clic: ingrandisce la figura"));
     Image->setGeometry(632, 80, 200, 150);
     Image->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     Image->setScaledContents(false);
-    Image->installEventFilter(this);
 
     // Kept as a component though nothing opens it.
     PopupMenu = new QMenu(this);
@@ -74,13 +95,14 @@ TFormDBRecord::TFormDBRecord(QWidget* pOwner) : QFrame(pOwner)
 
     setWindowTitle(QStringLiteral("DB Record"));
     FormCreate();
+    UpdateAccessibleTexts(false);
 }
 
 TFormDBRecord::~TFormDBRecord() = default;
 
 QTextEdit* TFormDBRecord::MakeMemo(const QString& Name, const QString& Accessible, int nTop, const QColor& Color)
 {
-    auto* pMemo = new QTextEdit(this);
+    auto* pMemo = new TCardMemo(this);
     pMemo->setObjectName(Name);
     pMemo->setAccessibleName(Accessible);
     pMemo->setGeometry(97, nTop, 520, 62);
@@ -94,21 +116,30 @@ QTextEdit* TFormDBRecord::MakeMemo(const QString& Name, const QString& Accessibl
     pMemo->setAcceptRichText(false);
     pMemo->setTextInteractionFlags(Qt::NoTextInteraction);
     pMemo->viewport()->setCursor(Qt::ArrowCursor);
-    pMemo->installEventFilter(this);
-    pMemo->viewport()->installEventFilter(this);
     SetMemoColor(pMemo, Color);
     return pMemo;
 }
 
-QCheckBox* TFormDBRecord::MakeCheckBox(const QString& Name, const QString& Accessible, int nTop)
+QCheckBox* TFormDBRecord::MakeCheckBox(const QString& Name, int nTop)
 {
     auto* pBox = new QCheckBox(this);
     pBox->setObjectName(Name);
-    pBox->setAccessibleName(Accessible);
     pBox->setGeometry(71, nTop, 20, 24);
     pBox->setFont(AppFont(24, true));
     // The card, not the box, holds the focus: keys 1-3 answer and Tab moves to the next card.
     pBox->setFocusPolicy(Qt::NoFocus);
+    connect(pBox, &QAbstractButton::pressed, this,
+            [this]
+            {
+                if (IsOnScreen())
+                    setFocus(Qt::MouseFocusReason);
+            });
+    // After scoring the boxes are disabled, and their ticks must stay as readable on the red and green cards.
+    QPalette pal = pBox->palette();
+    for (QPalette::ColorRole role : {QPalette::WindowText, QPalette::Text, QPalette::Base, QPalette::Button,
+                                     QPalette::ButtonText, QPalette::Light, QPalette::Dark, QPalette::Mid})
+        pal.setColor(QPalette::Disabled, role, pal.color(QPalette::Active, role));
+    pBox->setPalette(pal);
     return pBox;
 }
 
@@ -196,6 +227,7 @@ void TFormDBRecord::SetRecord(TXDBRecord* pRecord)
         CheckBox3->setChecked(pRecord->bAnswers[2]);
         m_bUpdating = false;
     }
+    UpdateAccessibleTexts(false);
 
     if (!pictureError.isEmpty())
         throw EInvalidGraphic(QStringLiteral("Domanda %1: %2").arg(r.nId).arg(pictureError).toStdString());
@@ -216,6 +248,7 @@ void TFormDBRecord::ClearRecord()
     CheckBox2->setChecked(false);
     CheckBox3->setChecked(false);
     Image->clear();
+    UpdateAccessibleTexts(false);
 }
 
 void TFormDBRecord::EnableAnswers(bool bEnable)
@@ -239,16 +272,64 @@ bool TFormDBRecord::MarkResult()
         for (int k = 0; k < 3; ++k)
             if (r.bCorrect[k] != 0)
                 SetMemoColor(memos[k], QColor(clMoneyGreen));
-        if (m_pRecord->IsCorrect())
-        {
-            SetBackground(QColor(clMoneyGreen));
-            return true;
-        }
-        SetBackground(QColor(clRed));
-        return false;
+        const bool bCorrect = m_pRecord->IsCorrect();
+        SetBackground(QColor(bCorrect ? clMoneyGreen : clRed));
+        UpdateAccessibleTexts(true);
+        return bCorrect;
     }
     SetBackground(QColor(clGray));
+    UpdateAccessibleTexts(true);
     return false;
+}
+
+void TFormDBRecord::SetQuizSize(int nItems)
+{
+    m_nQuizSize = nItems;
+}
+
+bool TFormDBRecord::IsOnScreen() const
+{
+    const QWidget* pPanel = parentWidget();
+    return isVisible() && pPanel != nullptr && pPanel->rect().contains(geometry());
+}
+
+bool TFormDBRecord::HasPicture() const
+{
+    return !Image->pixmap().isNull();
+}
+
+void TFormDBRecord::UpdateAccessibleTexts(bool bMarked)
+{
+    QCheckBox* boxes[] = {CheckBox1, CheckBox2, CheckBox3};
+    const QTextEdit* memos[] = {MemoAnswer1, MemoAnswer2, MemoAnswer3};
+    if (m_pRecord == nullptr)
+    {
+        setAccessibleName(QStringLiteral("Scheda vuota"));
+        for (int k = 0; k < 3; ++k)
+            boxes[k]->setAccessibleName(QStringLiteral("Risposta %1").arg(k + 1));
+    }
+    else
+    {
+        QString name = QStringLiteral("Domanda %1 di %2").arg(m_pRecord->nNumber).arg(m_nQuizSize);
+        if (HasPicture())
+            name += QStringLiteral(", con figura");
+        // What the colours say once the card is marked, the name says too.
+        const bool bAnswered = IsAnswered();
+        if (bMarked)
+            name += !bAnswered               ? QStringLiteral(", senza risposta")
+                    : m_pRecord->IsCorrect() ? QStringLiteral(", risposta giusta")
+                                             : QStringLiteral(", risposta sbagliata");
+        setAccessibleName(name + QStringLiteral(": ") + MemoQuestion->toPlainText());
+        for (int k = 0; k < 3; ++k)
+        {
+            QString box = QStringLiteral("Risposta %1").arg(k + 1);
+            if (bMarked && bAnswered)
+                box += m_pRecord->pDBRecord->bCorrect[k] != 0 ? QStringLiteral(", esatta") : QStringLiteral(", errata");
+            boxes[k]->setAccessibleName(box + QStringLiteral(": ") + memos[k]->toPlainText());
+        }
+    }
+    for (int k = 0; k < 3; ++k)
+        boxes[k]->setAccessibleDescription(QStringLiteral("Spunta la risposta %1 (tasto %1)").arg(k + 1));
 }
 
 void TFormDBRecord::AnswerClick(int nBox, QCheckBox* pBox)
@@ -287,22 +368,59 @@ void TFormDBRecord::keyPressEvent(QKeyEvent* pEvent)
     // Keys 1-3 act exactly as a click on the box: the box's own change event reports it.
     QCheckBox* boxes[] = {CheckBox1, CheckBox2, CheckBox3};
     const int nKey = pEvent->key();
-    if (nKey >= Qt::Key_1 && nKey <= Qt::Key_3 && pEvent->modifiers() == Qt::NoModifier)
+    const bool bPlain = (pEvent->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier;
+    if (nKey >= Qt::Key_1 && nKey <= Qt::Key_3 && bPlain)
     {
+        // Never an answer the candidate cannot see.
         QCheckBox* pBox = boxes[nKey - Qt::Key_1];
-        if (m_pRecord != nullptr && pBox->isEnabled())
+        if (m_pRecord != nullptr && pBox->isEnabled() && IsOnScreen())
             pBox->toggle();
         pEvent->accept();
         return;
     }
+    if (nKey == ZOOMKEY && bPlain)
+    {
+        ZoomPicture();
+        pEvent->accept();
+        return;
+    }
+    // Every other key goes on to the main window, which pages.
     QFrame::keyPressEvent(pEvent);
+}
+
+void TFormDBRecord::wheelEvent(QWheelEvent* pEvent)
+{
+    // Wheel turns over the card or anything on it page the quiz, as over the main window.
+    if (window() != this)
+        QCoreApplication::sendEvent(window(), pEvent);
 }
 
 void TFormDBRecord::mousePressEvent(QMouseEvent* pEvent)
 {
-    setFocus(Qt::MouseFocusReason);
+    // A card cut off by the panel's edge takes no focus, so that no key changes what is hidden.
+    if (IsOnScreen())
+        setFocus(Qt::MouseFocusReason);
     FormMouseDown();
+    if (pEvent->button() == Qt::LeftButton && HasPicture() && Image->geometry().contains(pEvent->position().toPoint()))
+    {
+        ZoomPicture();
+        return;
+    }
     QFrame::mousePressEvent(pEvent);
+}
+
+void TFormDBRecord::contextMenuEvent(QContextMenuEvent* pEvent)
+{
+    QMenu menu(this);
+    menu.setObjectName(QStringLiteral("CardMenu"));
+    QAction* pZoom = menu.addAction(QStringLiteral("&Ingrandisci la figura"));
+    pZoom->setObjectName(QStringLiteral("CardZoom"));
+    pZoom->setShortcut(QKeySequence(ZOOMKEY));
+    pZoom->setEnabled(HasPicture());
+    connect(pZoom, &QAction::triggered, this, [this] { ZoomPicture(); });
+    const QPoint where =
+        pEvent->reason() == QContextMenuEvent::Mouse ? pEvent->globalPos() : mapToGlobal(Image->geometry().center());
+    menu.exec(where);
 }
 
 void TFormDBRecord::paintEvent(QPaintEvent* pEvent)
@@ -329,27 +447,14 @@ void TFormDBRecord::focusOutEvent(QFocusEvent* pEvent)
     update();
 }
 
-bool TFormDBRecord::eventFilter(QObject* pWatched, QEvent* pEvent)
+void TFormDBRecord::ZoomPicture()
 {
-    if (pEvent->type() == QEvent::MouseButtonPress)
-    {
-        setFocus(Qt::MouseFocusReason);
-        if (pWatched == Image && Image->pixmap().isNull() == false)
-        {
-            ShowZoom();
-            return true;
-        }
-    }
-    return QFrame::eventFilter(pWatched, pEvent);
-}
-
-void TFormDBRecord::ShowZoom()
-{
+    // The card shows the picture cut to its area; the zoom decodes it whole.
+    if (!HasPicture() || m_pRecord == nullptr)
+        return;
     RunGuarded(
         [this]
         {
-            if (m_pRecord == nullptr)
-                return;
             const TDBRecord& r = *m_pRecord->pDBRecord;
             if (r.nImageSize < 0 || r.nImageSize > DBMAXIMAGESIZE)
                 return;

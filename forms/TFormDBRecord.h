@@ -33,6 +33,16 @@ public:
     bool IsAnswered() const;
     /// The bound item, or null.
     TXDBRecord* Record() const { return m_pRecord; }
+    /// The number of items in the quiz, which the card names beside its item's position.
+    void SetQuizSize(int nItems);
+    /// True when the card is shown whole inside its panel, so the candidate can see what a key changes.
+    bool IsOnScreen() const;
+    /// True when the bound question shows a picture.
+    bool HasPicture() const;
+    /// Shows the picture enlarged; does nothing without a picture.
+    void ZoomPicture();
+    /// The key that opens and closes the enlarged picture.
+    static constexpr int ZOOMKEY = Qt::Key_Z;
 
     // Event handlers.
     void FormCreate();
@@ -60,6 +70,7 @@ public:
 
     bool m_bUpdating = false;
     TXDBRecord* m_pRecord = nullptr;
+    int m_nQuizSize = 0;
 
     /// The current background colour of the card.
     QColor BackgroundColor() const;
@@ -68,17 +79,19 @@ public:
 
 protected:
     void keyPressEvent(QKeyEvent* pEvent) override;
+    void wheelEvent(QWheelEvent* pEvent) override;
     void mousePressEvent(QMouseEvent* pEvent) override;
     void paintEvent(QPaintEvent* pEvent) override;
     void focusInEvent(QFocusEvent* pEvent) override;
     void focusOutEvent(QFocusEvent* pEvent) override;
-    bool eventFilter(QObject* pWatched, QEvent* pEvent) override;
+    void contextMenuEvent(QContextMenuEvent* pEvent) override;
 
 private:
     void AnswerClick(int nBox, QCheckBox* pBox);
     void SetBackground(const QColor& Color);
     static void SetMemoColor(QTextEdit* pMemo, const QColor& Color);
     QTextEdit* MakeMemo(const QString& Name, const QString& Accessible, int nTop, const QColor& Color);
-    QCheckBox* MakeCheckBox(const QString& Name, const QString& Accessible, int nTop);
-    void ShowZoom();
+    QCheckBox* MakeCheckBox(const QString& Name, int nTop);
+    /// Names the card and its boxes after what they show now, for screen readers.
+    void UpdateAccessibleTexts(bool bMarked);
 };

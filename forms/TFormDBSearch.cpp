@@ -127,7 +127,8 @@ TFormDBSearch::TFormDBSearch(QWidget* pOwner) : QDialog(pOwner)
     StatusBar->setFixedHeight(19);
     StatusPanel = new QLabel(StatusBar);
     StatusPanel->setObjectName(QStringLiteral("StatusPanel"));
-    StatusPanel->setAccessibleName(QStringLiteral("Record trovati"));
+    // Read by its count; what it is goes into the description.
+    StatusPanel->setAccessibleDescription(QStringLiteral("Record trovati"));
     StatusPanel->setFixedWidth(256);
     StatusBar->addWidget(StatusPanel);
 

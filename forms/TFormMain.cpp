@@ -5,8 +5,11 @@
 #include "TFormDBRecord.h"
 #include "TFormDBSearch.h"
 #include "TFormDebug.h"
+#include "TFormHelp.h"
+#include "TFormTopicResults.h"
 #include "TFormUtils.h"
 #include "bank/TDataBanker.h"
+#include "bank/TTopicResults.h"
 #include "bank/Utils.h"
 #include "platform/core/Assert.h"
 #include "platform/core/Exceptions.h"
@@ -16,10 +19,10 @@
 #include "platform/gui/ExceptionGuard.h"
 #include "platform/gui/Fonts.h"
 
+#include <QAccessible>
 #include <QAction>
-#include <QCheckBox>
-#include <QLineEdit>
 #include <QApplication>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QDir>
@@ -30,6 +33,7 @@
 #include <QIcon>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMenuBar>
 #include <QScreen>
 #include <QScrollBar>
@@ -183,6 +187,8 @@ void TFormMain::BuildLayout()
     ScrollBar->setObjectName(QStringLiteral("ScrollBar"));
     ScrollBar->setAccessibleName(QStringLiteral("Scorrimento delle domande"));
     ScrollBar->setFixedWidth(17);
+    // The focus stays on the cards: a drag or a click on the bar must not take it from them.
+    ScrollBar->setFocusPolicy(Qt::NoFocus);
     ScrollBar->setRange(0, 0);
     ScrollBar->setPageStep(1);
     ScrollBar->setSingleStep(1);
@@ -192,6 +198,22 @@ void TFormMain::BuildLayout()
             [this](int) { RunGuarded([this] { ScrollBarScroll(ScrollBar->sliderPosition()); }); });
     pScrollGrid->addWidget(ScrollBar, 0, 1);
 
+    // What to do first, over the picture, until a database is open.
+    LabelHint = new QLabel(PanelClient);
+    LabelHint->setObjectName(QStringLiteral("LabelHint"));
+    LabelHint->setAccessibleDescription(QStringLiteral("Come cominciare"));
+    LabelHint->setWordWrap(true);
+    LabelHint->setFixedWidth(560);
+    LabelHint->setMargin(12);
+    LabelHint->setFont(AppFont(15));
+    LabelHint->setAutoFillBackground(true);
+    LabelHint->setFrameShape(QFrame::Box);
+    QPalette hintPalette = LabelHint->palette();
+    hintPalette.setColor(QPalette::Window, clInfoBk());
+    hintPalette.setColor(QPalette::WindowText, Qt::black);
+    LabelHint->setPalette(hintPalette);
+    pClientGrid->addWidget(LabelHint, 0, 0, Qt::AlignHCenter | Qt::AlignTop);
+
     PanelStatus = TFormUtils::MakePanel(PanelScrollClient, QStringLiteral("PanelStatus"),
                                         QStringLiteral("Riga delle informazioni"));
     PanelStatus->setFixedHeight(41);
@@ -200,7 +222,8 @@ void TFormMain::BuildLayout()
     pStatusRow->setContentsMargins(0, 0, 0, 0);
     LabelInfo = new QLabel(PanelStatus);
     LabelInfo->setObjectName(QStringLiteral("LabelInfo"));
-    LabelInfo->setAccessibleName(QStringLiteral("Tempo e risultato"));
+    // Read by its text (the clock, then the result); what it is goes into the description.
+    LabelInfo->setAccessibleDescription(QStringLiteral("Tempo trascorso e risultato del quiz"));
     LabelInfo->setAlignment(Qt::AlignCenter);
     LabelInfo->setFont(AppFont(19, true));
     pStatusRow->addWidget(LabelInfo);
@@ -212,6 +235,7 @@ void TFormMain::BuildLayout()
     setStatusBar(StatusBar);
     StatusPanel = new QLabel(StatusBar);
     StatusPanel->setObjectName(QStringLiteral("StatusPanel"));
+    StatusPanel->setAccessibleDescription(QStringLiteral("Database aperto"));
     StatusPanel->setFixedWidth(256);
     StatusBar->addWidget(StatusPanel);
 
@@ -262,12 +286,36 @@ void TFormMain::BuildMenus()
     NewQuiz = addItem(Quiz, QStringLiteral("NewQuiz"), QStringLiteral("&Avvia un Nuovo Quiz"), &TFormMain::NewQuizClick);
     QuizShowResults = addItem(Quiz, QStringLiteral("QuizShowResults"), QStringLiteral("&Mostra i Risultati del Quiz"),
                               &TFormMain::QuizShowResultsClick);
+    QuizTopicResults = addItem(Quiz, QStringLiteral("QuizTopicResults"), QStringLiteral("&Risultati per argomento ..."),
+                               &TFormMain::QuizTopicResultsClick);
+    QuizTopicResults->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_T));
+    QuizDrillErrors = addItem(Quiz, QStringLiteral("QuizDrillErrors"), QStringLiteral("Ripeti gli &errori"),
+                              &TFormMain::QuizDrillErrorsClick);
+    QuizDrillErrors->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_E));
+    QuizTopicResults->setEnabled(false);
+    QuizDrillErrors->setEnabled(false);
     Tools = addMenu(QStringLiteral("Tools"), QStringLiteral("&Tools"));
     ToolsSearch = addItem(Tools, QStringLiteral("ToolsSearch"), QStringLiteral("&Ricerca per Parola Chiave ..."),
                           &TFormMain::ToolsSearchClick);
     Help = addMenu(QStringLiteral("Help"), QStringLiteral("&Aiuto"));
+    HelpGuide = addItem(Help, QStringLiteral("HelpGuide"), QStringLiteral("&Guida ..."), &TFormMain::HelpGuideClick);
     HelpAbout = addItem(Help, QStringLiteral("HelpAbout"), QStringLiteral("&Informazioni su Brivola ..."),
                         &TFormMain::HelpAboutClick);
+
+    // The platform's own keys where it has them, so that they match the candidate's other programs.
+    auto keys = [](QAction* pAction, QKeySequence::StandardKey Standard, const QKeySequence& Fallback)
+    {
+        const QList<QKeySequence> bindings = QKeySequence::keyBindings(Standard);
+        pAction->setShortcuts(bindings.isEmpty() ? QList<QKeySequence>{Fallback} : bindings);
+    };
+    keys(FileOpenDatabase, QKeySequence::Open, QKeySequence(Qt::CTRL | Qt::Key_O));
+    keys(FileSaveErrorList, QKeySequence::Save, QKeySequence(Qt::CTRL | Qt::Key_S));
+    keys(FileExit, QKeySequence::Quit, QKeySequence(Qt::CTRL | Qt::Key_Q));
+    keys(SettingsSetup, QKeySequence::Preferences, QKeySequence(Qt::CTRL | Qt::Key_Comma));
+    keys(NewQuiz, QKeySequence::New, QKeySequence(Qt::CTRL | Qt::Key_N));
+    QuizShowResults->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_R));
+    keys(ToolsSearch, QKeySequence::Find, QKeySequence(Qt::CTRL | Qt::Key_F));
+    keys(HelpGuide, QKeySequence::HelpContents, QKeySequence(Qt::Key_F1));
 
     connect(SpeedButtonExit, &QToolButton::clicked, this, guarded(&TFormMain::SpeedButtonExitClick));
     connect(SpeedButtonOpenDB, &QToolButton::clicked, this, guarded(&TFormMain::SpeedButtonOpenDBClick));
@@ -333,9 +381,23 @@ void TFormMain::FormCreate()
     DlgSetup->hide();
     DlgAbout = new TDlgAbout(this);
     DlgAbout->hide();
+    FormTopicResults = new TFormTopicResults(this);
+    FormTopicResults->hide();
 
     CreateCards();
     EnableCommands(false);
+    // Where the sample bank is, when the program finds it.
+    QString hint = QStringLiteral("Per cominciare apri un database di domande: menu File \u2192 Apre il Database "
+                                  "\u2026 (%1).")
+                       .arg(FileOpenDatabase->shortcut().toString(QKeySequence::NativeText));
+    if (!SampleFolder().isEmpty())
+        hint += QStringLiteral("\n\nUn database di esempio (sample.db) si trova nella cartella:\n%1")
+                    .arg(QDir::toNativeSeparators(SampleFolder()));
+    hint += QStringLiteral("\n\n%1 apre la guida.").arg(HelpGuide->shortcut().toString(QKeySequence::NativeText));
+    LabelHint->setText(hint);
+    ShowStartHint(true);
+    // The first thing to do is to open a database: Space does it, not the exit next to it.
+    SpeedButtonOpenDB->setFocus();
     TRandom::Seed(GetTickCount());
 }
 
@@ -408,11 +470,12 @@ void TFormMain::ResetDatabase()
     FreeQuizItems();
     DlgSetup->ResetSettings();
     DataBanker->Clear();
-    m_ErrorList.clear();
+    ClearErrorList();
     PanelScroller->hide();
     m_bResultsShown = false;
     SetInfoText(QString(), QColor(clBlack));
     ResetPaging();
+    ShowStartHint(true);
 }
 
 bool TFormMain::LoadDatabase(const std::filesystem::path& FileName)
@@ -441,6 +504,7 @@ bool TFormMain::LoadDatabase(const std::filesystem::path& FileName)
     }
     ScrollBar->show();
     PanelScroller->show();
+    ShowStartHint(false);
 
     QComboBox* pTopics = DlgSetup->ComboBoxTopicId;
     pTopics->addItem(QStringLiteral("Domande su tutti gli argomenti, selezione casuale."), -2);
@@ -465,6 +529,11 @@ bool TFormMain::LoadDatabase(const std::filesystem::path& FileName)
     }
     SetStatusText(QString::asprintf(" Database loaded, %d records.", DataBanker->GetRecordCount()));
     return true;
+}
+
+void TFormMain::ShowStartHint(bool bShow)
+{
+    LabelHint->setVisible(bShow);
 }
 
 void TFormMain::SetStatusText(const QString& Text)
@@ -504,13 +573,16 @@ void TFormMain::ComposeQuiz()
     BRIVO_ASSERT(DataBanker);
     BRIVO_ASSERT(DlgSetup);
     FreeQuizItems();
-    m_ErrorList.clear();
+    ClearErrorList();
     Image->hide();
 
     TVecInt RecIds;
     const int nCount = DlgSetup->GetQuizCount();
     const int nSelector = DlgSetup->GetTopicSelector();
-    if (DlgSetup->IsExamSimulation())
+    // The drill's numbers are distinct, so they select at most the bank's records: no bound to check.
+    if (m_DrillIds)
+        DataBanker->SelectByIds(*m_DrillIds, RecIds);
+    else if (DlgSetup->IsExamSimulation())
     {
         if (DataBanker->HasTopics())
             SelectExamSimulation(RecIds);
@@ -561,7 +633,8 @@ void TFormMain::ComposeQuiz()
     m_nFirstIndex = 0;
     ScrollBar->setMinimum(0);
     ScrollBar->setMaximum(m_nRecords - 1);
-    ScrollUp();
+    // A new quiz starts with the keyboard on its first question.
+    MoveTo(0, 0);
 }
 
 void TFormMain::SelectExamSimulation(TVecInt& RecIds)
@@ -626,6 +699,10 @@ void TFormMain::FreeQuizItems()
         delete pItem;
     m_pSelRecords.clear();
     m_ReportedPictures.clear();
+    // The results by topic belong to the quiz that is gone.
+    if (FormTopicResults)
+        FormTopicResults->ClearResults();
+    UpdateLearningCommands();
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -635,16 +712,12 @@ void TFormMain::CreateCards()
 {
     for (int i = 0; i < DBRECORDSPERPAGE; ++i)
     {
+        // Keys and wheel turns that a card does not use itself travel up to the main window, which pages.
         auto* pCard = new TFormDBRecord(PanelScroller);
         pCard->setObjectName(QStringLiteral("FormDBRecord%1").arg(i));
-        pCard->setAccessibleName(QStringLiteral("Scheda %1").arg(i + 1));
         pCard->hide();
         pCard->setGeometry(0, i * CARDSTEP + CARDTOP, CARDWIDTH, CARDHEIGHT);
         pCard->setFixedSize(CARDWIDTH, CARDHEIGHT);
-        // Keys and wheel turns over a card, or over anything on it, act as over the main window.
-        pCard->installEventFilter(this);
-        for (QWidget* pChild : pCard->findChildren<QWidget*>())
-            pChild->installEventFilter(this);
         m_pPagedRecords.push_back(pCard);
     }
 }
@@ -667,7 +740,16 @@ void TFormMain::ClearCards()
 void TFormMain::ShowCards(bool bVisible)
 {
     for (TFormDBRecord* pCard : m_pPagedRecords)
-        pCard->setVisible(bVisible);
+        bVisible ? pCard->show() : HideCard(pCard);
+}
+
+void TFormMain::HideCard(TFormDBRecord* pCard)
+{
+    // A hidden card would hand its focus on to the next control in the window, the exit button
+    // among them: it lets the focus go instead, and the move that follows places it.
+    if (focusWidget() == pCard)
+        pCard->clearFocus();
+    pCard->hide();
 }
 
 void TFormMain::BindPage(int nIndex)
@@ -681,6 +763,7 @@ void TFormMain::BindPage(int nIndex)
     {
         TFormDBRecord* pCard = m_pPagedRecords[i];
         TXDBRecord* pItem = m_pSelRecords[nIndex + i];
+        pCard->SetQuizSize(static_cast<int>(m_pSelRecords.size()));
         try
         {
             pCard->SetRecord(pItem);
@@ -702,8 +785,11 @@ void TFormMain::BindPage(int nIndex)
 void TFormMain::ShowPage()
 {
     ClearCards();
-    ShowCards(false);
+    // Only the cards left without an item are hidden: a card shown again at once keeps its focus.
     BindPage(m_nFirstIndex);
+    const int nBound = std::clamp(static_cast<int>(m_pSelRecords.size()) - m_nFirstIndex, 0, DBRECORDSPERPAGE);
+    for (int i = nBound; i < DBRECORDSPERPAGE; ++i)
+        HideCard(m_pPagedRecords[i]);
     ScrollBar->setValue(m_nFirstIndex);
 }
 
@@ -714,11 +800,69 @@ bool TFormMain::HasQuizItems() const
 
 void TFormMain::MoveTo(int nIndex)
 {
+    MoveTo(nIndex, FocusedItem());
+}
+
+void TFormMain::MoveTo(int nIndex, int nFocusItem)
+{
     // An empty quiz (nothing selected) has nothing to page: the move is harmless and does nothing.
     if (m_pSelRecords.empty())
         return;
     m_nFirstIndex = std::clamp(nIndex, 0, std::max(0, m_nRecords - 1));
     ShowPage();
+    if (nFocusItem >= 0)
+        FocusItem(nFocusItem);
+    else
+        UpdateCardFocusPolicy();
+}
+
+int TFormMain::CardsOnScreen() const
+{
+    // A scroller just shown gets its height from a pending layout: settle it first.
+    PanelScrollClient->layout()->activate();
+    int nCards = 0;
+    while (nCards < DBRECORDSPERPAGE && nCards * CARDSTEP + CARDTOP + CARDHEIGHT <= PanelScroller->height())
+        ++nCards;
+    return nCards;
+}
+
+TFormDBRecord* TFormMain::FocusedCard() const
+{
+    const auto it = std::find(m_pPagedRecords.begin(), m_pPagedRecords.end(), focusWidget());
+    return it != m_pPagedRecords.end() && (*it)->Record() != nullptr ? *it : nullptr;
+}
+
+int TFormMain::FocusedItem() const
+{
+    const TFormDBRecord* pCard = FocusedCard();
+    if (pCard == nullptr)
+        return -1;
+    const auto it = std::find(m_pPagedRecords.begin(), m_pPagedRecords.end(), pCard);
+    return m_nFirstIndex + static_cast<int>(it - m_pPagedRecords.begin());
+}
+
+void TFormMain::UpdateCardFocusPolicy()
+{
+    const int nOnScreen = CardsOnScreen();
+    for (int i = 0; i < static_cast<int>(m_pPagedRecords.size()); ++i)
+    {
+        TFormDBRecord* pCard = m_pPagedRecords[i];
+        pCard->setFocusPolicy(i < nOnScreen && pCard->Record() != nullptr ? Qt::StrongFocus : Qt::NoFocus);
+    }
+}
+
+void TFormMain::FocusItem(int nItem)
+{
+    UpdateCardFocusPolicy();
+    if (m_pPagedRecords.empty()) // a resize while the window is still being built
+        return;
+    const int nCard = nItem - m_nFirstIndex;
+    TFormDBRecord* pTarget = m_pPagedRecords.front();
+    if (nCard >= 0 && nCard < static_cast<int>(m_pPagedRecords.size()) &&
+        m_pPagedRecords[nCard]->focusPolicy() != Qt::NoFocus)
+        pTarget = m_pPagedRecords[nCard];
+    if (pTarget->focusPolicy() != Qt::NoFocus)
+        pTarget->setFocus(Qt::OtherFocusReason);
 }
 
 void TFormMain::ScrollUp()
@@ -762,6 +906,18 @@ void TFormMain::FormKeyDown(QKeyEvent* pEvent)
         PageUp();
     else if (pEvent->key() == Qt::Key_PageDown)
         PageDown();
+    else if (FocusedCard() != nullptr)
+    {
+        // On a card the arrows move by one question, Home and End to either end of the quiz.
+        switch (pEvent->key())
+        {
+        case Qt::Key_Up: ScrollUp(); break;
+        case Qt::Key_Down: ScrollDown(); break;
+        case Qt::Key_Home: MoveTo(0, 0); break;
+        case Qt::Key_End: MoveTo(m_nRecords - std::max(1, CardsOnScreen()), m_nRecords - 1); break;
+        default: break;
+        }
+    }
 }
 
 void TFormMain::ScrollBarScroll(int nScrollPos)
@@ -774,7 +930,9 @@ void TFormMain::ScrollBarScroll(int nScrollPos)
 void TFormMain::keyPressEvent(QKeyEvent* pEvent)
 {
     RunGuarded([&] { FormKeyDown(pEvent); });
-    if (pEvent->key() != Qt::Key_PageUp && pEvent->key() != Qt::Key_PageDown)
+    static constexpr int PAGINGKEYS[] = {Qt::Key_PageUp, Qt::Key_PageDown, Qt::Key_Up,
+                                         Qt::Key_Down,   Qt::Key_Home,     Qt::Key_End};
+    if (std::find(std::begin(PAGINGKEYS), std::end(PAGINGKEYS), pEvent->key()) == std::end(PAGINGKEYS))
         QMainWindow::keyPressEvent(pEvent);
 }
 
@@ -783,24 +941,45 @@ void TFormMain::wheelEvent(QWheelEvent* pEvent)
     RunGuarded([&] { FormMouseWheel(pEvent); });
 }
 
-bool TFormMain::eventFilter(QObject* pWatched, QEvent* pEvent)
+bool TFormMain::focusNextPrevChild(bool bNext)
 {
-    if (pEvent->type() == QEvent::Wheel)
+    // Tab walks the cards on screen and, at the last one, brings the next question up; Shift+Tab
+    // the other way. Past either end of the quiz the focus leaves the cards as usual.
+    UpdateCardFocusPolicy();
+    const int nItem = FocusedItem();
+    if (nItem >= 0 && HasQuizItems())
     {
-        auto* pWheel = static_cast<QWheelEvent*>(pEvent);
-        RunGuarded([&] { FormMouseWheel(pWheel); });
-        return true;
-    }
-    if (pEvent->type() == QEvent::KeyPress)
-    {
-        auto* pKey = static_cast<QKeyEvent*>(pEvent);
-        if (pKey->key() == Qt::Key_PageUp || pKey->key() == Qt::Key_PageDown)
+        const int nCard = nItem - m_nFirstIndex;
+        const int nOnScreen = CardsOnScreen();
+        if (bNext && nItem + 1 < m_nRecords)
         {
-            RunGuarded([&] { FormKeyDown(pKey); });
+            if (nCard + 1 < nOnScreen)
+                FocusItem(nItem + 1);
+            else
+                MoveTo(m_nFirstIndex + 1, nItem + 1);
+            return true;
+        }
+        if (!bNext && nItem > 0)
+        {
+            if (nCard > 0)
+                FocusItem(nItem - 1);
+            else
+                MoveTo(m_nFirstIndex - 1, nItem - 1);
             return true;
         }
     }
-    return QMainWindow::eventFilter(pWatched, pEvent);
+    return QMainWindow::focusNextPrevChild(bNext);
+}
+
+void TFormMain::resizeEvent(QResizeEvent* pEvent)
+{
+    QMainWindow::resizeEvent(pEvent);
+    // A card that the new height cuts off hands the focus to one still on screen.
+    const int nItem = FocusedItem();
+    if (nItem >= 0)
+        FocusItem(nItem);
+    else
+        UpdateCardFocusPolicy();
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -851,6 +1030,8 @@ void TFormMain::ShowResults()
     m_bResultsShown = true;
     for (TFormDBRecord* pCard : m_pPagedRecords)
         pCard->EnableAnswers(false);
+    RefreshTopicResults();
+    UpdateLearningCommands();
 }
 
 void TFormMain::ComputeResults()
@@ -858,7 +1039,7 @@ void TFormMain::ComputeResults()
     BRIVO_ASSERT(m_pSelRecords.size());
     BRIVO_ASSERT(DlgSetup);
     const int nTotal = static_cast<int>(m_pSelRecords.size());
-    m_ErrorList.clear();
+    ClearErrorList();
     m_ErrorList.Reserve(m_pSelRecords.size());
     for (TFormDBRecord* pCard : m_pPagedRecords)
         pCard->MarkResult();
@@ -891,11 +1072,75 @@ void TFormMain::ComputeResults()
         line += QStringLiteral(" Test NON SUPERATO.");
         SetInfoText(line, QColor(clRed));
     }
+    // The clock changes every second unannounced; the result is said as it appears.
+    QAccessibleEvent announce(LabelInfo, QAccessible::NameChanged);
+    QAccessible::updateAccessibility(&announce);
 }
 
 void TFormMain::AddError(int nId)
 {
     m_ErrorList.Add(nId);
+    UpdateLearningCommands();
+}
+
+void TFormMain::ClearErrorList()
+{
+    m_ErrorList.clear();
+    UpdateLearningCommands();
+}
+
+void TFormMain::UpdateLearningCommands()
+{
+    QuizTopicResults->setEnabled(m_bResultsShown && !m_pSelRecords.empty());
+    QuizDrillErrors->setEnabled(!m_ErrorList.empty());
+}
+
+void TFormMain::RefreshTopicResults()
+{
+    BRIVO_ASSERT(DataBanker);
+    BRIVO_ASSERT(DlgSetup);
+    TVecStrings names;
+    DataBanker->GetTopics(names);
+    QStringList topicNames;
+    for (const AnsiString& name : names)
+        topicNames.append(QString::fromStdString(AnsiToUtf8(name)));
+    // The threshold was read a moment ago for the result line, so both judge alike.
+    const TDecimal threshold = DlgSetup->GetErrorThreshold();
+    const TTopicResults results(
+        m_pSelRecords, static_cast<int>(names.size()),
+        [&](int nCorrect, int nTotal)
+        { return TQuizRules::IsPassed(nCorrect, nTotal, threshold.nMantissa, threshold.nScale); });
+    FormTopicResults->SetResults(results, topicNames, LabelInfo->text());
+}
+
+void TFormMain::ShowTopicResults()
+{
+    BRIVO_ASSERT(FormTopicResults);
+    if (!m_bResultsShown || m_pSelRecords.empty())
+        return;
+    FormTopicResults->show();
+    FormTopicResults->raise();
+    FormTopicResults->activateWindow();
+}
+
+void TFormMain::DrillErrors()
+{
+    if (m_ErrorList.empty())
+    {
+        ShowError(130);
+        return;
+    }
+    m_DrillIds = m_ErrorList.Ids();
+    try
+    {
+        StartNewQuiz();
+    }
+    catch (...)
+    {
+        m_DrillIds.reset();
+        throw;
+    }
+    m_DrillIds.reset();
 }
 
 void TFormMain::StartClock()
@@ -990,6 +1235,16 @@ void TFormMain::QuizShowResultsClick()
     ShowResults();
 }
 
+void TFormMain::QuizTopicResultsClick()
+{
+    ShowTopicResults();
+}
+
+void TFormMain::QuizDrillErrorsClick()
+{
+    DrillErrors();
+}
+
 void TFormMain::SpeedButtonResultsClick()
 {
     ShowResults();
@@ -1003,6 +1258,17 @@ void TFormMain::ToolsSearchClick()
         ShowModal(*FormDBSearch);
     else
         ShowError(110);
+}
+
+void TFormMain::HelpGuideClick()
+{
+    // Shown beside the quiz, so that the candidate can read and try at once.
+    TFormHelp* pHelp = findChild<TFormHelp*>();
+    if (pHelp == nullptr)
+        pHelp = new TFormHelp(this);
+    pHelp->show();
+    pHelp->raise();
+    pHelp->activateWindow();
 }
 
 void TFormMain::HelpAboutClick()

@@ -10,6 +10,7 @@
 #include <QMainWindow>
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <set>
 
 class QAction;
@@ -22,6 +23,7 @@ class QToolButton;
 class QWheelEvent;
 class QKeyEvent;
 class TFormDBRecord;
+class TFormTopicResults;
 class TDataBanker;
 
 /// The main window: the commands, opening a database, composing a quiz, paging it through the
@@ -77,6 +79,10 @@ public:
     void StopClock();
     void UpdateClock();
     void SaveErrorList();
+    /// Opens the window of the results by topic; it needs the results shown.
+    void ShowTopicResults();
+    /// Starts a quiz of the questions in the error list, in its order, as an index file holding it would.
+    void DrillErrors();
 
     // Event handlers.
     void FileOpenDatabaseClick();
@@ -89,8 +95,11 @@ public:
     void NewQuizClick();
     void SpeedButtonNewQuizClick();
     void QuizShowResultsClick();
+    void QuizTopicResultsClick();
+    void QuizDrillErrorsClick();
     void SpeedButtonResultsClick();
     void ToolsSearchClick();
+    void HelpGuideClick();
     void HelpAboutClick();
     void SpeedButtonAboutClick();
     void TimerTimer();
@@ -114,6 +123,7 @@ public:
     QWidget* PanelScrollClient = nullptr;
     QWidget* PanelStatus = nullptr;
     QLabel* LabelInfo = nullptr;
+    QLabel* LabelHint = nullptr;
     QWidget* PanelScroller = nullptr;
     QScrollBar* ScrollBar = nullptr;
     QMenu* File = nullptr;
@@ -127,11 +137,15 @@ public:
     QAction* SettingsSetup = nullptr;
     QAction* NewQuiz = nullptr;
     QAction* QuizShowResults = nullptr;
+    QAction* QuizTopicResults = nullptr;
+    QAction* QuizDrillErrors = nullptr;
     QAction* ToolsSearch = nullptr;
+    QAction* HelpGuide = nullptr;
     QAction* HelpAbout = nullptr;
     TFileDialogRequest OpenDBDialog;
     TFileDialogRequest SaveErrorListDialog;
     QTimer* Timer = nullptr;
+    TFormTopicResults* FormTopicResults = nullptr;
 
     // State.
     bool m_bResultsShown = false;
@@ -149,9 +163,15 @@ public:
     /// installed data folder relative to it; empty when neither holds sample.db.
     static QString SampleFolderFor(const QString& ProgramDir);
 
+    /// How many cards the scroller shows whole at its present height.
+    int CardsOnScreen() const;
+    /// The card that holds the keyboard focus, or null.
+    TFormDBRecord* FocusedCard() const;
+
 protected:
     bool event(QEvent* pEvent) override;
-    bool eventFilter(QObject* pWatched, QEvent* pEvent) override;
+    bool focusNextPrevChild(bool bNext) override;
+    void resizeEvent(QResizeEvent* pEvent) override;
     void showEvent(QShowEvent* pEvent) override;
     void keyPressEvent(QKeyEvent* pEvent) override;
     void wheelEvent(QWheelEvent* pEvent) override;
@@ -163,12 +183,32 @@ private:
                                  int nLeft, int nTop);
     /// True when a quiz with at least one item is shown, so that paging has something to move.
     bool HasQuizItems() const;
-    /// Moves the first shown item to nIndex, kept inside the quiz, and redraws the page.
+    /// Moves the first shown item to nIndex, kept inside the quiz, and redraws the page. The focus
+    /// then goes to the card showing item nFocusItem if it is on screen, else to the first card;
+    /// a negative nFocusItem leaves the focus where it is unless a card had it.
+    void MoveTo(int nIndex, int nFocusItem);
     void MoveTo(int nIndex);
+    /// The quiz item on the focused card, or -1.
+    int FocusedItem() const;
+    /// Lets only the cards on screen take the focus, and puts it on the card showing nItem, or on
+    /// the first card when nItem is not on screen.
+    void FocusItem(int nItem);
+    /// Lets only the cards on screen take the focus.
+    void UpdateCardFocusPolicy();
+    void ShowStartHint(bool bShow);
+    void HideCard(TFormDBRecord* pCard);
+    /// Empties the error list; AddError is the only other change to it.
+    void ClearErrorList();
+    /// Enables the results by topic while results are shown, and the drill while an error is listed.
+    void UpdateLearningCommands();
+    /// Counts the scored quiz by topic into FormTopicResults.
+    void RefreshTopicResults();
 
     std::unique_ptr<TDataBanker> m_pOwnedBank;
     // Records whose broken picture was already reported in this quiz: one message per picture, not per move.
     std::set<const TDBRecord*> m_ReportedPictures;
+    // Set while a drill composes: the numbers it asks for, read instead of the settings' selection.
+    std::optional<TVecInt> m_DrillIds;
 };
 
 // The global FormMain is declared in TAnswerClickedEvent.h, beside the event the cards send it.

@@ -3,7 +3,8 @@
 #include <QLabel>
 #include <QPixmap>
 
-/// A card's picture shown larger in a small window of its own; Esc or a click closes it.
+/// A card's picture shown larger in a small window of its own, centred over the main window;
+/// Esc, the zoom key or a click closes it.
 class TPictureZoom : public QLabel
 {
     Q_OBJECT
@@ -11,11 +12,12 @@ class TPictureZoom : public QLabel
 public:
     TPictureZoom(const QPixmap& Picture, QWidget* pOwner);
 
-    /// Shows Picture at its own size or, where the screen leaves room, enlarged by a whole factor.
+    /// Shows Picture enlarged, smoothly, by up to four times where the screen leaves room.
     /// The window deletes itself when closed.
     static TPictureZoom* ShowPicture(const QPixmap& Picture, QWidget* pOwner);
 
 protected:
     void keyPressEvent(QKeyEvent* pEvent) override;
     void mousePressEvent(QMouseEvent* pEvent) override;
+    void closeEvent(QCloseEvent* pEvent) override;
 };

@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QDialog>
+#include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QMessageBox>
@@ -26,6 +27,13 @@ TModalHook& ModalHook()
 {
     static TModalHook hook;
     return hook;
+}
+
+// Where the last dialog without a folder of its own found its file; kept for this run only.
+QString& LastFolder()
+{
+    static QString folder;
+    return folder;
 }
 
 QString ExtensionOf(const QString& DefaultExt)
@@ -90,7 +98,29 @@ QString QtFilterFromPattern(const QString& Filter)
     return filters.join(QStringLiteral(";;"));
 }
 
+// The hook or the real dialog, with the request as it stands.
+static std::optional<QString> AskForFileName(const TFileDialogRequest& Request);
+
 std::optional<QString> PromptForFileName(const TFileDialogRequest& Request)
+{
+    if (!Request.InitialDir.isEmpty())
+        return AskForFileName(Request);
+    // Without a folder of its own the dialog starts where the last such dialog left off, never in
+    // whatever the working directory happens to be.
+    TFileDialogRequest request = Request;
+    request.InitialDir = LastFolder().isEmpty() ? QDir::homePath() : LastFolder();
+    std::optional<QString> fileName = AskForFileName(request);
+    if (fileName && !fileName->isEmpty())
+        LastFolder() = QFileInfo(*fileName).absolutePath();
+    return fileName;
+}
+
+void ForgetLastFolder()
+{
+    LastFolder().clear();
+}
+
+static std::optional<QString> AskForFileName(const TFileDialogRequest& Request)
 {
     if (FileDialogHook())
         return FileDialogHook()(Request);

@@ -45,7 +45,8 @@ struct TFileDialogRequest
     QString Filter;      // "Description|*.ext", as the program's dialogs declare it
     QString DefaultExt;  // "*.db" or "db": appended to a typed name that has no extension
     QString InitialName; // file name shown at first ("*.txt" shows none)
-    QString InitialDir;  // folder shown at first; empty: the last folder used
+    QString InitialDir;  // folder shown at first; empty: the folder last chosen in such a dialog in this run,
+                         // else the home folder
 };
 
 using TMessageBoxHook = std::function<TMsgResult(const TMessageBoxRequest&)>;
@@ -58,7 +59,10 @@ TMsgResult ShowMessageBox(const TMessageBoxRequest& Request);
 void SetMessageBoxHook(TMessageBoxHook Hook);
 
 /// Asks for a file name; nullopt when the user cancels. A save dialog asks before replacing a file.
+/// An empty InitialDir is resolved first (see TFileDialogRequest), so a hook sees the real folder.
 std::optional<QString> PromptForFileName(const TFileDialogRequest& Request);
+/// Forgets the folder that dialogs without one of their own start in, as at the start of a run.
+void ForgetLastFolder();
 /// Routes every file dialog to Hook; an empty hook restores the real dialogs.
 void SetFileDialogHook(TFileDialogHook Hook);
 

@@ -3,6 +3,7 @@
 #include <QFileInfo>
 #include <QFontDatabase>
 #include <QStringList>
+#include <algorithm>
 
 namespace
 {
@@ -13,13 +14,30 @@ QString& FamilyName()
     return family;
 }
 
+// The family that bold texts are drawn in: one with a bold face of its own.
+QString& BoldFamilyName()
+{
+    static QString family;
+    return family;
+}
+
+bool HasBoldFace(const QString& Family)
+{
+    const QStringList styles = QFontDatabase::styles(Family);
+    return std::any_of(styles.begin(), styles.end(),
+                       [&](const QString& Style) { return QFontDatabase::weight(Family, Style) >= QFont::Bold; });
+}
+
 QFont BaseFont(bool bBold)
 {
     QFont font;
-    if (!FamilyName().isEmpty())
-        font.setFamily(FamilyName());
+    const QString& family = bBold && !BoldFamilyName().isEmpty() ? BoldFamilyName() : FamilyName();
+    if (!family.isEmpty())
+        font.setFamily(family);
     else
         font.setStyleHint(QFont::SansSerif);
+    if (bBold && family == QStringLiteral("DejaVu Sans"))
+        font.setStretch(QFont::SemiCondensed); // its condensed cut, where installed, is as wide as Tahoma
     font.setBold(bBold);
     return font;
 }
@@ -30,8 +48,7 @@ bool RegisterAppFonts()
 {
     if (!FamilyName().isEmpty())
         return true;
-    // Only the regular face: Qt draws Wine's separate bold face with a fallback font, while its
-    // emboldening of the regular face gives a true bold Tahoma.
+    // Only the regular face: Wine's "bold" Tahoma has regular-weight outlines.
     const QStringList candidates = {QStringLiteral("/usr/share/wine/fonts/tahoma.ttf")};
     for (const QString& path : candidates)
     {
@@ -43,6 +60,12 @@ bool RegisterAppFonts()
     }
     if (FamilyName().isEmpty() && QFontDatabase::families().contains(QStringLiteral("Tahoma")))
         FamilyName() = QStringLiteral("Tahoma");
+
+    // Without a bold face Qt thickens the regular one, but by a stroke fixed in logical pixels: on a
+    // screen scaled by two it is half as thick and the text reads as regular. Bold texts therefore
+    // take a family that has a real bold face.
+    if (!FamilyName().isEmpty() && !HasBoldFace(FamilyName()) && HasBoldFace(QStringLiteral("DejaVu Sans")))
+        BoldFamilyName() = QStringLiteral("DejaVu Sans");
     return !FamilyName().isEmpty();
 }
 

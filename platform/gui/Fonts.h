@@ -6,7 +6,8 @@
 /// application object exists; returns true when Tahoma is available afterwards.
 bool RegisterAppFonts();
 
-/// Tahoma where available, else the system sans, at a height in pixels.
+/// Tahoma where available, else the system sans, at a height in pixels. Bold texts come from a
+/// real bold face: where Tahoma has none, from DejaVu Sans (its condensed cut where installed).
 QFont AppFont(int nPixelHeight, bool bBold = false);
 
 /// Tahoma where available, else the system sans, at a size in points.

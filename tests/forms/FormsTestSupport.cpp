@@ -29,6 +29,7 @@ std::vector<QString> TMessageBoxRecorder::Texts() const
 
 TFileDialogAnswers::TFileDialogAnswers()
 {
+    ForgetLastFolder(); // each test starts as a new run of the program
     SetFileDialogHook([this](const TFileDialogRequest& Request) -> std::optional<QString> {
         Requests.push_back(Request);
         if (Names.empty())
@@ -79,6 +80,14 @@ TMainWindowTest::~TMainWindowTest()
 QString TMainWindowTest::PathOf(const QString& Name) const
 {
     return QDir(m_Dir).filePath(Name);
+}
+
+std::vector<int> QuizItemIds(const TFormMain& Main)
+{
+    std::vector<int> ids;
+    for (const TXDBRecord* p : Main.m_pSelRecords)
+        ids.push_back(p->pDBRecord->nId);
+    return ids;
 }
 
 void TMainWindowTest::Open(const TFixtureDb& Db, const QString& Name)

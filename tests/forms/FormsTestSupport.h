@@ -40,6 +40,9 @@ public:
 class TFormMain;
 struct TFixtureDb;
 
+/// The nId of each quiz item, in quiz order.
+std::vector<int> QuizItemIds(const TFormMain& Main);
+
 /// Builds the whole main window (and with it every other window and the bank) for one test,
 /// answering message boxes and file dialogs; tears it down afterwards.
 class TMainWindowTest

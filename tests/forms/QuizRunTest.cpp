@@ -79,13 +79,7 @@ protected:
         m.NewQuiz->trigger();
     }
 
-    std::vector<int> ItemIds() const
-    {
-        std::vector<int> ids;
-        for (const TXDBRecord* p : m.m_pSelRecords)
-            ids.push_back(p->pDBRecord->nId);
-        return ids;
-    }
+    std::vector<int> ItemIds() const { return QuizItemIds(m); }
 
     std::vector<int> Numbers() const
     {

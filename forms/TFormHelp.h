@@ -1,0 +1,19 @@
+#pragma once
+
+#include <QDialog>
+
+class QPushButton;
+class QTextBrowser;
+
+/// The program's short guide, read from its resources: taking a quiz, the settings, the exam
+/// simulation, the error list and the index file, the keys. Shown beside the main window.
+class TFormHelp : public QDialog
+{
+    Q_OBJECT
+
+public:
+    explicit TFormHelp(QWidget* pOwner);
+
+    QTextBrowser* Browser = nullptr;
+    QPushButton* ButtonClose = nullptr;
+};
