@@ -6,12 +6,17 @@
 #include "platform/core/Exceptions.h"
 
 #include <algorithm>
-#include <functional>
+#include <array>
+#include <bit>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <memory>
 #include <system_error>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 TDataBanker* DataBanker = nullptr;
 
@@ -19,20 +24,76 @@ namespace
 {
 
 constexpr char UNMAPPEDSEARCHBYTE = '\x81';
-
-struct TFileCloser
-{
-    void operator()(std::FILE* f) const { std::fclose(f); }
-};
+constexpr int SEARCHFIELDS = 4; // the question and answers 1-3
 
 std::string FileErrorText(const std::filesystem::path& FileName, int nErrno)
 {
     return "Impossibile leggere il file \"" + FileName.string() + "\": " + std::generic_category().message(nErrno);
 }
 
+// The first occurrence of Key (nKey >= 1 bytes) in [p, pEnd), or null. Sixteen starting places
+// at a time, a place being a candidate only when the key's first two bytes and its last byte
+// match there (the first byte alone, or first and last, are often common letters); the rare
+// candidates are compared in full. The C library's memmem takes the tail and one-byte keys.
+const char* FindKey(const char* p, const char* pEnd, const char* Key, std::size_t nKey)
+{
+#if defined(__SSE2__)
+    if (nKey >= 3)
+    {
+        const __m128i first = _mm_set1_epi8(Key[0]);
+        const __m128i second = _mm_set1_epi8(Key[1]);
+        const __m128i last = _mm_set1_epi8(Key[nKey - 1]);
+        for (; pEnd - p >= static_cast<std::ptrdiff_t>(nKey + 15); p += 16)
+        {
+            const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+            const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 1));
+            const __m128i c = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + nKey - 1));
+            const __m128i match = _mm_and_si128(_mm_and_si128(_mm_cmpeq_epi8(a, first), _mm_cmpeq_epi8(b, second)),
+                                                _mm_cmpeq_epi8(c, last));
+            for (auto mask = static_cast<unsigned>(_mm_movemask_epi8(match)); mask != 0; mask &= mask - 1)
+            {
+                const char* pAt = p + std::countr_zero(mask);
+                if (std::memcmp(pAt + 2, Key + 2, nKey - 3) == 0)
+                    return pAt;
+            }
+        }
+    }
+#endif
+    return static_cast<const char*>(memmem(p, static_cast<std::size_t>(pEnd - p), Key, nKey));
+}
+
+// Records are read in pieces of this size, straight into their place, and each piece's texts
+// are indexed at once, while the piece is still in the processor's cache.
+constexpr std::size_t READPIECEBYTES = std::size_t(1) << 20;
+
 } // namespace
 
+struct TDataBanker::TPendingLoad
+{
+    std::filesystem::path FileName;
+    std::unique_ptr<TDbFileReader> Reader; // the open file, positioned after the header
+    TVecStrings Topics;
+    TVecDBRecords Records; // room for every record the file can hold, filled piece by piece
+    std::uint64_t nBytesRead = 0;
+    std::size_t nIndexed = 0; // records whose texts are in Questions and Answers
+    TSearchText Questions;
+    TSearchText Answers;
+    unsigned char LowerOf[256]; // the code page's lower case of each byte
+};
+
+TDataBanker::TDataBanker() = default;
+
+TDataBanker::~TDataBanker() = default;
+
 bool TDataBanker::Load(const std::filesystem::path& FileName)
+{
+    if (!BeginLoad(FileName))
+        return false;
+    ContinueLoad(SIZE_MAX);
+    return true;
+}
+
+bool TDataBanker::BeginLoad(const std::filesystem::path& FileName)
 {
     Clear();
 
@@ -48,51 +109,115 @@ bool TDataBanker::Load(const std::filesystem::path& FileName)
         throw EFileError(FileErrorText(FileName, e.Errno()));
     }
     const TDBHeader* header = &reader->Header();
-    std::FILE* const file = reader->File();
 
     const AnsiString signature = Utf16ToAnsi(DBFieldText(header->wszSignature, DBSIGNATURELENGTH));
     if (!AnsiSameText(signature, DBSIGNATURE))
         return false;
 
+    auto pending = std::make_unique<TPendingLoad>();
+    pending->FileName = FileName;
     // The header has 16 name slots; a larger count reads those that exist.
     const int nTopics = std::clamp(header->nTopics, 0, DBMAXTOPICS);
     for (int k = 0; k < nTopics; ++k)
-        m_Topics.push_back(Utf16ToAnsi(DBFieldText(header->wszTopicNames[k])));
+        pending->Topics.push_back(Utf16ToAnsi(DBFieldText(header->wszTopicNames[k])));
 
     // Never trust nRecords for the allocation: the open file's size bounds what can be read.
     const int64_t nWanted = reader->LoadedRecords();
+    for (int c = 0; c < 256; ++c)
+        pending->LowerOf[c] = AnsiLowerChar(static_cast<unsigned char>(c));
     try
     {
-        m_DB.resize(static_cast<size_t>(nWanted));
-        // fread counts whole records only, so a record cut short is dropped.
-        const size_t nRead = nWanted > 0 ? std::fread(m_DB.data(), sizeof(TDBRecord), m_DB.size(), file) : 0;
-        if (nRead < m_DB.size() && std::ferror(file))
-            throw EFileError(FileErrorText(FileName, errno ? errno : EIO));
-        m_DB.resize(nRead);
-        m_DB.shrink_to_fit();
-        BuildTextIndex();
+        pending->Records.resize(static_cast<size_t>(nWanted));
+        // Room for questions and answers of a usual length; longer ones make the texts grow.
+        pending->Questions.Reserve(static_cast<size_t>(nWanted), 192);
+        pending->Answers.Reserve(static_cast<size_t>(nWanted), 256);
     }
     catch (const std::bad_alloc&)
     {
-        Clear();
         throw EFileError(FileErrorText(FileName, ENOMEM));
+    }
+    pending->Reader = std::move(reader);
+    m_pPending = std::move(pending);
+    return true;
+}
+
+bool TDataBanker::ContinueLoad(std::size_t nMaxBytes)
+{
+    if (!m_pPending)
+        return true;
+    TPendingLoad& p = *m_pPending;
+    try
+    {
+        const std::uint64_t nTotal = static_cast<std::uint64_t>(p.Records.size()) * sizeof(TDBRecord);
+        auto* pBytes = reinterpret_cast<char*>(p.Records.data());
+        std::uint64_t nLeft = std::min<std::uint64_t>(std::max<std::size_t>(nMaxBytes, 1), nTotal - p.nBytesRead);
+        bool bEnd = p.nBytesRead == nTotal;
+        while (nLeft > 0 && !bEnd)
+        {
+            const auto nAsk = static_cast<std::size_t>(std::min<std::uint64_t>(nLeft, READPIECEBYTES));
+            const std::size_t nGot = std::fread(pBytes + p.nBytesRead, 1, nAsk, p.Reader->File());
+            if (nGot < nAsk && std::ferror(p.Reader->File()))
+                throw EFileError(FileErrorText(p.FileName, errno ? errno : EIO));
+            p.nBytesRead += nGot;
+            nLeft -= nGot;
+            bEnd = nGot < nAsk || p.nBytesRead == nTotal;
+
+            const std::size_t nWhole = static_cast<std::size_t>(p.nBytesRead / sizeof(TDBRecord));
+            for (; p.nIndexed < nWhole; ++p.nIndexed)
+            {
+                const TDBRecord& r = p.Records[p.nIndexed];
+                p.Questions.Add(std::array<const char16_t*, 1>{r.wszQuestion}.data(), 1, p.LowerOf);
+                p.Answers.Add(std::array<const char16_t*, 3>{r.wszAnswer[0], r.wszAnswer[1], r.wszAnswer[2]}.data(), 3,
+                              p.LowerOf);
+            }
+        }
+        if (!bEnd)
+            return false;
+
+        // The end of the records, or of the file: a record cut short is dropped.
+        p.Records.resize(p.nIndexed);
+        m_DB = std::move(p.Records);
+        m_Topics = std::move(p.Topics);
+        m_Questions = std::move(p.Questions);
+        m_Answers = std::move(p.Answers);
+        m_pPending.reset();
+        return true;
+    }
+    catch (const std::bad_alloc&)
+    {
+        const std::filesystem::path fileName = p.FileName;
+        Clear();
+        throw EFileError(FileErrorText(fileName, ENOMEM));
     }
     catch (...)
     {
         Clear();
         throw;
     }
-    return true;
+}
+
+bool TDataBanker::IsLoading() const
+{
+    return m_pPending != nullptr;
+}
+
+std::uint64_t TDataBanker::LoadedBytes() const
+{
+    return m_pPending ? m_pPending->nBytesRead : 0;
+}
+
+std::uint64_t TDataBanker::BytesToLoad() const
+{
+    return m_pPending ? static_cast<std::uint64_t>(m_pPending->Records.size()) * sizeof(TDBRecord) : 0;
 }
 
 void TDataBanker::Clear()
 {
+    m_pPending.reset();
     TVecDBRecords().swap(m_DB);
     m_Topics.clear();
-    std::string().swap(m_AnsiText);
-    std::string().swap(m_LowerText);
-    m_TextSpans.clear();
-    m_TextSpans.shrink_to_fit();
+    m_Questions = TSearchText();
+    m_Answers = TSearchText();
 }
 
 int TDataBanker::GetRecordCount() const
@@ -141,58 +266,63 @@ int TDataBanker::GetTopicCounts(TVecInt& Counts) const
     return nSum;
 }
 
-void TDataBanker::BuildTextIndex()
+void TDataBanker::TSearchText::Reserve(std::size_t nRecords, std::size_t nBytesPerRecord)
 {
-    m_TextSpans.resize(m_DB.size());
-    for (size_t i = 0; i < m_DB.size(); ++i)
-    {
-        const TDBRecord& r = m_DB[i];
-        const char16_t* fields[SEARCHFIELDS] = {r.wszQuestion, r.wszAnswer[0], r.wszAnswer[1], r.wszAnswer[2]};
-        for (int f = 0; f < SEARCHFIELDS; ++f)
-        {
-            // A character the code page lacks becomes 0x81, a byte the code page leaves undefined,
-            // rather than '?': a typed question mark must find only real question marks.
-            const AnsiString text = Utf16ToAnsi(DBFieldText(fields[f]), UNMAPPEDSEARCHBYTE);
-            m_TextSpans[i][f] = {m_AnsiText.size(), text.size()};
-            m_AnsiText += text;
-        }
-    }
-    m_LowerText = AnsiLowerCase(m_AnsiText);
+    Ansi.reserve(nRecords * nBytesPerRecord);
+    Lower.reserve(nRecords * nBytesPerRecord);
+    RecordEnds.reserve(nRecords);
 }
 
-void TDataBanker::FindIn(int nFirstField, int nFields, const AnsiString& Keyword, TVecInt& Out,
-                         bool bCaseSensitive) const
+void TDataBanker::TSearchText::Add(const char16_t* const* Fields, int nFields, const unsigned char* LowerOf)
 {
-    if (Keyword.empty())
+    for (int f = 0; f < nFields; ++f)
+    {
+        // A character the code page lacks becomes 0x81, a byte the code page leaves undefined,
+        // rather than '?': a typed question mark must find only real question marks.
+        const AnsiString text = Utf16ToAnsi(DBFieldText(Fields[f]), UNMAPPEDSEARCHBYTE);
+        Ansi.insert(Ansi.end(), text.begin(), text.end());
+        Ansi.push_back('\0');
+        for (const char c : text)
+            Lower.push_back(static_cast<char>(LowerOf[static_cast<unsigned char>(c)]));
+        Lower.push_back('\0');
+    }
+    RecordEnds.push_back(Ansi.size());
+}
+
+void TDataBanker::FindIn(const TSearchText& Texts, const AnsiString& Keyword, TVecInt& Out, bool bCaseSensitive)
+{
+    // No field holds a NUL, so a keyword with one matches nothing; it must not match across fields.
+    if (Keyword.empty() || Keyword.find('\0') != AnsiString::npos)
         return;
     const AnsiString key = bCaseSensitive ? Keyword : AnsiLowerCase(Keyword);
-    const std::string_view all = bCaseSensitive ? m_AnsiText : m_LowerText;
-    const std::boyer_moore_horspool_searcher searcher(key.begin(), key.end());
-    for (size_t i = 0; i < m_TextSpans.size(); ++i)
+    const TSearchText::TText& text = bCaseSensitive ? Texts.Ansi : Texts.Lower;
+    const char* const pBegin = text.data();
+    const char* const pEnd = pBegin + text.size();
+    const std::vector<std::size_t>& ends = Texts.RecordEnds;
+    auto nextRecord = ends.begin();
+    for (const char* p = pBegin; p < pEnd;)
     {
-        for (int f = nFirstField; f < nFirstField + nFields; ++f)
-        {
-            const TTextSpan& span = m_TextSpans[i][f];
-            if (span.nLength < key.size())
-                continue;
-            const std::string_view text = all.substr(span.nOffset, span.nLength);
-            if (std::search(text.begin(), text.end(), searcher) != text.end())
-            {
-                Out.push_back(static_cast<int>(i));
-                break;
-            }
-        }
+        const char* pHit = FindKey(p, pEnd, key.data(), key.size());
+        if (pHit == nullptr)
+            break;
+        const auto nHit = static_cast<std::size_t>(pHit - pBegin);
+        // The record holding the hit is the first that ends beyond it; the scan goes on after
+        // that record, so that each record is reported once.
+        nextRecord = std::upper_bound(nextRecord, ends.end(), nHit);
+        Out.push_back(static_cast<int>(nextRecord - ends.begin()));
+        p = pBegin + *nextRecord;
+        ++nextRecord;
     }
 }
 
 void TDataBanker::FindInQuestions(const AnsiString& Keyword, TVecInt& Out, bool bCaseSensitive) const
 {
-    FindIn(0, 1, Keyword, Out, bCaseSensitive);
+    FindIn(m_Questions, Keyword, Out, bCaseSensitive);
 }
 
 void TDataBanker::FindInAnswers(const AnsiString& Keyword, TVecInt& Out, bool bCaseSensitive) const
 {
-    FindIn(1, 3, Keyword, Out, bCaseSensitive);
+    FindIn(m_Answers, Keyword, Out, bCaseSensitive);
 }
 
 void TDataBanker::FindInUtf16(int nFirstField, int nFields, std::u16string_view Keyword, TVecInt& Out) const

@@ -2,15 +2,17 @@
 
 #include "commdefs.h"
 
-#include <array>
+#include <cstdint>
 #include <filesystem>
+#include <memory>
 
 /// The question bank: one database file held in memory, with its queries and the quiz
 /// selections. Records keep the file's order; a record's index is its position.
 class TDataBanker
 {
 public:
-    TDataBanker() = default;
+    TDataBanker();
+    ~TDataBanker();
     TDataBanker(const TDataBanker&) = delete;
     TDataBanker& operator=(const TDataBanker&) = delete;
 
@@ -18,8 +20,22 @@ public:
     /// no record), false when it did not (the bank stays empty). A truncated file keeps the records
     /// read in full. Throws EFileError, with the bank empty, when the file cannot be opened or read.
     bool Load(const std::filesystem::path& FileName);
-    /// Empties records and topics.
+    /// Empties records and topics, and abandons a load in pieces.
     void Clear();
+
+    /// A load in pieces, for a caller that keeps a window alive meanwhile: BeginLoad, then
+    /// ContinueLoad until it returns true. The bank is the same as after Load with the same file.
+    /// Until the last piece the bank stays empty; Clear (or another load) abandons the load.
+    /// BeginLoad returns and throws as Load does; true means records may follow.
+    bool BeginLoad(const std::filesystem::path& FileName);
+    /// Reads up to nMaxBytes more of the records (SIZE_MAX: all). Returns true when the load is
+    /// complete (or none is under way). Throws EFileError as Load does, with the bank empty.
+    bool ContinueLoad(std::size_t nMaxBytes);
+    /// True between a BeginLoad that found the signature and the end of the load.
+    bool IsLoading() const;
+    /// Bytes of records read so far and in all, for a progress display; 0 and 0 when no load is under way.
+    std::uint64_t LoadedBytes() const;
+    std::uint64_t BytesToLoad() const;
 
     /// Number of records.
     int GetRecordCount() const;
@@ -69,27 +85,36 @@ private:
     void ImageCandidates(TVecInt& Out) const;
     /// Draws k of the candidates, removing each drawn one, exactly as repeated DrawPosition and RemoveAt.
     static void DrawWithoutRepeats(const TVecInt& Candidates, int k, TVecInt& Out);
-    /// Converts the searchable texts once, so that searches need no conversion.
-    void BuildTextIndex();
+    /// The searchable fields of one kind (the questions, or answers 1-3) of every record, in the
+    /// code page, one after the other in record order, each followed by a NUL: a keyword never
+    /// holds a NUL, so no match can run from one field into the next. Built once per load so
+    /// that a search is one scan of one buffer.
+    struct TSearchText
+    {
+        // In huge pages as the records are: first touched during a load, megabytes of small
+        // pages would cost more faults than the records themselves.
+        using TText = std::vector<char, TRecordAllocator<char>>;
+        TText Ansi;                          // as converted
+        TText Lower;                         // the same lower-cased, at the same offsets
+        std::vector<std::size_t> RecordEnds; // offset just past each record's last field
+
+        /// Makes room for the texts of nRecords records of about nBytesPerRecord each.
+        void Reserve(std::size_t nRecords, std::size_t nBytesPerRecord);
+        /// Appends one record's fields.
+        void Add(const char16_t* const* Fields, int nFields, const unsigned char* LowerOf);
+    };
+    /// Appends each record whose text in Texts holds Keyword.
+    static void FindIn(const TSearchText& Texts, const AnsiString& Keyword, TVecInt& Out, bool bCaseSensitive);
     /// Appends each record one of whose fields nFirstField..nFirstField+nFields-1 holds Keyword.
     void FindInUtf16(int nFirstField, int nFields, std::u16string_view Keyword, TVecInt& Out) const;
-    /// Appends each record one of whose fields nFirstField..nFirstField+nFields-1 holds Keyword.
-    void FindIn(int nFirstField, int nFields, const AnsiString& Keyword, TVecInt& Out, bool bCaseSensitive) const;
 
     TVecDBRecords m_DB;
     TVecStrings m_Topics;
+    TSearchText m_Questions;
+    TSearchText m_Answers;
 
-    // The question and answers 1-3 of every record in Windows-1252, and the same lower-cased,
-    // at the same offsets. A span per record and field.
-    struct TTextSpan
-    {
-        std::size_t nOffset;
-        std::size_t nLength;
-    };
-    static constexpr int SEARCHFIELDS = 4;
-    std::string m_AnsiText;
-    std::string m_LowerText;
-    std::vector<std::array<TTextSpan, SEARCHFIELDS>> m_TextSpans;
+    struct TPendingLoad;
+    std::unique_ptr<TPendingLoad> m_pPending;
 };
 
 /// The application's bank, created by the main window at start-up.

@@ -5,19 +5,22 @@
 #include <bit>
 #include <cstddef>
 #include <cstdint>
+#include <new>
 #include <string_view>
+#include <type_traits>
+#include <utility>
 #include <vector>
 
 // The question database file and the quiz item. The records are read from disk byte for
 // byte into TDBRecord, so its layout is the file's layout; the static_asserts keep it so.
 
-constexpr int DBTEXTLENGTH = 1024;      // UTF-16 units in a topic name, question or answer field
-constexpr int DBSIGNATURELENGTH = 256;  // UTF-16 units in the signature field
-constexpr int DBANSWERS = 5;            // answer slots per record
-constexpr int DBMAXTOPICS = 16;         // topic name slots in the header
-constexpr int DBMAXIMAGESIZE = 16384;   // bytes of the picture field
-constexpr int DBHEADERSIZE = 33288;     // bytes of the header
-constexpr int DBRECORDSPERPAGE = 10;    // question cards of the main window
+constexpr int DBTEXTLENGTH = 1024;     // UTF-16 units in a topic name, question or answer field
+constexpr int DBSIGNATURELENGTH = 256; // UTF-16 units in the signature field
+constexpr int DBANSWERS = 5;           // answer slots per record
+constexpr int DBMAXTOPICS = 16;        // topic name slots in the header
+constexpr int DBMAXIMAGESIZE = 16384;  // bytes of the picture field
+constexpr int DBHEADERSIZE = 33288;    // bytes of the header
+constexpr int DBRECORDSPERPAGE = 10;   // question cards of the main window
 constexpr int WM_USER = 0x0400;
 constexpr int WM_ANSWERCLICKED = WM_USER + 200; // a card tells the main window about an answer click
 
@@ -82,25 +85,47 @@ struct TXDBRecord
     bool IsCorrect() const;
 };
 
-/// Allocator that leaves records uninitialised on resize: loading reads straight into
-/// them, and zeroing hundreds of megabytes first would cost as much as the read.
-template <typename T> struct TDefaultInitAllocator : std::allocator<T>
+/// Memory for records. Blocks of a few megabytes and more come straight from the kernel,
+/// aligned to 2 MB and marked for transparent huge pages: a load then faults in one page per
+/// 2 MB instead of one per 4 KB, which is most of what reading a large bank costs. Smaller
+/// blocks come from the heap. Throws std::bad_alloc.
+void* AllocateRecordMemory(std::size_t nBytes);
+/// Returns a block of AllocateRecordMemory; nBytes as allocated.
+void FreeRecordMemory(void* p, std::size_t nBytes) noexcept;
+
+/// Allocator that places records with AllocateRecordMemory and leaves them uninitialised on
+/// resize: loading reads straight into them, and zeroing hundreds of megabytes first would
+/// cost as much as the read.
+template <typename T> struct TRecordAllocator
 {
-    template <typename U> struct rebind
+    using value_type = T;
+
+    TRecordAllocator() = default;
+    template <typename U> TRecordAllocator(const TRecordAllocator<U>&) noexcept {}
+
+    T* allocate(std::size_t n)
     {
-        using other = TDefaultInitAllocator<U>;
-    };
-    using std::allocator<T>::allocator;
-    template <typename U> void construct(U* p) noexcept { ::new (static_cast<void*>(p)) U; }
+        if (n > SIZE_MAX / sizeof(T))
+            throw std::bad_array_new_length();
+        return static_cast<T*>(AllocateRecordMemory(n * sizeof(T)));
+    }
+    void deallocate(T* p, std::size_t n) noexcept { FreeRecordMemory(p, n * sizeof(T)); }
+
+    template <typename U> void construct(U* p) noexcept(std::is_nothrow_default_constructible_v<U>)
+    {
+        ::new (static_cast<void*>(p)) U;
+    }
     template <typename U, typename... Args> void construct(U* p, Args&&... args)
     {
         ::new (static_cast<void*>(p)) U(std::forward<Args>(args)...);
     }
+
+    template <typename U> bool operator==(const TRecordAllocator<U>&) const noexcept { return true; }
 };
 
 class TFormDBRecord;
 
-using TVecDBRecords = std::vector<TDBRecord, TDefaultInitAllocator<TDBRecord>>;
+using TVecDBRecords = std::vector<TDBRecord, TRecordAllocator<TDBRecord>>;
 using TVecStrings = std::vector<AnsiString>;
 using TVecInt = std::vector<int>;
 using TVecPtrXDBRecords = std::vector<TXDBRecord*>;

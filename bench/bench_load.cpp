@@ -7,9 +7,12 @@
 #include "bank/TDataBanker.h"
 
 #include <cstdio>
+#include <fcntl.h>
 #include <memory>
 #include <stdexcept>
 #include <string>
+#include <sys/mman.h>
+#include <unistd.h>
 
 namespace
 {
@@ -77,6 +80,63 @@ void ReadFile(benchmark::State& state)
     }
 }
 
+// Fresh anonymous memory aligned to 2 MB and marked for transparent huge pages, unmapped with the object.
+class THugePageBuffer
+{
+public:
+    explicit THugePageBuffer(std::size_t nBytes) : m_nSize((nBytes + HUGEPAGE - 1) / HUGEPAGE * HUGEPAGE)
+    {
+        m_pMapped = mmap(nullptr, m_nSize + HUGEPAGE, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+        if (m_pMapped == MAP_FAILED)
+            throw std::bad_alloc();
+        const auto n = reinterpret_cast<std::uintptr_t>(m_pMapped);
+        m_pData = reinterpret_cast<char*>((n + HUGEPAGE - 1) / HUGEPAGE * HUGEPAGE);
+        madvise(m_pData, m_nSize, MADV_HUGEPAGE);
+    }
+    ~THugePageBuffer() { munmap(m_pMapped, m_nSize + HUGEPAGE); }
+    THugePageBuffer(const THugePageBuffer&) = delete;
+    THugePageBuffer& operator=(const THugePageBuffer&) = delete;
+    char* Data() const { return m_pData; }
+
+private:
+    static constexpr std::size_t HUGEPAGE = std::size_t(2) << 20;
+    std::size_t m_nSize;
+    void* m_pMapped;
+    char* m_pData;
+};
+
+// The cheapest way to have the file's bytes in fresh memory: one read() into huge pages.
+void ReadIntoHugePages(benchmark::State& state)
+{
+    try
+    {
+        const TLoadFixture& f = Fixture();
+        for (auto _ : state)
+        {
+            THugePageBuffer buffer(f.nBytes);
+            const int fd = open(f.File.Path().c_str(), O_RDONLY | O_CLOEXEC);
+            std::size_t nDone = 0;
+            // One call reads it all below 2 GB; the loop only covers the kernel's cap per call.
+            for (ssize_t n = 1; fd >= 0 && nDone < f.nBytes && n > 0; nDone += n > 0 ? n : 0)
+                n = read(fd, buffer.Data() + nDone, f.nBytes - nDone);
+            if (fd >= 0)
+                close(fd);
+            if (nDone != f.nBytes)
+            {
+                state.SkipWithError("cannot read the bank file");
+                break;
+            }
+            benchmark::DoNotOptimize(buffer.Data());
+            benchmark::ClobberMemory();
+        }
+        state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * f.nBytes));
+    }
+    catch (const std::exception& e)
+    {
+        state.SkipWithError(e.what());
+    }
+}
+
 void Load(benchmark::State& state)
 {
     try
@@ -112,7 +172,9 @@ int main(int argc, char** argv)
     if (run.IsSmoke())
         g_nRecords = 200;
     benchmark::RegisterBenchmark("Load/ReadFile", ReadFile)->Unit(benchmark::kMillisecond)->UseRealTime();
+    benchmark::RegisterBenchmark("Load/ReadHugePages", ReadIntoHugePages)->Unit(benchmark::kMillisecond)->UseRealTime();
     benchmark::RegisterBenchmark("Load/Bank", Load)->Unit(benchmark::kMillisecond)->UseRealTime();
     run.AddRatioTarget("Load/Bank", "Load/ReadFile", 1.5);
+    run.AddRatioTarget("Load/Bank", "Load/ReadHugePages", 1.3);
     return run.Run();
 }

@@ -4,15 +4,17 @@
 #include "TBankFileWriter.h"
 #include "TBenchRun.h"
 #include "TTempFile.h"
-#include "support/JpegWriter.h"
 #include "bank/TDataBanker.h"
 #include "forms/TDlgSetup.h"
+#include "forms/TFormDBRecord.h"
 #include "forms/TFormMain.h"
 #include "platform/gui/Picture.h"
+#include "support/JpegWriter.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <cmath>
 #include <cstdlib>
@@ -94,7 +96,8 @@ void ScrollOneQuestion(benchmark::State& state)
     try
     {
         TQuizWindow& w = Window();
-        // Back and forth between the first two questions: every move rebinds ten picture cards.
+        // Back and forth between the first two questions: every move rebinds ten picture cards,
+        // all shown before.
         for (auto _ : state)
             w.Main.m_nFirstIndex == 0 ? w.Main.ScrollDown() : w.Main.ScrollUp();
         if (w.Main.m_nFirstIndex > 1)
@@ -106,16 +109,41 @@ void ScrollOneQuestion(benchmark::State& state)
     }
 }
 
+// The same move when none of the ten pictures was shown before in this quiz: the kept pictures
+// are forgotten before each move, outside the timing.
+void ScrollOneQuestionNewPictures(benchmark::State& state)
+{
+    try
+    {
+        TQuizWindow& w = Window();
+        for (auto _ : state)
+        {
+            state.PauseTiming();
+            w.Main.m_Pictures.Clear();
+            state.ResumeTiming();
+            w.Main.m_nFirstIndex == 0 ? w.Main.ScrollDown() : w.Main.ScrollUp();
+        }
+        if (w.Main.m_Pictures.Count() != DBRECORDSPERPAGE)
+            state.SkipWithError("the move did not decode ten pictures");
+    }
+    catch (const std::exception& e)
+    {
+        state.SkipWithError(e.what());
+    }
+}
+
 void DecodeTenPictures(benchmark::State& state)
 {
     try
     {
-        Window();
+        // Decoded as a card decodes them: what its picture area shows.
+        const QLabel* pArea = Window().Main.m_pPagedRecords[0]->Image;
         const TVecDBRecords& records = DataBanker->GetRecords();
         for (auto _ : state)
             for (int i = 0; i < DBRECORDSPERPAGE; ++i)
             {
-                const QImage image = JpegToImage(records[i].ImageData, static_cast<size_t>(records[i].nImageSize));
+                const QImage image = JpegToImageTopLeft(
+                    records[i].ImageData, static_cast<size_t>(records[i].nImageSize), pArea->width(), pArea->height());
                 benchmark::DoNotOptimize(image.constBits());
             }
     }
@@ -133,9 +161,16 @@ int main(int argc, char** argv)
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     TBenchRun run(argc, argv);
-    benchmark::RegisterBenchmark("Paging/DecodeTenPictures", DecodeTenPictures)->Unit(benchmark::kMicrosecond)->UseRealTime();
+    benchmark::RegisterBenchmark("Paging/DecodeTenPictures", DecodeTenPictures)
+        ->Unit(benchmark::kMicrosecond)
+        ->UseRealTime();
     benchmark::RegisterBenchmark("Paging/ScrollDown", ScrollOneQuestion)->Unit(benchmark::kMicrosecond)->UseRealTime();
-    run.AddRatioTarget("Paging/ScrollDown", "Paging/DecodeTenPictures", 2.0);
+    benchmark::RegisterBenchmark("Paging/ScrollDownNewPictures", ScrollOneQuestionNewPictures)
+        ->Unit(benchmark::kMicrosecond)
+        ->UseRealTime();
+    // Back to pictures already seen: nothing to decode. To new ones: little beyond the decoding.
+    run.AddRatioTarget("Paging/ScrollDown", "Paging/DecodeTenPictures", 0.3);
+    run.AddRatioTarget("Paging/ScrollDownNewPictures", "Paging/DecodeTenPictures", 1.5);
     const int nResult = run.Run();
     return nResult;
 }

@@ -8,6 +8,7 @@
 #include "bank/TDataBanker.h"
 
 #include <algorithm>
+#include <cstring>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -38,6 +39,9 @@ struct TSearchFixture
 {
     TDataBanker Bank;
     std::vector<TPlainRecord> Plain;
+    // Every question, then every answer 1-3, in the code page and lower-cased, each followed by a NUL.
+    std::string FoldedQuestions;
+    std::string FoldedAnswers;
 
     TSearchFixture()
     {
@@ -55,6 +59,12 @@ struct TSearchFixture
         Plain.reserve(records.size());
         for (const TBenchRecord& r : records)
             Plain.push_back({r.Question, {r.Answers[0], r.Answers[1], r.Answers[2]}});
+        for (const TDBRecord& r : Bank.GetRecords())
+        {
+            FoldedQuestions += AnsiLowerCase(Utf16ToAnsi(DBFieldText(r.wszQuestion))) + '\0';
+            for (int k = 0; k < 3; ++k)
+                FoldedAnswers += AnsiLowerCase(Utf16ToAnsi(DBFieldText(r.wszAnswer[k]))) + '\0';
+        }
     }
 };
 
@@ -96,6 +106,42 @@ void BankFind(const TDataBanker& Bank, const AnsiString& Keyword, TVecInt& Out)
 {
     Bank.FindInQuestions(Keyword, Out, false);
     Bank.FindInAnswers(Keyword, Out, false);
+}
+
+// Every occurrence of Key in Text, by the C library's memmem.
+std::size_t CountWithMemmem(const std::string& Text, const std::string& Key)
+{
+    std::size_t nHits = 0;
+    const char* const pEnd = Text.data() + Text.size();
+    for (const char* p = Text.data(); p < pEnd; ++p)
+    {
+        p = static_cast<const char*>(memmem(p, static_cast<std::size_t>(pEnd - p), Key.data(), Key.size()));
+        if (p == nullptr)
+            break;
+        ++nHits;
+    }
+    return nHits;
+}
+
+// The floor for a scan of the folded texts: memmem over them, already lower-cased, keyword folded once.
+void SearchMemmem(benchmark::State& state, const TKeyword& Keyword)
+{
+    try
+    {
+        const TSearchFixture& f = Fixture();
+        const std::string key = AnsiLowerCase(Utf8ToAnsi(Keyword.Utf8));
+        std::size_t nHits = 0;
+        for (auto _ : state)
+        {
+            nHits = CountWithMemmem(f.FoldedQuestions, key) + CountWithMemmem(f.FoldedAnswers, key);
+            benchmark::DoNotOptimize(nHits);
+        }
+        state.counters["hits"] = static_cast<double>(nHits);
+    }
+    catch (const std::exception& e)
+    {
+        state.SkipWithError(e.what());
+    }
 }
 
 void SearchPlain(benchmark::State& state, const TKeyword& Keyword)
@@ -163,10 +209,13 @@ int main(int argc, char** argv)
     for (const TKeyword& k : KEYWORDS)
     {
         const std::string plain = std::string("Search/Plain/") + k.Label;
+        const std::string floor = std::string("Search/Memmem/") + k.Label;
         const std::string bank = std::string("Search/Bank/") + k.Label;
         benchmark::RegisterBenchmark(plain.c_str(), SearchPlain, k)->Unit(benchmark::kMicrosecond)->UseRealTime();
+        benchmark::RegisterBenchmark(floor.c_str(), SearchMemmem, k)->Unit(benchmark::kMicrosecond)->UseRealTime();
         benchmark::RegisterBenchmark(bank.c_str(), SearchBank, k)->Unit(benchmark::kMicrosecond)->UseRealTime();
         run.AddRatioTarget(bank, plain, 2.0);
+        run.AddRatioTarget(bank, floor, 1.3);
     }
     return run.Run();
 }

@@ -19,6 +19,7 @@
 #include <QMenu>
 #include <QPainter>
 #include <QPixmap>
+#include <QTextDocument>
 #include <QTextEdit>
 #include <QWheelEvent>
 
@@ -157,6 +158,10 @@ void TFormDBRecord::FormCreate()
 
 void TFormDBRecord::SetMemoColor(QTextEdit* pMemo, const QColor& Color)
 {
+    // Every move clears ten cards; a palette that would not change is not worth Qt's resolving.
+    if (pMemo->palette().color(QPalette::Base) == Color && pMemo->palette().color(QPalette::Text) == Qt::black &&
+        pMemo->testAttribute(Qt::WA_SetPalette))
+        return;
     QPalette pal = pMemo->palette();
     pal.setColor(QPalette::Base, Color);
     pal.setColor(QPalette::Text, Qt::black);
@@ -165,6 +170,8 @@ void TFormDBRecord::SetMemoColor(QTextEdit* pMemo, const QColor& Color)
 
 void TFormDBRecord::SetBackground(const QColor& Color)
 {
+    if (palette().color(QPalette::Window) == Color && testAttribute(Qt::WA_SetPalette))
+        return;
     QPalette pal = palette();
     pal.setColor(QPalette::Window, Color);
     setPalette(pal);
@@ -190,10 +197,12 @@ void TFormDBRecord::SetRecord(TXDBRecord* pRecord)
     Image->clear();
 
     const TDBRecord& r = *pRecord->pDBRecord;
-    MemoQuestion->setPlainText(TFormUtils::FieldText(r.wszQuestion));
-    MemoAnswer1->setPlainText(TFormUtils::FieldText(r.wszAnswer[0]));
-    MemoAnswer2->setPlainText(TFormUtils::FieldText(r.wszAnswer[1]));
-    MemoAnswer3->setPlainText(TFormUtils::FieldText(r.wszAnswer[2]));
+    // The memos only show text, never a cursor or a selection: setting it on their documents
+    // spares the editor's upkeep of both, a good part of a move's cost.
+    MemoQuestion->document()->setPlainText(TFormUtils::FieldText(r.wszQuestion));
+    MemoAnswer1->document()->setPlainText(TFormUtils::FieldText(r.wszAnswer[0]));
+    MemoAnswer2->document()->setPlainText(TFormUtils::FieldText(r.wszAnswer[1]));
+    MemoAnswer3->document()->setPlainText(TFormUtils::FieldText(r.wszAnswer[2]));
     LabelId->setText(QString::asprintf("  Q %03d", pRecord->nNumber));
     LabelOrgId->setText(QString::asprintf("%d", r.nId));
 
@@ -204,17 +213,12 @@ void TFormDBRecord::SetRecord(TXDBRecord* pRecord)
         // The size is used only when it lies inside the picture field; otherwise there is no picture.
         if (r.nImageSize >= 0 && r.nImageSize <= DBMAXIMAGESIZE)
         {
-            try
+            const TCardPicture picture = CardPicture(r);
+            pictureError = picture.Error;
+            if (pictureError.isEmpty())
             {
-                // Only what the area shows is decoded; the zoom decodes the whole picture when asked.
-                const QImage picture = JpegToImageTopLeft(r.ImageData, static_cast<std::size_t>(r.nImageSize),
-                                                          Image->width(), Image->height());
-                Image->setPixmap(QPixmap::fromImage(picture));
+                Image->setPixmap(picture.Pixmap);
                 Image->repaint();
-            }
-            catch (const EInvalidGraphic& e)
-            {
-                pictureError = QString::fromUtf8(e.what());
             }
         }
     }
@@ -233,6 +237,33 @@ void TFormDBRecord::SetRecord(TXDBRecord* pRecord)
         throw EInvalidGraphic(QStringLiteral("Domanda %1: %2").arg(r.nId).arg(pictureError).toStdString());
 }
 
+void TFormDBRecord::SetPictureCache(TPictureCache* pCache)
+{
+    m_pPictures = pCache;
+}
+
+TCardPicture TFormDBRecord::CardPicture(const TDBRecord& Record)
+{
+    if (m_pPictures)
+        if (const TCardPicture* pKept = m_pPictures->Find(&Record))
+            return *pKept;
+    TCardPicture picture;
+    try
+    {
+        // Only what the area shows is decoded; the zoom decodes the whole picture when asked.
+        picture.Pixmap = JpegToPixmapTopLeft(Record.ImageData, static_cast<std::size_t>(Record.nImageSize),
+                                             Image->width(), Image->height());
+    }
+    catch (const EInvalidGraphic& e)
+    {
+        // Kept too: a broken picture is not decoded again on every move either.
+        picture.Error = QString::fromUtf8(e.what());
+    }
+    if (m_pPictures)
+        m_pPictures->Add(&Record, picture);
+    return picture;
+}
+
 void TFormDBRecord::ClearRecord()
 {
     m_pRecord = nullptr; // first: the unticking below then reports nothing
@@ -240,7 +271,7 @@ void TFormDBRecord::ClearRecord()
     for (QLabel* pLabel : {LabelId, LabelOrgId})
         pLabel->clear();
     for (QTextEdit* pMemo : {MemoQuestion, MemoAnswer1, MemoAnswer2, MemoAnswer3})
-        pMemo->clear();
+        pMemo->document()->clear();
     SetMemoColor(MemoQuestion, clInfoBk());
     for (QTextEdit* pMemo : {MemoAnswer1, MemoAnswer2, MemoAnswer3})
         SetMemoColor(pMemo, QColor(clCream));

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "TPictureCache.h"
 #include "bank/commdefs.h"
 
 #include <QFrame>
@@ -43,6 +44,8 @@ public:
     void ZoomPicture();
     /// The key that opens and closes the enlarged picture.
     static constexpr int ZOOMKEY = Qt::Key_Z;
+    /// Pictures shared with the other cards, kept by the main window; null: decode each time.
+    void SetPictureCache(TPictureCache* pCache);
 
     // Event handlers.
     void FormCreate();
@@ -94,4 +97,8 @@ private:
     QCheckBox* MakeCheckBox(const QString& Name, int nTop);
     /// Names the card and its boxes after what they show now, for screen readers.
     void UpdateAccessibleTexts(bool bMarked);
+    /// The record's picture, from the cache when it was decoded before.
+    TCardPicture CardPicture(const TDBRecord& Record);
+
+    TPictureCache* m_pPictures = nullptr;
 };

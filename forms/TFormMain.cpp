@@ -8,6 +8,7 @@
 #include "TFormHelp.h"
 #include "TFormTopicResults.h"
 #include "TFormUtils.h"
+#include "TLoadProgress.h"
 #include "bank/TDataBanker.h"
 #include "bank/TTopicResults.h"
 #include "bank/Utils.h"
@@ -485,11 +486,12 @@ bool TFormMain::LoadDatabase(const std::filesystem::path& FileName)
     // The next open starts where this one was found.
     OpenDBDialog.InitialDir = QFileInfo(FromPath(FileName)).absolutePath();
     // A large bank takes a moment to read: say so with the cursor, restored however the load ends.
-    QApplication::setOverrideCursor(Qt::WaitCursor);
-    bool bLoaded = false;
+    // The busy cursor, not the wait cursor: the progress dialog's Cancel stays clickable.
+    QApplication::setOverrideCursor(Qt::BusyCursor);
+    TLoadProgress::TResult result = TLoadProgress::TResult::Rejected;
     try
     {
-        bLoaded = DataBanker->Load(FileName);
+        result = TLoadProgress::Run(*DataBanker, FileName, this);
     }
     catch (...)
     {
@@ -497,7 +499,10 @@ bool TFormMain::LoadDatabase(const std::filesystem::path& FileName)
         throw;
     }
     QApplication::restoreOverrideCursor();
-    if (!bLoaded)
+    // A cancelled load ends as a rejected one, without a message the candidate did not ask for.
+    if (result == TLoadProgress::TResult::Cancelled)
+        return false;
+    if (result == TLoadProgress::TResult::Rejected)
     {
         ShowError(100);
         return false;
@@ -699,6 +704,7 @@ void TFormMain::FreeQuizItems()
         delete pItem;
     m_pSelRecords.clear();
     m_ReportedPictures.clear();
+    m_Pictures.Clear();
     // The results by topic belong to the quiz that is gone.
     if (FormTopicResults)
         FormTopicResults->ClearResults();
@@ -718,6 +724,7 @@ void TFormMain::CreateCards()
         pCard->hide();
         pCard->setGeometry(0, i * CARDSTEP + CARDTOP, CARDWIDTH, CARDHEIGHT);
         pCard->setFixedSize(CARDWIDTH, CARDHEIGHT);
+        pCard->SetPictureCache(&m_Pictures);
         m_pPagedRecords.push_back(pCard);
     }
 }

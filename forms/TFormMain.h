@@ -1,6 +1,7 @@
 #pragma once
 
 #include "TAnswerClickedEvent.h"
+#include "TPictureCache.h"
 #include "bank/TQuizRules.h"
 #include "bank/commdefs.h"
 #include "platform/gui/Dialogs.h"
@@ -155,6 +156,8 @@ public:
     int m_nRecords = 0;
     int m_nFirstIndex = 0;
     TVecPtrFormDBRecords m_pPagedRecords;
+    /// The pictures the cards decoded in this quiz, so that paging back decodes nothing.
+    TPictureCache m_Pictures;
 
     /// The folder the open dialog starts in before the first open: the bundled sample bank's.
     static QString SampleFolder();

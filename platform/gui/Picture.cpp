@@ -30,3 +30,15 @@ QImage JpegToImageTopLeft(const uint8_t* Data, std::size_t Size, int nAreaWidth,
 {
     return ToImage(DecodeJpegTopLeft(Data, Size, nAreaWidth, nAreaHeight));
 }
+
+QPixmap JpegToPixmapTopLeft(const uint8_t* Data, std::size_t Size, int nAreaWidth, int nAreaHeight)
+{
+    const TDecodedImage decoded = DecodeJpegTopLeft(Data, Size, nAreaWidth, nAreaHeight);
+    // The decoder's buffer is read in place, not copied into an RGB888 image first.
+    const QImage rows(decoded.Rgb.data(), decoded.nWidth, decoded.nHeight, static_cast<qsizetype>(decoded.nWidth) * 3,
+                      QImage::Format_RGB888);
+    QImage image = rows.convertToFormat(QImage::Format_RGB32);
+    if (image.isNull())
+        throw std::bad_alloc();
+    return QPixmap::fromImage(std::move(image));
+}

@@ -3,6 +3,7 @@
 #include "support/DbFixture.h"
 
 #include <atomic>
+#include <cstring>
 #include <fcntl.h>
 #include <fstream>
 #include <gtest/gtest.h>
@@ -233,4 +234,78 @@ TEST(DataBankerLoad, FileNamesAreNotSqueezedThroughTheCodePage)
     TDataBanker bank;
     EXPECT_TRUE(bank.Load(ThreeTopicDb(2).Write(path)));
     EXPECT_EQ(bank.GetRecordCount(), 2);
+}
+
+TEST(DataBankerLoad, ALoadInPiecesGivesTheBankOfALoadInOnePiece)
+{
+    TTempDir dir;
+    TFixtureDb db = ThreeTopicDb(5);
+    SetPicture(db.Questions[1]);
+    db.Questions[3].Question = u"Il sorpasso è vietato in curva";
+    db.Questions[4].Answers[2] = u"Sì, in curva";
+    db.nRecords = 6; // the file holds five and a half
+    std::string bytes = db.Bytes() + std::string(sizeof(TDBRecord) / 2, '\x7f');
+    const auto path = WriteBytes(dir / "p.db", bytes);
+
+    TDataBanker whole;
+    ASSERT_TRUE(whole.Load(path));
+    ASSERT_EQ(whole.GetRecordCount(), 5);
+    TVecStrings wholeTopics;
+    whole.GetTopics(wholeTopics);
+    auto found = [](const TDataBanker& Bank)
+    {
+        TVecInt out;
+        Bank.FindInQuestions("CURVA", out, false);
+        Bank.FindInAnswers("curva", out, false);
+        Bank.FindInQuestions("Domanda", out, true);
+        return out;
+    };
+
+    // Pieces that end inside a record, on a record's end, and one byte past it.
+    for (std::size_t nPiece : {std::size_t(1000), sizeof(TDBRecord), sizeof(TDBRecord) + 1, std::size_t(1) << 20})
+    {
+        TDataBanker pieces;
+        ASSERT_TRUE(pieces.BeginLoad(path));
+        EXPECT_EQ(pieces.BytesToLoad(), 5 * sizeof(TDBRecord)) << "bounded by the file: room for five whole records";
+        int nSteps = 0;
+        while (!pieces.ContinueLoad(nPiece))
+        {
+            ++nSteps;
+            // Nothing of the file is in the bank until the load is complete.
+            ASSERT_TRUE(pieces.IsLoading());
+            EXPECT_EQ(pieces.GetRecordCount(), 0);
+            EXPECT_FALSE(pieces.HasTopics());
+            EXPECT_LE(pieces.LoadedBytes(), pieces.BytesToLoad());
+        }
+        EXPECT_FALSE(pieces.IsLoading());
+        EXPECT_GE(nSteps, static_cast<int>(5 * sizeof(TDBRecord) / nPiece) - 1) << "piece " << nPiece;
+        ASSERT_EQ(pieces.GetRecordCount(), whole.GetRecordCount()) << "piece " << nPiece;
+        EXPECT_EQ(std::memcmp(pieces.GetRecords().data(), whole.GetRecords().data(), 5 * sizeof(TDBRecord)), 0);
+        TVecStrings topics;
+        pieces.GetTopics(topics);
+        EXPECT_EQ(topics, wholeTopics);
+        EXPECT_EQ(found(pieces), found(whole)) << "piece " << nPiece;
+    }
+}
+
+TEST(DataBankerLoad, ClearAbandonsALoadInPieces)
+{
+    TTempDir dir;
+    TDataBanker bank;
+    const auto first = ThreeTopicDb(2).Write(dir / "a.db");
+    const auto second = ThreeTopicDb(4).Write(dir / "b.db");
+    ASSERT_TRUE(bank.Load(first));
+    ASSERT_TRUE(bank.BeginLoad(second));
+    EXPECT_EQ(bank.GetRecordCount(), 0) << "a load starts from an empty bank";
+    EXPECT_FALSE(bank.ContinueLoad(sizeof(TDBRecord)));
+    EXPECT_EQ(bank.LoadedBytes(), sizeof(TDBRecord));
+    bank.Clear();
+    EXPECT_FALSE(bank.IsLoading());
+    EXPECT_TRUE(bank.ContinueLoad(sizeof(TDBRecord))) << "nothing is left to read";
+    EXPECT_EQ(bank.GetRecordCount(), 0);
+    EXPECT_FALSE(bank.HasTopics());
+    EXPECT_EQ(bank.BytesToLoad(), 0u);
+    TVecInt found;
+    bank.FindInQuestions("Domanda", found, false);
+    EXPECT_TRUE(found.empty());
 }

@@ -2,6 +2,7 @@
 #include "support/DbFixture.h"
 
 #include <gtest/gtest.h>
+#include <random>
 
 namespace
 {
@@ -91,10 +92,10 @@ TEST_F(DataBankerQuery, KeywordCaseMattersOnlyWhenAskedFor)
     EXPECT_EQ(Questions("SEGNALE"), (TVecInt{0, 1}));
     EXPECT_EQ(Questions("SEGNALE", true), TVecInt{});
     EXPECT_EQ(Questions("segnale", true), (TVecInt{0}));
-    EXPECT_EQ(Questions("egna"), (TVecInt{0, 1})); // inside a longer word
-    EXPECT_EQ(Questions("pericolo \xE8"), (TVecInt{3}));  // accented capital against small letter
-    EXPECT_EQ(Questions("\x9C"), (TVecInt{4}));           // œ finds Œ
-    EXPECT_EQ(Questions(" segnale"), (TVecInt{0}));       // blanks are part of the keyword
+    EXPECT_EQ(Questions("egna"), (TVecInt{0, 1}));       // inside a longer word
+    EXPECT_EQ(Questions("pericolo \xE8"), (TVecInt{3})); // accented capital against small letter
+    EXPECT_EQ(Questions("\x9C"), (TVecInt{4}));          // œ finds Œ
+    EXPECT_EQ(Questions(" segnale"), (TVecInt{0}));      // blanks are part of the keyword
     EXPECT_EQ(Questions("segnale "), (TVecInt{0, 1}));
     EXPECT_EQ(Questions(""), TVecInt{});
     EXPECT_EQ(Answers(""), TVecInt{});
@@ -146,4 +147,91 @@ TEST_F(DataBankerQuery, AKeywordOutsideTheCodePageFindsOnlyItselfNotEveryQuestio
     m_Bank.FindInAnswersUtf16(u"", out);
     EXPECT_TRUE(out.empty());
     EXPECT_EQ(Utf16LowerCase(u"\u0416\u00C8A\U0001F600"), u"\u0436\u00E8a\U0001F600");
+}
+
+namespace
+{
+
+// The search as it was written first, field by field, kept here as the reference: each field
+// converted, lowered when asked, and searched on its own.
+bool FieldHolds(const std::u16string& Field, const AnsiString& Keyword, bool bCase)
+{
+    if (Keyword.empty())
+        return false;
+    AnsiString text = Utf16ToAnsi(Field, '\x81');
+    AnsiString key = Keyword;
+    if (!bCase)
+    {
+        text = AnsiLowerCase(text);
+        key = AnsiLowerCase(key);
+    }
+    return text.find(key) != AnsiString::npos;
+}
+
+TVecInt ReferenceFind(const TFixtureDb& Db, bool bAnswers, const AnsiString& Keyword, bool bCase)
+{
+    TVecInt out;
+    for (size_t i = 0; i < Db.Questions.size(); ++i)
+    {
+        const TFixtureQuestion& q = Db.Questions[i];
+        bool bHit = bAnswers ? false : FieldHolds(q.Question, Keyword, bCase);
+        for (int k = 0; bAnswers && k < 3 && !bHit; ++k)
+            bHit = FieldHolds(q.Answers[k], Keyword, bCase);
+        if (bHit)
+            out.push_back(static_cast<int>(i));
+    }
+    return out;
+}
+
+} // namespace
+
+TEST_F(DataBankerQuery, OneScanFindsWhatTheFieldByFieldSearchFinds)
+{
+    // Short texts over a few letters, so that keywords hit often, end fields and begin the next
+    // ones; capitals and accented letters to fold; a character outside the code page.
+    std::mt19937 random(20261215);
+    const std::u16string alphabet = u"abcAB àÀ?Ω";
+    auto randomText = [&](int nMaxLength)
+    {
+        std::u16string text(std::uniform_int_distribution<int>(0, nMaxLength)(random), u' ');
+        for (char16_t& c : text)
+            c = alphabet[std::uniform_int_distribution<size_t>(0, alphabet.size() - 1)(random)];
+        return text;
+    };
+    TFixtureDb db;
+    for (int i = 0; i < 60; ++i)
+    {
+        TFixtureQuestion q = Q(i + 1, randomText(12));
+        for (std::u16string& a : q.Answers)
+            a = randomText(6);
+        db.Questions.push_back(q);
+    }
+    db.Questions[7].Question = std::u16string(DBTEXTLENGTH, u'b'); // a field with no NUL after it
+    Load(db);
+
+    std::vector<AnsiString> keywords = {"a", "A", "ab", "\xe0", "?", "\x81", "bb", std::string("a\0a", 3), "abcabc"};
+    // A keyword made of the end of one field and the start of the next must only find a
+    // record where it lies inside one field.
+    for (int i = 0; i + 1 < 60; i += 3)
+    {
+        const AnsiString question = Utf16ToAnsi(db.Questions[i].Question);
+        const AnsiString nextQuestion = Utf16ToAnsi(db.Questions[i + 1].Question);
+        const AnsiString a1 = Utf16ToAnsi(db.Questions[i].Answers[0]);
+        const AnsiString a2 = Utf16ToAnsi(db.Questions[i].Answers[1]);
+        if (!question.empty() && !nextQuestion.empty())
+            keywords.push_back(question.substr(question.size() - 1) + nextQuestion.substr(0, 2));
+        if (!a1.empty() && !a2.empty())
+            keywords.push_back(a1.substr(a1.size() > 2 ? a1.size() - 2 : 0) + a2.substr(0, 1));
+    }
+    for (int n = 0; n < 40; ++n)
+        keywords.push_back(Utf16ToAnsi(randomText(3)));
+
+    for (const AnsiString& keyword : keywords)
+        for (bool bCase : {false, true})
+        {
+            EXPECT_EQ(Questions(keyword, bCase), ReferenceFind(db, false, keyword, bCase))
+                << "questions, keyword \"" << AnsiToUtf8(keyword) << "\", case " << bCase;
+            EXPECT_EQ(Answers(keyword, bCase), ReferenceFind(db, true, keyword, bCase))
+                << "answers, keyword \"" << AnsiToUtf8(keyword) << "\", case " << bCase;
+        }
 }

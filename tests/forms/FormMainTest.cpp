@@ -3,6 +3,7 @@
 #include "forms/TDlgSetup.h"
 #include "forms/TFormDBRecord.h"
 #include "forms/TFormMain.h"
+#include "forms/TLoadProgress.h"
 #include "platform/gui/Conversions.h"
 #include "support/DbFixture.h"
 
@@ -14,10 +15,15 @@
 #include <QFileInfo>
 #include <QLabel>
 #include <QMenu>
+#include <QProgressDialog>
+#include <QPushButton>
 #include <QScrollBar>
+#include <QTest>
 #include <QTimer>
 #include <QToolButton>
+#include <cstring>
 #include <gtest/gtest.h>
+#include <optional>
 
 #include <filesystem>
 #include <string>
@@ -242,4 +248,130 @@ TEST(FormMain, SavingAnEmptyErrorListReportsIt)
     t.pMain->FileSaveErrorList->trigger();
     EXPECT_EQ(t.Boxes.Texts(), std::vector<QString>{ERROR130});
     EXPECT_TRUE(t.Files.Requests.empty());
+}
+
+namespace
+{
+
+// Loads in small pieces, with the progress dialog at once, for the length of a test.
+class TSlowLoads
+{
+public:
+    TSlowLoads() { TLoadProgress::SetPace(sizeof(TDBRecord) + 7, 0); }
+    ~TSlowLoads()
+    {
+        TLoadProgress::SetPace(0, -1);
+        TLoadProgress::SetStepHook({});
+    }
+};
+
+// What the window shows and holds after an open that did not succeed.
+struct TAfterOpen
+{
+    int nRecords;
+    bool bTopics;
+    int nTopicEntries;
+    bool bQuiz;
+    bool bScrollerHidden;
+    bool bCommands;
+    QString Status;
+    QString Info;
+    int nVisibleCards;
+    int nKeptPictures;
+
+    explicit TAfterOpen(const TFormMain& m)
+        : nRecords(DataBanker->GetRecordCount()), bTopics(DataBanker->HasTopics()),
+          nTopicEntries(DlgSetup->ComboBoxTopicId->count()), bQuiz(!m.m_pSelRecords.empty()),
+          bScrollerHidden(m.PanelScroller->isHidden()), bCommands(CommandsEnabled(m)), Status(m.StatusPanel->text()),
+          Info(m.LabelInfo->text()), nVisibleCards(0), nKeptPictures(m.m_Pictures.Count())
+    {
+        for (const TFormDBRecord* pCard : m.m_pPagedRecords)
+            nVisibleCards += pCard->isVisible() ? 1 : 0;
+    }
+    bool operator==(const TAfterOpen&) const = default;
+};
+
+} // namespace
+
+TEST(FormMain, CancellingALoadPartWayLeavesTheWindowAsAFailedOpenDoes)
+{
+    TSlowLoads slow;
+    TFixtureDb good = TopicBank(12);
+    SetPicture(good.Questions[2]);
+    TFixtureDb bad = TopicBank(3);
+    bad.Signature = u"Some other file";
+
+    // The reference: a good database, then a file that is not one.
+    std::optional<TAfterOpen> rejected;
+    {
+        TMainWindowTest t;
+        t.pMain->show();
+        t.Open(good);
+        t.Open(bad, QStringLiteral("bad.db"));
+        EXPECT_EQ(t.Boxes.Texts(), std::vector<QString>{ERROR100});
+        rejected.emplace(*t.pMain);
+    }
+    EXPECT_EQ(rejected->nRecords, 0);
+    EXPECT_TRUE(rejected->bScrollerHidden);
+
+    TMainWindowTest t;
+    t.pMain->show();
+    t.Open(good);
+    t.Boxes.Boxes.clear();
+    int nSteps = 0;
+    QString label;
+    int nShownPercent = -1;
+    TLoadProgress::SetStepHook(
+        [&](QProgressDialog& Dialog)
+        {
+            if (++nSteps < 4)
+                return;
+            ASSERT_TRUE(Dialog.isVisible());
+            label = Dialog.labelText();
+            nShownPercent = Dialog.value();
+            QPushButton* pCancel = Dialog.findChild<QPushButton*>();
+            ASSERT_NE(pCancel, nullptr);
+            EXPECT_EQ(pCancel->text(), QStringLiteral("Annulla"));
+            QTest::mouseClick(pCancel, Qt::LeftButton);
+        });
+    t.Open(TopicBank(40), QStringLiteral("grande.db"));
+    EXPECT_EQ(nSteps, 4) << "the load stops at the Cancel";
+    EXPECT_TRUE(label.contains(QStringLiteral("grande.db"))) << label.toStdString();
+    EXPECT_GT(nShownPercent, 0);
+    EXPECT_LT(nShownPercent, 100);
+    EXPECT_TRUE(t.Boxes.Texts().empty()) << "a cancel is no error";
+    EXPECT_FALSE(DataBanker->IsLoading());
+    EXPECT_EQ(TAfterOpen(*t.pMain), *rejected);
+
+    // Commands that need records say that there are none, as after the failed open.
+    t.pMain->NewQuiz->trigger();
+    EXPECT_EQ(t.Boxes.Texts(), std::vector<QString>{ERROR110});
+}
+
+TEST(FormMain, ALoadInPiecesThroughTheWindowHoldsWhatALoadInOnePieceHolds)
+{
+    TSlowLoads slow;
+    int nSteps = 0;
+    TLoadProgress::SetStepHook([&](QProgressDialog&) { ++nSteps; });
+    TMainWindowTest t;
+    TFixtureDb db = TopicBank(9);
+    SetPicture(db.Questions[4]);
+    t.Open(db);
+    EXPECT_GE(nSteps, 8);
+    ASSERT_EQ(DataBanker->GetRecordCount(), 9);
+
+    TDataBanker whole;
+    ASSERT_TRUE(whole.Load(t.PathOf(QStringLiteral("bank.db")).toStdString()));
+    EXPECT_EQ(std::memcmp(DataBanker->GetRecords().data(), whole.GetRecords().data(), 9 * sizeof(TDBRecord)), 0);
+    TVecStrings topics, wholeTopics;
+    DataBanker->GetTopics(topics);
+    whole.GetTopics(wholeTopics);
+    EXPECT_EQ(topics, wholeTopics);
+    TVecInt found, wholeFound;
+    DataBanker->FindInAnswers("risposta 7", found, false);
+    whole.FindInAnswers("risposta 7", wholeFound, false);
+    EXPECT_EQ(found, wholeFound);
+    EXPECT_EQ(found.size(), 1u);
+    EXPECT_EQ(t.pMain->StatusPanel->text(), QStringLiteral(" Database loaded, 9 records."));
+    EXPECT_EQ(t.pMain->m_pSelRecords.size(), 9u);
 }

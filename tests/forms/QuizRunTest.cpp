@@ -757,6 +757,34 @@ TEST_F(QuizRun, BrokenPicturesNeverStopThePage)
     EXPECT_EQ(t.Boxes.Boxes.size(), 1u);
 }
 
+TEST_F(QuizRun, PagingBackToPicturesAlreadySeenDecodesNothingUntilTheNextQuiz)
+{
+    TFixtureDb db = Bank(12);
+    for (TFixtureQuestion& q : db.Questions)
+        SetPicture(q);
+    t.Open(db);
+    Compose(1, QStringLiteral("12"));
+    // A decoded picture is a new pixmap; one shown again from what was kept has the same key.
+    auto key = [&](int nCard) { return Card(nCard)->Image->pixmap().cacheKey(); };
+    const qint64 nSecond = key(1);
+    ASSERT_FALSE(Card(1)->Image->pixmap().isNull());
+    EXPECT_EQ(m.m_Pictures.Count(), 10);
+    m.ScrollDown();
+    EXPECT_EQ(key(0), nSecond) << "the second question's picture, now on the first card";
+    EXPECT_EQ(m.m_Pictures.Count(), 11);
+    m.ScrollUp();
+    EXPECT_EQ(key(1), nSecond);
+    EXPECT_EQ(m.m_Pictures.Count(), 11);
+
+    // A new quiz, and a new database, start with nothing kept.
+    Compose(1, QStringLiteral("12"));
+    EXPECT_NE(key(1), nSecond);
+    const qint64 nAgain = key(1);
+    t.Open(db, QStringLiteral("again.db"));
+    EXPECT_NE(key(1), nAgain);
+    EXPECT_EQ(m.m_Pictures.Count(), 10);
+}
+
 TEST_F(QuizRun, KeysOneToThreeAnswerTheFocusedCardAsAClickWould)
 {
     t.Open(Bank(20));

@@ -111,3 +111,10 @@ std::vector<uint8_t> TinyJpeg()
 {
     return EncodeJpeg(std::vector<uint8_t>(8 * 8 * 3, 128), 8, 8, 3);
 }
+
+void SetPicture(TFixtureQuestion& Question, std::vector<uint8_t> Jpeg)
+{
+    Question.bHasImage = 1;
+    Question.nImageSize = static_cast<int32_t>(Jpeg.size());
+    Question.Image = std::move(Jpeg);
+}

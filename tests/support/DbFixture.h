@@ -56,3 +56,6 @@ private:
 
 /// A small valid JPEG (a grey 8x8 picture), for records with a picture.
 std::vector<uint8_t> TinyJpeg();
+
+/// Gives Question a picture: the flag, the bytes and their size.
+void SetPicture(TFixtureQuestion& Question, std::vector<uint8_t> Jpeg = TinyJpeg());
