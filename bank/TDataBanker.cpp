@@ -1,5 +1,6 @@
 #include "TDataBanker.h"
 
+#include "TDbFileReader.h"
 #include "Utils.h"
 #include "platform/core/Assert.h"
 #include "platform/core/Exceptions.h"
@@ -24,11 +25,6 @@ namespace
 
 constexpr char UNMAPPEDSEARCHBYTE = '\x81';
 constexpr int SEARCHFIELDS = 4; // the question and answers 1-3
-
-struct TFileCloser
-{
-    void operator()(std::FILE* f) const { std::fclose(f); }
-};
 
 std::string FileErrorText(const std::filesystem::path& FileName, int nErrno)
 {
@@ -75,7 +71,7 @@ constexpr std::size_t READPIECEBYTES = std::size_t(1) << 20;
 struct TDataBanker::TPendingLoad
 {
     std::filesystem::path FileName;
-    std::unique_ptr<std::FILE, TFileCloser> File;
+    std::unique_ptr<TDbFileReader> Reader; // the open file, positioned after the header
     TVecStrings Topics;
     TVecDBRecords Records; // room for every record the file can hold, filled piece by piece
     std::uint64_t nBytesRead = 0;
@@ -101,21 +97,18 @@ bool TDataBanker::BeginLoad(const std::filesystem::path& FileName)
 {
     Clear();
 
-    // Opening a pipe or a device would block or read forever; only regular files are databases.
-    std::error_code ec;
-    const auto status = std::filesystem::status(FileName, ec);
-    if (!ec && std::filesystem::exists(status) && !std::filesystem::is_regular_file(status))
-        throw EFileError(FileErrorText(FileName, EINVAL));
-
-    std::unique_ptr<std::FILE, TFileCloser> file(std::fopen(FileName.c_str(), "rb"));
-    if (!file)
-        throw EFileError(FileErrorText(FileName, errno));
-
-    auto header = std::make_unique<TDBHeader>();
-    std::memset(header.get(), 0, sizeof(TDBHeader));
-    const size_t nHeaderRead = std::fread(header.get(), 1, sizeof(TDBHeader), file.get());
-    if (nHeaderRead < sizeof(TDBHeader) && std::ferror(file.get()))
-        throw EFileError(FileErrorText(FileName, errno ? errno : EIO));
+    // The shared reader opens without blocking and refuses pipes and devices once open, so no
+    // swap between a check and the open can hang the window.
+    std::unique_ptr<TDbFileReader> reader;
+    try
+    {
+        reader = std::make_unique<TDbFileReader>(FileName);
+    }
+    catch (const EReadError& e)
+    {
+        throw EFileError(FileErrorText(FileName, e.Errno()));
+    }
+    const TDBHeader* header = &reader->Header();
 
     const AnsiString signature = Utf16ToAnsi(DBFieldText(header->wszSignature, DBSIGNATURELENGTH));
     if (!AnsiSameText(signature, DBSIGNATURE))
@@ -128,12 +121,8 @@ bool TDataBanker::BeginLoad(const std::filesystem::path& FileName)
     for (int k = 0; k < nTopics; ++k)
         pending->Topics.push_back(Utf16ToAnsi(DBFieldText(header->wszTopicNames[k])));
 
-    // Never trust nRecords for the allocation: the file's size bounds what can be read.
-    uintmax_t nFileSize = std::filesystem::file_size(FileName, ec);
-    int64_t nWanted = std::max<int32_t>(header->nRecords, 0);
-    if (!ec)
-        nWanted =
-            std::min<int64_t>(nWanted, nFileSize > DBHEADERSIZE ? (nFileSize - DBHEADERSIZE) / sizeof(TDBRecord) : 0);
+    // Never trust nRecords for the allocation: the open file's size bounds what can be read.
+    const int64_t nWanted = reader->LoadedRecords();
     for (int c = 0; c < 256; ++c)
         pending->LowerOf[c] = AnsiLowerChar(static_cast<unsigned char>(c));
     try
@@ -147,7 +136,7 @@ bool TDataBanker::BeginLoad(const std::filesystem::path& FileName)
     {
         throw EFileError(FileErrorText(FileName, ENOMEM));
     }
-    pending->File = std::move(file);
+    pending->Reader = std::move(reader);
     m_pPending = std::move(pending);
     return true;
 }
@@ -166,8 +155,8 @@ bool TDataBanker::ContinueLoad(std::size_t nMaxBytes)
         while (nLeft > 0 && !bEnd)
         {
             const auto nAsk = static_cast<std::size_t>(std::min<std::uint64_t>(nLeft, READPIECEBYTES));
-            const std::size_t nGot = std::fread(pBytes + p.nBytesRead, 1, nAsk, p.File.get());
-            if (nGot < nAsk && std::ferror(p.File.get()))
+            const std::size_t nGot = std::fread(pBytes + p.nBytesRead, 1, nAsk, p.Reader->File());
+            if (nGot < nAsk && std::ferror(p.Reader->File()))
                 throw EFileError(FileErrorText(p.FileName, errno ? errno : EIO));
             p.nBytesRead += nGot;
             nLeft -= nGot;

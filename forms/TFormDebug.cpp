@@ -1,6 +1,6 @@
 #include "TFormDebug.h"
 
-#include "platform/core/Exceptions.h"
+#include "TFormUtils.h"
 #include "platform/gui/ExceptionGuard.h"
 #include "platform/gui/Fonts.h"
 #include "platform/gui/RtfWriter.h"
@@ -10,7 +10,6 @@
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
-#include <QSaveFile>
 #include <QStatusBar>
 #include <QTextEdit>
 
@@ -21,11 +20,6 @@ namespace
 
 constexpr int CLIENTWIDTH = 419;
 constexpr int CLIENTHEIGHT = 402;
-
-[[noreturn]] void ThrowWriteError(const QString& FileName, const QString& Reason)
-{
-    throw EFileError(QStringLiteral("Impossibile scrivere il file \"%1\": %2").arg(FileName, Reason).toStdString());
-}
 
 } // namespace
 
@@ -122,13 +116,7 @@ void TFormDebug::FileSaveAsClick()
     const std::optional<QString> fileName = PromptForFileName(SaveDialog);
     if (!fileName)
         return;
-    const QByteArray rtf = DocumentToRtf(*RichEdit->document());
-    // Written beside the target and renamed over it: a failed write leaves an earlier file whole.
-    QSaveFile file(*fileName);
-    if (!file.open(QIODevice::WriteOnly))
-        ThrowWriteError(*fileName, file.errorString());
-    if (file.write(rtf) != rtf.size() || !file.commit())
-        ThrowWriteError(*fileName, file.errorString());
+    TFormUtils::SaveFile(*fileName, DocumentToRtf(*RichEdit->document()));
 }
 
 void TFormDebug::ActionsClearClick()

@@ -35,7 +35,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenuBar>
-#include <QSaveFile>
 #include <QScreen>
 #include <QScrollBar>
 #include <QStatusBar>
@@ -1105,17 +1104,7 @@ void TFormMain::SaveErrorList()
     const std::optional<QString> fileName = PromptForFileName(SaveErrorListDialog);
     if (!fileName)
         return;
-    // Written beside the target and renamed over it: a failed write leaves an earlier file whole.
-    QSaveFile file(*fileName);
-    if (!file.open(QIODevice::WriteOnly))
-        throw EFileError(QStringLiteral("Impossibile scrivere il file \"%1\": %2")
-                             .arg(*fileName, file.errorString())
-                             .toStdString());
-    const QByteArray bytes = QByteArray::fromStdString(m_ErrorList.FileBytes());
-    if (file.write(bytes) != bytes.size() || !file.commit())
-        throw EFileError(QStringLiteral("Impossibile scrivere il file \"%1\": %2")
-                             .arg(*fileName, file.errorString())
-                             .toStdString());
+    TFormUtils::SaveFile(*fileName, QByteArray::fromStdString(m_ErrorList.FileBytes()));
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -1,8 +1,11 @@
 #include "TFormUtils.h"
 
 #include "bank/commdefs.h"
+#include "platform/core/AtomicFile.h"
+#include "platform/core/Exceptions.h"
 #include "platform/gui/Conversions.h"
 
+#include <QFile>
 #include <QFrame>
 #include <QGuiApplication>
 #include <QKeyEvent>
@@ -48,4 +51,19 @@ void TFormUtils::CenterOnScreen(QWidget* pWindow)
 QString TFormUtils::FieldText(const char16_t* pField)
 {
     return FromUtf16(DBFieldText(pField));
+}
+
+void TFormUtils::SaveFile(const QString& FileName, const QByteArray& Bytes)
+{
+    try
+    {
+        WriteFileAtomically(QFile::encodeName(FileName).toStdString(),
+                            std::string_view(Bytes.constData(), static_cast<std::size_t>(Bytes.size())));
+    }
+    catch (const EWriteError& e)
+    {
+        throw EFileError(QStringLiteral("Impossibile scrivere il file \"%1\": %2")
+                             .arg(FileName, QString::fromStdString(e.Reason()))
+                             .toStdString());
+    }
 }

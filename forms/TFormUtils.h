@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArray>
 #include <QString>
 
 class QFrame;
@@ -22,6 +23,10 @@ public:
     /// Names and places a widget.
     static void NameAndPlace(QWidget* pWidget, const char* szName, const QString& AccessibleName, int nLeft, int nTop,
                              int nWidth, int nHeight);
+
+    /// Replaces FileName's content with Bytes as a whole: on any failure the earlier file stays as
+    /// it was and EFileError says, in the user's words, which file and why.
+    static void SaveFile(const QString& FileName, const QByteArray& Bytes);
 
     /// True for the main Return key and the keypad's Enter.
     static bool IsEnterKey(const QKeyEvent* pEvent);

@@ -29,6 +29,40 @@ public:
     using Exception::Exception;
 };
 
+/// A file that the system could not open, read or write: the message is "FILE: REASON", and the
+/// parts are kept for callers that word the message themselves. Errno is the system's error
+/// number (EINVAL for a file of the wrong kind, whose Reason says so).
+class ESystemFileError : public EFileError
+{
+public:
+    ESystemFileError(const std::string& FileName, const std::string& Reason, int nErrno)
+        : EFileError(FileName + ": " + Reason), m_FileName(FileName), m_Reason(Reason), m_nErrno(nErrno)
+    {
+    }
+    const std::string& FileName() const { return m_FileName; }
+    const std::string& Reason() const { return m_Reason; }
+    int Errno() const { return m_nErrno; }
+
+private:
+    std::string m_FileName;
+    std::string m_Reason;
+    int m_nErrno;
+};
+
+/// A file that could not be read.
+class EReadError : public ESystemFileError
+{
+public:
+    using ESystemFileError::ESystemFileError;
+};
+
+/// A file that could not be written; the earlier file, if any, is as it was.
+class EWriteError : public ESystemFileError
+{
+public:
+    using ESystemFileError::ESystemFileError;
+};
+
 /// Picture bytes that cannot be decoded.
 class EInvalidGraphic : public Exception
 {

@@ -2,9 +2,14 @@
 #include "platform/core/Exceptions.h"
 #include "support/DbFixture.h"
 
+#include <atomic>
 #include <cstring>
+#include <fcntl.h>
 #include <fstream>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <thread>
+#include <unistd.h>
 
 namespace
 {
@@ -175,6 +180,51 @@ TEST(DataBankerLoad, UnreadableFileRaisesAFileErrorAndLeavesTheBankEmpty)
     EXPECT_FALSE(bank.HasRecords());
     EXPECT_FALSE(bank.HasTopics());
     EXPECT_THROW(bank.Load(dir.Path()), EFileError); // a folder is not a database
+}
+
+// A pipe swapped in for the database while it is being opened must be refused, not waited on:
+// a pipe without a writer would block the window for ever. Load runs while another thread swaps
+// a database and a pipe in turn under the same name (by renaming hard links, so both stay
+// reachable) and keeps freeing any reader stuck on the pipe; a Load that opened the pipe shows
+// as a false result, the empty header it read.
+TEST(DataBankerLoad, APipeSwappedInWhileOpeningIsRefusedNotWaitedOn)
+{
+    TTempDir dir;
+    const std::filesystem::path path = dir / "bank.db";
+    const std::filesystem::path db = ThreeTopicDb(0).Write(dir / "db");
+    const std::filesystem::path pipe = dir / "pipe";
+    ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+    const std::filesystem::path next = dir / "next";
+    std::atomic<bool> bDone = false;
+    std::thread swapper(
+        [&]
+        {
+            for (bool bPipe = false; !bDone; bPipe = !bPipe)
+            {
+                if (::link((bPipe ? pipe : db).c_str(), next.c_str()) == 0)
+                    ::rename(next.c_str(), path.c_str());
+                if (const int nFd = ::open(pipe.c_str(), O_WRONLY | O_NONBLOCK); nFd >= 0)
+                    ::close(nFd);
+            }
+        });
+    int nLoaded = 0, nRefused = 0, nPipeRead = 0;
+    for (int i = 0; i < 20000; ++i)
+    {
+        TDataBanker bank;
+        try
+        {
+            (bank.Load(path) ? nLoaded : nPipeRead)++;
+        }
+        catch (const EFileError&)
+        {
+            ++nRefused;
+        }
+    }
+    bDone = true;
+    swapper.join();
+    EXPECT_EQ(nPipeRead, 0) << nLoaded << " loaded, " << nRefused << " refused";
+    EXPECT_GT(nLoaded, 0);
+    EXPECT_GT(nRefused, 0);
 }
 
 TEST(DataBankerLoad, FileNamesAreNotSqueezedThroughTheCodePage)

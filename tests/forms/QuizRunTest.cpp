@@ -6,7 +6,9 @@
 #include "forms/TPictureZoom.h"
 #include "platform/gui/Clock.h"
 #include "platform/gui/Colors.h"
+#include "platform/core/AtomicFile.h"
 #include "support/DbFixture.h"
+#include "support/FullDisk.h"
 #include "support/JpegWriter.h"
 
 #include <QAction>
@@ -21,8 +23,11 @@
 #include <QTextEdit>
 #include <QTimer>
 #include <QWheelEvent>
+#include <cerrno>
+#include <cstring>
 #include <functional>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 namespace
 {
@@ -641,6 +646,48 @@ TEST_F(QuizRun, SavingWhereNoFileCanBeWrittenReportsTheFileError)
     ASSERT_EQ(t.Boxes.Boxes.size(), 1u);
     EXPECT_EQ(t.Boxes.Boxes[0].Icon, TMsgIcon::Error);
     EXPECT_TRUE(t.Boxes.Boxes[0].Text.contains(QStringLiteral("errori.txt")));
+    EXPECT_EQ(m.m_ErrorList.size(), 12u);
+}
+
+// A full disk or a target that is no file: the earlier list (or the pipe) stays as it was and an
+// error box names the file and the reason.
+TEST_F(QuizRun, SavingOnAFullDiskOrOverAPipeKeepsWhatWasThereAndSaysWhy)
+{
+    t.Open(Bank(12));
+    Compose(1, QStringLiteral("12"));
+    m.QuizShowResults->trigger();
+
+    TFullDisk disk;
+    const std::filesystem::path earlier = disk / "errori.txt";
+    WriteFileAtomically(earlier, "4\r\n8\r\n");
+    const std::filesystem::path pipe = disk / "tubo";
+    ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+    disk.Fill();
+
+    const struct
+    {
+        std::filesystem::path Target;
+        QString Reason;
+    } cases[] = {
+        {earlier, QString::fromUtf8(std::strerror(ENOSPC))},
+        {pipe, QStringLiteral("not a regular file")},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.Target.string());
+        const QString name = QString::fromStdString(c.Target.string());
+        t.Boxes.Boxes.clear();
+        t.Files.Names.push_back(name);
+        m.FileSaveErrorList->trigger();
+        ASSERT_EQ(t.Boxes.Boxes.size(), 1u);
+        EXPECT_EQ(t.Boxes.Boxes[0].Icon, TMsgIcon::Error);
+        EXPECT_EQ(t.Boxes.Boxes[0].Text, QStringLiteral("Impossibile scrivere il file \"%1\": %2").arg(name, c.Reason));
+    }
+    QFile kept(QString::fromStdString(earlier.string()));
+    ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
+    EXPECT_EQ(kept.readAll(), QByteArray("4\r\n8\r\n"));
+    EXPECT_TRUE(std::filesystem::is_fifo(pipe));
+    EXPECT_EQ(disk.Names(), (std::vector<std::string>{"errori.txt", "tubo"}));
     EXPECT_EQ(m.m_ErrorList.size(), 12u);
 }
 

@@ -1,7 +1,7 @@
 #include "TBankChecker.h"
 
 #include "JsonText.h"
-#include "TDbFileReader.h"
+#include "bank/TDbFileReader.h"
 #include "platform/core/Exceptions.h"
 #include "platform/core/JpegDecoder.h"
 

@@ -1,13 +1,12 @@
 #include "TBankDumper.h"
 
 #include "JsonText.h"
-#include "TAtomicFile.h"
-#include "TDbFileReader.h"
+#include "bank/TDbFileReader.h"
+#include "platform/core/AtomicFile.h"
 #include "platform/core/Exceptions.h"
 #include "platform/core/JpegDecoder.h"
 
 #include <algorithm>
-#include <fstream>
 #include <set>
 #include <string>
 
@@ -46,11 +45,7 @@ std::string PictureName(int32_t nId, int64_t nIndex, const char* szExtension, st
 
 void WriteBytes(const std::filesystem::path& FileName, const uint8_t* pData, std::size_t nSize)
 {
-    std::ofstream file(FileName, std::ios::binary | std::ios::trunc);
-    file.write(reinterpret_cast<const char*>(pData), static_cast<std::streamsize>(nSize));
-    file.close();
-    if (!file)
-        throw EFileError(FileName.string() + ": cannot write");
+    WriteFileAtomically(FileName, std::string_view(reinterpret_cast<const char*>(pData), nSize));
 }
 
 void PrepareFolder(const std::filesystem::path& Folder)
@@ -189,7 +184,5 @@ void TBankDumper::Dump(const std::filesystem::path& FileName, const std::filesys
         json += ",\n    \"raw\": {" + raw + "\n    }";
     json += "\n}\n";
 
-    TAtomicFile file(Folder / "bank.json");
-    file.Write(json.data(), json.size());
-    file.Commit();
+    WriteFileAtomically(Folder / "bank.json", json);
 }

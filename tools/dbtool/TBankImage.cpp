@@ -1,7 +1,7 @@
 #include "TBankImage.h"
 
-#include "TAtomicFile.h"
 #include "platform/core/Assert.h"
+#include "platform/core/AtomicFile.h"
 
 #include <cstring>
 

@@ -13,9 +13,9 @@
 namespace
 {
 
-std::string ReadError(const std::filesystem::path& FileName, int nErrno)
+[[noreturn]] void ThrowReadError(const std::filesystem::path& FileName, int nErrno)
 {
-    return FileName.string() + ": " + std::generic_category().message(nErrno);
+    throw EReadError(FileName.string(), std::generic_category().message(nErrno), nErrno);
 }
 
 } // namespace
@@ -27,7 +27,7 @@ TDbFileReader::TDbFileReader(const std::filesystem::path& FileName)
     // Non-blocking, so that a pipe's name does not hang the open; it is refused just below.
     const int nFd = ::open(FileName.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
     if (nFd < 0)
-        throw EFileError(ReadError(FileName, errno));
+        ThrowReadError(FileName, errno);
     // The size comes from the open file itself, so it describes what we read.
     struct stat st = {};
     const bool bStat = fstat(nFd, &st) == 0;
@@ -35,20 +35,22 @@ TDbFileReader::TDbFileReader(const std::filesystem::path& FileName)
     {
         const int nErr = errno;
         ::close(nFd);
-        throw EFileError(bStat ? FileName.string() + ": not a regular file" : ReadError(FileName, nErr));
+        if (bStat)
+            throw EReadError(FileName.string(), "not a regular file", EINVAL);
+        ThrowReadError(FileName, nErr);
     }
     m_File.reset(fdopen(nFd, "rb"));
     if (!m_File)
     {
         const int nErr = errno;
         ::close(nFd);
-        throw EFileError(ReadError(FileName, nErr));
+        ThrowReadError(FileName, nErr);
     }
     m_nFileSize = static_cast<uint64_t>(st.st_size);
 
     const size_t nWanted = static_cast<size_t>(std::min<uint64_t>(m_nFileSize, DBHEADERSIZE));
     if (std::fread(m_pHeader.get(), 1, nWanted, m_File.get()) != nWanted)
-        throw EFileError(ReadError(FileName, std::ferror(m_File.get()) && errno ? errno : EIO));
+        ThrowReadError(FileName, std::ferror(m_File.get()) && errno ? errno : EIO);
 }
 
 TDbFileReader::~TDbFileReader() = default;
@@ -97,11 +99,11 @@ void TDbFileReader::ReadRecord(int64_t nIndex, TDBRecord& Record)
         throw EFileError(m_FileName.string() + ": no record at index " + std::to_string(nIndex));
     const off_t nOffset = static_cast<off_t>(DBHEADERSIZE + static_cast<uint64_t>(nIndex) * sizeof(TDBRecord));
     if (fseeko(m_File.get(), nOffset, SEEK_SET) != 0)
-        throw EFileError(ReadError(m_FileName, errno));
+        ThrowReadError(m_FileName, errno);
     if (std::fread(&Record, sizeof(TDBRecord), 1, m_File.get()) != 1)
     {
         if (std::ferror(m_File.get()))
-            throw EFileError(ReadError(m_FileName, errno ? errno : EIO));
+            ThrowReadError(m_FileName, errno ? errno : EIO);
         throw EFileError(m_FileName.string() + ": the file became shorter while it was read");
     }
 }

@@ -7,14 +7,16 @@
 #include <filesystem>
 #include <memory>
 
-/// Reads a database file the way the program does, but keeps what the program throws away:
-/// the real file size, a short header, whole records past nRecords and a partial tail.
-/// Nothing is allocated from the header's counts; the file's size bounds every read.
+/// The one reader of database files, for the bank and brivo-dbtool alike. Opening never blocks
+/// (a pipe or a device put in the file's place is refused once open, not waited on) and the
+/// size comes from the open file. It keeps what the bank throws away: the real file size, a
+/// short header, whole records past nRecords and a partial tail. Nothing is allocated from the
+/// header's counts; the file's size bounds every read.
 class TDbFileReader
 {
 public:
     /// Opens FileName and reads its header (zero-filled when the file is shorter). Throws
-    /// EFileError when it is not a regular file or cannot be opened or read.
+    /// EReadError when it is not a regular file or cannot be opened or read.
     explicit TDbFileReader(const std::filesystem::path& FileName);
     ~TDbFileReader();
     TDbFileReader(const TDbFileReader&) = delete;
@@ -38,8 +40,10 @@ public:
     bool SignatureAccepted() const;
     /// True when the signature is DBSIGNATURE exactly.
     bool SignatureExact() const;
-    /// Reads whole record nIndex (0 <= nIndex < WholeRecords()). Throws EFileError on a read error.
+    /// Reads whole record nIndex (0 <= nIndex < WholeRecords()). Throws EReadError on a read error.
     void ReadRecord(int64_t nIndex, TDBRecord& Record);
+    /// The open file, positioned after the header until ReadRecord moves it, for reading records in bulk.
+    std::FILE* File() const { return m_File.get(); }
 
 private:
     struct TFileCloser
