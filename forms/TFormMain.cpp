@@ -133,25 +133,26 @@ void TFormMain::BuildLayout()
     pColumn->addWidget(PanelTop);
     SpeedButtonExit = MakeSpeedButton(PanelTop, QStringLiteral("SpeedButtonExit"), QStringLiteral("Esce"),
                                       QStringLiteral(":/glyphs/exit.png"), 16, 10);
-    SpeedButtonOpenDB = MakeSpeedButton(PanelTop, QStringLiteral("SpeedButtonOpenDB"),
-                                        QStringLiteral("Apre il Database"), QStringLiteral(":/glyphs/open.png"), 82, 10);
+    SpeedButtonOpenDB =
+        MakeSpeedButton(PanelTop, QStringLiteral("SpeedButtonOpenDB"), QStringLiteral("Apre il Database"),
+                        QStringLiteral(":/glyphs/open.png"), 82, 10);
     SpeedButtonSetup = MakeSpeedButton(PanelTop, QStringLiteral("SpeedButtonSetup"), QStringLiteral("Impostazioni"),
                                        QStringLiteral(":/glyphs/setup.png"), 148, 10);
-    SpeedButtonNewQuiz = MakeSpeedButton(PanelTop, QStringLiteral("SpeedButtonNewQuiz"),
-                                         QStringLiteral("Avvia un Nuovo Quiz"), QStringLiteral(":/glyphs/newquiz.png"),
-                                         214, 10);
-    SpeedButtonResults = MakeSpeedButton(PanelTop, QStringLiteral("SpeedButtonResults"),
-                                         QStringLiteral("Mostra i Risultati"), QStringLiteral(":/glyphs/results.png"),
-                                         278, 10);
+    SpeedButtonNewQuiz =
+        MakeSpeedButton(PanelTop, QStringLiteral("SpeedButtonNewQuiz"), QStringLiteral("Avvia un Nuovo Quiz"),
+                        QStringLiteral(":/glyphs/newquiz.png"), 214, 10);
+    SpeedButtonResults =
+        MakeSpeedButton(PanelTop, QStringLiteral("SpeedButtonResults"), QStringLiteral("Mostra i Risultati"),
+                        QStringLiteral(":/glyphs/results.png"), 278, 10);
     auto* pTopRow = new QHBoxLayout(PanelTop);
     pTopRow->setContentsMargins(0, 0, 0, 0);
     pTopRow->addStretch(1);
     Panel1 = TFormUtils::MakePanel(PanelTop, QStringLiteral("Panel1"), QStringLiteral("Informazioni"));
     Panel1->setFixedWidth(64);
     pTopRow->addWidget(Panel1);
-    SpeedButtonAbout = MakeSpeedButton(Panel1, QStringLiteral("SpeedButtonAbout"),
-                                       QStringLiteral("Informazioni su Brivola"), QStringLiteral(":/glyphs/about.png"),
-                                       8, 9);
+    SpeedButtonAbout =
+        MakeSpeedButton(Panel1, QStringLiteral("SpeedButtonAbout"), QStringLiteral("Informazioni su Brivola"),
+                        QStringLiteral(":/glyphs/about.png"), 8, 9);
 
     PanelClient = TFormUtils::MakePanel(pCentral, QStringLiteral("PanelClient"), QStringLiteral("Area del quiz"));
     pColumn->addWidget(PanelClient, 1);
@@ -255,16 +256,17 @@ void TFormMain::BuildLayout()
 
 void TFormMain::BuildMenus()
 {
-    auto guarded = [this](void (TFormMain::*pHandler)()) {
-        return [this, pHandler] { RunGuarded([this, pHandler] { (this->*pHandler)(); }); };
-    };
-    auto addItem = [&](QMenu* pMenu, const QString& Name, const QString& Caption, void (TFormMain::*pHandler)()) {
+    auto guarded = [this](void (TFormMain::*pHandler)())
+    { return [this, pHandler] { RunGuarded([this, pHandler] { (this->*pHandler)(); }); }; };
+    auto addItem = [&](QMenu* pMenu, const QString& Name, const QString& Caption, void (TFormMain::*pHandler)())
+    {
         QAction* pAction = pMenu->addAction(Caption);
         pAction->setObjectName(Name);
         connect(pAction, &QAction::triggered, this, guarded(pHandler));
         return pAction;
     };
-    auto addMenu = [&](const QString& Name, const QString& Caption) {
+    auto addMenu = [&](const QString& Name, const QString& Caption)
+    {
         QMenu* pMenu = menuBar()->addMenu(Caption);
         pMenu->setObjectName(Name);
         pMenu->menuAction()->setObjectName(Name + QStringLiteral("Menu"));
@@ -281,7 +283,8 @@ void TFormMain::BuildMenus()
     SettingsSetup = addItem(Settings, QStringLiteral("SettingsSetup"), QStringLiteral("&Preferenze ..."),
                             &TFormMain::SettingsSetupClick);
     Quiz = addMenu(QStringLiteral("Quiz"), QStringLiteral("&Quiz"));
-    NewQuiz = addItem(Quiz, QStringLiteral("NewQuiz"), QStringLiteral("&Avvia un Nuovo Quiz"), &TFormMain::NewQuizClick);
+    NewQuiz =
+        addItem(Quiz, QStringLiteral("NewQuiz"), QStringLiteral("&Avvia un Nuovo Quiz"), &TFormMain::NewQuizClick);
     QuizShowResults = addItem(Quiz, QStringLiteral("QuizShowResults"), QStringLiteral("&Mostra i Risultati del Quiz"),
                               &TFormMain::QuizShowResultsClick);
     QuizTopicResults = addItem(Quiz, QStringLiteral("QuizTopicResults"), QStringLiteral("&Risultati per argomento ..."),
@@ -726,7 +729,8 @@ void TFormMain::BindPage(int nIndex)
         {
             // The card is bound all the same; a broken picture is reported once per quiz.
             if (m_ReportedPictures.insert(pItem->pDBRecord).second)
-                pictureErrors += (pictureErrors.isEmpty() ? QString() : QStringLiteral("\n")) + QString::fromUtf8(e.what());
+                pictureErrors +=
+                    (pictureErrors.isEmpty() ? QString() : QStringLiteral("\n")) + QString::fromUtf8(e.what());
         }
         if (m_bResultsShown || (DlgSetup->IsCorrectInstantly() && pCard->IsAnswered()))
             pCard->MarkResult();

@@ -238,8 +238,8 @@ std::u16string Utf16LowerCase(std::u16string_view Text)
     {
         if (u >= 0xD800 && u <= 0xDFFF)
             continue;
-        const char32_t lower = loc ? static_cast<char32_t>(towlower_l(static_cast<wint_t>(u), loc))
-                                   : TCodePageTables::FallbackLower(u);
+        const char32_t lower =
+            loc ? static_cast<char32_t>(towlower_l(static_cast<wint_t>(u), loc)) : TCodePageTables::FallbackLower(u);
         if (lower < 0x10000)
             u = static_cast<char16_t>(lower);
     }

@@ -15,11 +15,11 @@ TEST(AnsiCodePage, MapsTheWindowsRangeAndReplacesWhatTheCodePageLacks)
         {u"\u0160\u0161", "\x8A\x9A"}, // S caron
         {u"\u2019\u2026", "\x92\x85"}, // right quote, ellipsis
         {u"\u00E0\u00C8\u00FF", "\xE0\xC8\xFF"},
-        {u"\u0100", "?"},              // A macron: not in the code page
-        {u"\u0416x", "?x"},            // Cyrillic
-        {u"\U0001F600!", "?!"},        // a surrogate pair is one character
-        {u"\xD800", "?"},              // lone surrogate
-        {u"\u0080", "?"},              // a C1 control that 1252 replaces with the euro sign
+        {u"\u0100", "?"},       // A macron: not in the code page
+        {u"\u0416x", "?x"},     // Cyrillic
+        {u"\U0001F600!", "?!"}, // a surrogate pair is one character
+        {u"\xD800", "?"},       // lone surrogate
+        {u"\u0080", "?"},       // a C1 control that 1252 replaces with the euro sign
     };
     for (const auto& c : cases)
     {

@@ -53,8 +53,8 @@ bool CommandsEnabled(const TFormMain& Main)
 {
     const bool bMenus = Main.Settings->menuAction()->isEnabled() && Main.Quiz->menuAction()->isEnabled() &&
                         Main.Tools->menuAction()->isEnabled();
-    const bool bButtons =
-        Main.SpeedButtonSetup->isEnabled() && Main.SpeedButtonNewQuiz->isEnabled() && Main.SpeedButtonResults->isEnabled();
+    const bool bButtons = Main.SpeedButtonSetup->isEnabled() && Main.SpeedButtonNewQuiz->isEnabled() &&
+                          Main.SpeedButtonResults->isEnabled();
     EXPECT_EQ(bMenus, bButtons);
     return bMenus && bButtons;
 }
@@ -204,7 +204,8 @@ TEST(FormMain, AFileThatCannotBeReadIsReportedWithItsOwnReason)
     t.pMain->FileOpenDatabase->trigger();
     ASSERT_EQ(t.Boxes.Boxes.size(), 1u);
     EXPECT_EQ(t.Boxes.Boxes[0].Icon, TMsgIcon::Error);
-    EXPECT_TRUE(t.Boxes.Boxes[0].Text.contains(QStringLiteral("does-not-exist.db"))) << t.Boxes.Boxes[0].Text.toStdString();
+    EXPECT_TRUE(t.Boxes.Boxes[0].Text.contains(QStringLiteral("does-not-exist.db")))
+        << t.Boxes.Boxes[0].Text.toStdString();
     EXPECT_FALSE(DataBanker->HasRecords()); // the reset happened before the read
     EXPECT_TRUE(CommandsEnabled(*t.pMain));
 }

@@ -2,16 +2,18 @@
 
 TMessageBoxRecorder::TMessageBoxRecorder()
 {
-    SetMessageBoxHook([this](const TMessageBoxRequest& Request) {
-        Boxes.push_back(Request);
-        if (Request.Buttons == TMsgButtons::Ok)
-            return TMsgResult::Ok;
-        if (Answers.empty())
-            return TMsgResult::No;
-        const TMsgResult r = Answers.front();
-        Answers.pop_front();
-        return r;
-    });
+    SetMessageBoxHook(
+        [this](const TMessageBoxRequest& Request)
+        {
+            Boxes.push_back(Request);
+            if (Request.Buttons == TMsgButtons::Ok)
+                return TMsgResult::Ok;
+            if (Answers.empty())
+                return TMsgResult::No;
+            const TMsgResult r = Answers.front();
+            Answers.pop_front();
+            return r;
+        });
 }
 
 TMessageBoxRecorder::~TMessageBoxRecorder()
@@ -30,14 +32,16 @@ std::vector<QString> TMessageBoxRecorder::Texts() const
 TFileDialogAnswers::TFileDialogAnswers()
 {
     ForgetLastFolder(); // each test starts as a new run of the program
-    SetFileDialogHook([this](const TFileDialogRequest& Request) -> std::optional<QString> {
-        Requests.push_back(Request);
-        if (Names.empty())
-            return std::nullopt;
-        auto name = Names.front();
-        Names.pop_front();
-        return name;
-    });
+    SetFileDialogHook(
+        [this](const TFileDialogRequest& Request) -> std::optional<QString>
+        {
+            Requests.push_back(Request);
+            if (Names.empty())
+                return std::nullopt;
+            auto name = Names.front();
+            Names.pop_front();
+            return name;
+        });
 }
 
 TFileDialogAnswers::~TFileDialogAnswers()

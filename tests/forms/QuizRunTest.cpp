@@ -4,9 +4,9 @@
 #include "forms/TFormDBRecord.h"
 #include "forms/TFormMain.h"
 #include "forms/TPictureZoom.h"
+#include "platform/core/AtomicFile.h"
 #include "platform/gui/Clock.h"
 #include "platform/gui/Colors.h"
-#include "platform/core/AtomicFile.h"
 #include "support/DbFixture.h"
 #include "support/FullDisk.h"
 #include "support/JpegWriter.h"
@@ -394,10 +394,10 @@ TEST_F(QuizRun, MarkingColoursCardsAndAnswers)
     db.Questions[2].bCorrect[3] = 1; // a fourth answer can never be ticked on a card
     t.Open(db);
     Compose(1, QStringLiteral("12"));
-    Tick(0, 1);           // right
-    Tick(1, 1);           // two boxes, one of them right: wrong
+    Tick(0, 1); // right
+    Tick(1, 1); // two boxes, one of them right: wrong
     Tick(1, 2);
-    Tick(2, 2);           // the only visible right answer, yet the record wants answer 4 as well
+    Tick(2, 2); // the only visible right answer, yet the record wants answer 4 as well
     m.QuizShowResults->trigger();
 
     EXPECT_EQ(Card(0)->BackgroundColor(), QColor(clMoneyGreen));
@@ -453,7 +453,8 @@ TEST_F(QuizRun, PagingStopsAtBothEndsAndFollowsTheScrollBar)
     EXPECT_EQ(m.m_nFirstIndex, 9);
     QTest::keyClick(Card(1), Qt::Key_PageUp);
     EXPECT_EQ(m.m_nFirstIndex, 7);
-    auto wheel = [&](QWidget* pTarget, int nDelta, Qt::KeyboardModifiers mods) {
+    auto wheel = [&](QWidget* pTarget, int nDelta, Qt::KeyboardModifiers mods)
+    {
         QWheelEvent e(QPointF(5, 5), pTarget->mapToGlobal(QPointF(5, 5)), QPoint(), QPoint(0, nDelta), Qt::NoButton,
                       mods, Qt::NoScrollPhase, false);
         QCoreApplication::sendEvent(pTarget, &e);
@@ -510,8 +511,8 @@ TEST_F(QuizRun, InstantCorrectionMarksAnsweredCardsAndCollectsWrongClicks)
 
     // Paging marks answered items only.
     m.ScrollDown();
-    EXPECT_EQ(Card(1)->BackgroundColor(), QColor(clRed));     // item 3
-    EXPECT_EQ(Card(0)->BackgroundColor(), clBtnFace());        // item 2, unanswered
+    EXPECT_EQ(Card(1)->BackgroundColor(), QColor(clRed)); // item 3
+    EXPECT_EQ(Card(0)->BackgroundColor(), clBtnFace());   // item 2, unanswered
 
     // The list saved before the results follows the clicks.
     const QString before = t.PathOf(QStringLiteral("prima.txt"));

@@ -51,11 +51,13 @@ TEST(JpegDecoder, GreyRgbCmykAndProgressivePicturesAllDecode)
 
     for (bool bProgressive : {false, true})
     {
-        const auto rgb = Encode(32, 16, 3, bProgressive, [](int x, int, uint8_t* p) {
-            p[0] = x < 16 ? 220 : 20;
-            p[1] = 30;
-            p[2] = x < 16 ? 30 : 210;
-        });
+        const auto rgb = Encode(32, 16, 3, bProgressive,
+                                [](int x, int, uint8_t* p)
+                                {
+                                    p[0] = x < 16 ? 220 : 20;
+                                    p[1] = 30;
+                                    p[2] = x < 16 ? 30 : 210;
+                                });
         img = DecodeJpeg(rgb.data(), rgb.size());
         ExpectNear(img, 4, 8, 220, 30, 30);
         ExpectNear(img, 28, 8, 20, 30, 210);
@@ -63,12 +65,14 @@ TEST(JpegDecoder, GreyRgbCmykAndProgressivePicturesAllDecode)
 
     // CMYK as Adobe stores it, which libjpeg's writer marks so: inverted, 0 is full ink.
     // Cyan on the left, white on the right.
-    const auto cmyk = Encode(32, 16, 4, false, [](int x, int, uint8_t* p) {
-        p[0] = x < 16 ? 0 : 255;
-        p[1] = 255;
-        p[2] = 255;
-        p[3] = 255;
-    });
+    const auto cmyk = Encode(32, 16, 4, false,
+                             [](int x, int, uint8_t* p)
+                             {
+                                 p[0] = x < 16 ? 0 : 255;
+                                 p[1] = 255;
+                                 p[2] = 255;
+                                 p[3] = 255;
+                             });
     img = DecodeJpeg(cmyk.data(), cmyk.size());
     ExpectNear(img, 4, 8, 0, 255, 255);
     ExpectNear(img, 28, 8, 255, 255, 255);
@@ -185,11 +189,18 @@ TEST(Conversions, IntegersAndDecimalsAsTyped)
         const char* text;
         bool bValid;
         int nValue;
-    } ints[] = {{"20", true, 20},       {" -7 ", true, -7},     {"+3", true, 3},
-                {"2147483647", true, 2147483647},                {"-2147483648", true, -2147483647 - 1},
-                {"2147483648", false, 0}, {"99999999999999999999", false, 0},
-                {"", false, 0},         {"abc", false, 0},      {"12a", false, 0},
-                {"1.5", false, 0},      {"-", false, 0}};
+    } ints[] = {{"20", true, 20},
+                {" -7 ", true, -7},
+                {"+3", true, 3},
+                {"2147483647", true, 2147483647},
+                {"-2147483648", true, -2147483647 - 1},
+                {"2147483648", false, 0},
+                {"99999999999999999999", false, 0},
+                {"", false, 0},
+                {"abc", false, 0},
+                {"12a", false, 0},
+                {"1.5", false, 0},
+                {"-", false, 0}};
     for (const auto& c : ints)
     {
         if (c.bValid)

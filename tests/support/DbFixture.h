@@ -24,7 +24,8 @@ struct TFixtureQuestion
 
 struct TFixtureDb
 {
-    std::u16string Signature = u"Brivola question database - 28696-byte records, UTF-16LE texts, JPEG pictures - format 1.";
+    std::u16string Signature =
+        u"Brivola question database - 28696-byte records, UTF-16LE texts, JPEG pictures - format 1.";
     std::optional<int32_t> nRecords; // unset: the number of questions
     std::optional<int32_t> nTopics;  // unset: the number of topic names
     std::vector<std::u16string> Topics;

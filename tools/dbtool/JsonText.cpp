@@ -43,23 +43,12 @@ bool AppendSimple(std::string& Out, uint32_t nCode)
 {
     switch (nCode)
     {
-    case '"':
-        Out += "\\\"";
-        return true;
-    case '\\':
-        Out += "\\\\";
-        return true;
-    case '\n':
-        Out += "\\n";
-        return true;
-    case '\t':
-        Out += "\\t";
-        return true;
-    case '\r':
-        Out += "\\r";
-        return true;
-    default:
-        break;
+    case '"': Out += "\\\""; return true;
+    case '\\': Out += "\\\\"; return true;
+    case '\n': Out += "\\n"; return true;
+    case '\t': Out += "\\t"; return true;
+    case '\r': Out += "\\r"; return true;
+    default: break;
     }
     if (nCode < 0x20 || (nCode >= 0x7F && nCode < 0xA0))
     {
