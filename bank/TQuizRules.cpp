@@ -192,6 +192,25 @@ int TQuizRules::PageItemCount(int nFirstIndex, int nItems)
     return std::clamp(nItems - nFirstIndex, 0, DBRECORDSPERPAGE);
 }
 
+std::optional<TPageMove> TQuizRules::TabMove(int nItem, int nFirstIndex, int nOnScreen, int nItems, bool bNext)
+{
+    const int nTarget = bNext ? nItem + 1 : nItem - 1;
+    if (nTarget < 0 || nTarget >= nItems)
+        return std::nullopt;
+    // The page moves only the way the keyboard goes, and only when the item is off that edge.
+    const int nCard = nTarget - nFirstIndex;
+    if (bNext && nCard >= nOnScreen)
+        return TPageMove{ClampFirstIndex(nFirstIndex + LINESTEP, nItems), nTarget};
+    if (!bNext && nCard < 0)
+        return TPageMove{ClampFirstIndex(nFirstIndex - LINESTEP, nItems), nTarget};
+    return TPageMove{nFirstIndex, nTarget};
+}
+
+TPageMove TQuizRules::EndMove(int nOnScreen, int nItems)
+{
+    return {ClampFirstIndex(nItems - std::max(1, nOnScreen), nItems), std::max(0, nItems - 1)};
+}
+
 TQuizScore TQuizRules::Score(const TQuizItems& Items, TErrorList& Errors)
 {
     BRIVO_ASSERT(!Items.empty());

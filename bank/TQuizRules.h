@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <unordered_set>
@@ -45,6 +46,13 @@ struct TQuizScore
 
     /// Correct answers in percent of the questions; 0 for no questions.
     double Percentage() const { return nTotal > 0 ? static_cast<double>(nCorrect) / nTotal * 100.0 : 0.0; }
+};
+
+/// Where a move of the cards lands: the item heading the page and the item the keyboard is on.
+struct TPageMove
+{
+    int nFirstIndex = 0;
+    int nFocusItem = 0;
 };
 
 /// The rules of a quiz that need no window: composing it from the settings, the question index
@@ -89,6 +97,12 @@ public:
     static int ClampFirstIndex(int nIndex, int nItems);
     /// How many items the cards show when item nFirstIndex heads the page: up to DBRECORDSPERPAGE.
     static int PageItemCount(int nFirstIndex, int nItems);
+    /// Tab (bNext) or Shift+Tab from item nItem, with nFirstIndex heading the page and nOnScreen
+    /// cards on screen: the neighbouring item, the page moved a line when that item is off screen.
+    /// Nothing past either end of the quiz, where the keyboard leaves the cards.
+    static std::optional<TPageMove> TabMove(int nItem, int nFirstIndex, int nOnScreen, int nItems, bool bNext);
+    /// End: the last item, with as many items before it on screen as fit (at least the last one).
+    static TPageMove EndMove(int nOnScreen, int nItems);
 
     /// Counts the right and wrong answers of Items (at least one), appending the number of each
     /// wrongly answered question to Errors in item order. The verdict is IsPassed's, apart, so that

@@ -170,6 +170,17 @@ void TDlgSetup::ResetSettings()
     CheckBoxExamSimulation->setChecked(false);
 }
 
+void TDlgSetup::SetTopics(const QStringList& Names, const TVecInt& Counts)
+{
+    ComboBoxTopicId->addItem(QStringLiteral("Domande su tutti gli argomenti, selezione casuale."), -2);
+    ComboBoxTopicId->addItem(QStringLiteral("Domande su tutti gli argomenti, selezione sequenziale."), -1);
+    ComboBoxTopicId->addItem(QStringLiteral("Solo le domande con figura, selezione casuale."), -4);
+    ComboBoxTopicId->addItem(QStringLiteral("Solo le domande con figura, selezione sequenziale."), -3);
+    ComboBoxTopicId->setCurrentIndex(0);
+    for (int i = 0; i < Names.size() && i < static_cast<int>(Counts.size()); ++i)
+        ComboBoxTopicId->addItem(QStringLiteral("%1 [%2 domande]").arg(Names[i]).arg(Counts[i]), i + 1);
+}
+
 void TDlgSetup::EnableQuizControls(bool bEnable)
 {
     for (QWidget* pControl : {static_cast<QWidget*>(ComboBoxTopicId), static_cast<QWidget*>(EditQuizCount),

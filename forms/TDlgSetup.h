@@ -1,9 +1,11 @@
 #pragma once
 
+#include "bank/commdefs.h"
 #include "platform/gui/Conversions.h"
 #include "platform/gui/Dialogs.h"
 
 #include <QDialog>
+#include <QStringList>
 
 class QCheckBox;
 class QComboBox;
@@ -28,6 +30,9 @@ public:
     void ResetSettings();
     void EnableQuizControls(bool bEnable);
     void SetMaxQuizCount(int nCount);
+    /// Fills the topic box for a bank just opened: the four ways of drawing from all questions,
+    /// the first of them chosen, then each topic with its number of questions.
+    void SetTopics(const QStringList& Names, const TVecInt& Counts);
     int GetQuizCount() const;     // throws EConvertError
     int GetTopicSelector() const; // 0 when the topic box is empty
     bool IsExamSimulation() const;

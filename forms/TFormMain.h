@@ -180,8 +180,17 @@ protected:
     void wheelEvent(QWheelEvent* pEvent) override;
 
 private:
+    // The cards' size and place in the scroller: one below the other, the first a gap below its top.
+    static constexpr int CARDWIDTH = 850;
+    static constexpr int CARDHEIGHT = 270;
+    static constexpr int CARDSTEP = 294;
+    static constexpr int CARDTOP = 24;
+
+    // The components, menus and shortcuts; the window's size and the start hint's text.
     void BuildLayout();
     void BuildMenus();
+    void SizeWindow();
+    QString StartHintText() const;
     QToolButton* MakeSpeedButton(QWidget* pParent, const QString& Name, const QString& Hint, const QString& Glyph,
                                  int nLeft, int nTop);
     /// True when a quiz with at least one item is shown, so that paging has something to move.

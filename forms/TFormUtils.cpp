@@ -1,6 +1,8 @@
 #include "TFormUtils.h"
 
+#include "bank/TDataBanker.h"
 #include "bank/commdefs.h"
+#include "platform/core/AnsiCodePage.h"
 #include "platform/core/AtomicFile.h"
 #include "platform/core/Exceptions.h"
 #include "platform/gui/Conversions.h"
@@ -51,6 +53,16 @@ void TFormUtils::CenterOnScreen(QWidget* pWindow)
 QString TFormUtils::FieldText(const char16_t* pField)
 {
     return FromUtf16(DBFieldText(pField));
+}
+
+QStringList TFormUtils::TopicNames(const TDataBanker& Bank)
+{
+    TVecStrings names;
+    Bank.GetTopics(names);
+    QStringList topics;
+    for (const AnsiString& name : names)
+        topics.append(QString::fromStdString(AnsiToUtf8(name)));
+    return topics;
 }
 
 void TFormUtils::SaveFile(const QString& FileName, const QByteArray& Bytes)

@@ -2,10 +2,12 @@
 
 #include <QByteArray>
 #include <QString>
+#include <QStringList>
 
 class QFrame;
 class QKeyEvent;
 class QWidget;
+class TDataBanker;
 
 /// Small helpers that every window's construction shares.
 class TFormUtils
@@ -42,4 +44,7 @@ public:
 
     /// The text of a record's text field (UTF-16, up to its first NUL).
     static QString FieldText(const char16_t* pField);
+
+    /// The names of the bank's topics, topic 1 first.
+    static QStringList TopicNames(const TDataBanker& Bank);
 };

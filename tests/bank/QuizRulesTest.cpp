@@ -9,6 +9,7 @@
 #include <fstream>
 #include <gtest/gtest.h>
 #include <map>
+#include <optional>
 #include <string>
 #include <tuple>
 
@@ -330,6 +331,49 @@ TEST(QuizRules, FirstShownItemStaysInsideTheQuiz)
                                                  {24, 25, 1},
                                                  {25, 25, 0}})
         EXPECT_EQ(TQuizRules::PageItemCount(nFirst, nItems), nShown) << nFirst << " of " << nItems;
+}
+
+TEST(QuizRules, TabWalksTheCardsOnScreenAndMovesThePageALineAtItsEdges)
+{
+    struct
+    {
+        int nItem, nFirst, nOnScreen, nItems;
+        bool bNext;
+        std::optional<TPageMove> Expected;
+    } cases[] = {
+        // Within the cards on screen the page stays.
+        {3, 3, 2, 20, true, TPageMove{3, 4}},
+        {4, 3, 2, 20, false, TPageMove{3, 3}},
+        // Past the last card on screen, or above the first, the page moves a line.
+        {4, 3, 2, 20, true, TPageMove{4, 5}},
+        {3, 3, 2, 20, false, TPageMove{2, 2}},
+        // A window too low for any whole card still walks, a line at a time.
+        {0, 0, 0, 5, true, TPageMove{1, 1}},
+        // A focused card left below the screen by a resize: Shift+Tab stays on the page.
+        {6, 3, 2, 20, false, TPageMove{3, 5}},
+        // Past either end of the quiz the keyboard leaves the cards.
+        {19, 18, 2, 20, true, std::nullopt},
+        {0, 0, 2, 20, false, std::nullopt},
+        {0, 0, 2, 1, true, std::nullopt},
+    };
+    for (const auto& c : cases)
+    {
+        const std::optional<TPageMove> move = TQuizRules::TabMove(c.nItem, c.nFirst, c.nOnScreen, c.nItems, c.bNext);
+        ASSERT_EQ(move.has_value(), c.Expected.has_value()) << c.nItem << (c.bNext ? " Tab" : " Shift+Tab");
+        if (move)
+        {
+            EXPECT_EQ(move->nFirstIndex, c.Expected->nFirstIndex) << c.nItem << (c.bNext ? " Tab" : " Shift+Tab");
+            EXPECT_EQ(move->nFocusItem, c.Expected->nFocusItem) << c.nItem << (c.bNext ? " Tab" : " Shift+Tab");
+        }
+    }
+    // End shows the last item with as many before it as fit; a short quiz starts at its first.
+    for (const auto& [nOnScreen, nItems, nFirst, nFocus] :
+         {std::tuple{2, 20, 18, 19}, {0, 20, 19, 19}, {3, 2, 0, 1}, {2, 0, 0, 0}})
+    {
+        const TPageMove move = TQuizRules::EndMove(nOnScreen, nItems);
+        EXPECT_EQ(move.nFirstIndex, nFirst) << nOnScreen << " on screen of " << nItems;
+        EXPECT_EQ(move.nFocusItem, nFocus) << nOnScreen << " on screen of " << nItems;
+    }
 }
 
 TEST(QuizRules, ItemsAreNumberedOnAndStayPutWhileMoreAreAppended)
