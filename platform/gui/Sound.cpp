@@ -23,7 +23,7 @@ struct TRWClose
 // A wave as SDL loaded it: the format to open the device with, and the samples.
 struct TLoadedWave
 {
-    SDL_AudioSpec Spec{};
+    SDL_AudioSpec Format{};
     std::vector<unsigned char> Samples;
 };
 
@@ -41,13 +41,13 @@ std::optional<TLoadedWave> LoadWave(const void* pData, std::size_t nSize)
     TLoadedWave Wave;
     Uint8* pBuffer = nullptr;
     Uint32 nLength = 0;
-    if (SDL_LoadWAV_RW(pStream.get(), 0, &Wave.Spec, &pBuffer, &nLength) == nullptr)
+    if (SDL_LoadWAV_RW(pStream.get(), 0, &Wave.Format, &pBuffer, &nLength) == nullptr)
         return std::nullopt;
     const std::unique_ptr<Uint8, TWaveFree> pSamples(pBuffer);
     // SDL takes the format as the file states it; a rate beyond any real one would overflow SDL's
     // own conversion arithmetic, and samples that end inside a frame mean a damaged header.
-    const std::size_t nFrameBytes = std::size_t{Wave.Spec.channels} * SDL_AUDIO_BITSIZE(Wave.Spec.format) / 8;
-    if (Wave.Spec.freq < 1 || Wave.Spec.freq > MAXSAMPLERATE || nFrameBytes == 0 || nLength % nFrameBytes != 0)
+    const std::size_t nFrameBytes = std::size_t{Wave.Format.channels} * SDL_AUDIO_BITSIZE(Wave.Format.format) / 8;
+    if (Wave.Format.freq < 1 || Wave.Format.freq > MAXSAMPLERATE || nFrameBytes == 0 || nLength % nFrameBytes != 0)
         return std::nullopt;
     Wave.Samples.assign(pBuffer, pBuffer + nLength);
     return Wave;
@@ -76,7 +76,7 @@ public:
 
     bool Play(const void* pWave, const TLoadedWave& Wave)
     {
-        if (!OpenDevice(Wave.Spec))
+        if (!OpenDevice(Wave.Format))
             return false;
         SDL_PauseAudioDevice(m_nDevice, 1);
         SDL_ClearQueuedAudio(m_nDevice);
@@ -172,9 +172,9 @@ std::optional<TWaveInfo> ParseWave(const void* pData, std::size_t nSize)
     if (!Wave)
         return std::nullopt;
     TWaveInfo Info;
-    Info.nChannels = Wave->Spec.channels;
-    Info.nSamplesPerSec = Wave->Spec.freq;
-    Info.nBitsPerSample = SDL_AUDIO_BITSIZE(Wave->Spec.format);
+    Info.nChannels = Wave->Format.channels;
+    Info.nSamplesPerSec = Wave->Format.freq;
+    Info.nBitsPerSample = SDL_AUDIO_BITSIZE(Wave->Format.format);
     Info.Samples = std::move(Wave->Samples);
     return Info;
 }
