@@ -1,14 +1,12 @@
 #include "TDbFileReader.h"
 
 #include "platform/core/Exceptions.h"
+#include "platform/core/RegularFile.h"
 
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
-#include <fcntl.h>
-#include <sys/stat.h>
 #include <system_error>
-#include <unistd.h>
 
 namespace
 {
@@ -24,29 +22,13 @@ TDbFileReader::TDbFileReader(const std::filesystem::path& FileName)
     : m_FileName(FileName), m_pHeader(std::make_unique<TDBHeader>())
 {
     std::memset(m_pHeader.get(), 0, sizeof(TDBHeader));
-    // Non-blocking, so that a pipe's name does not hang the open; it is refused just below.
-    const int nFd = ::open(FileName.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-    if (nFd < 0)
-        ThrowReadError(FileName, errno);
-    // The size comes from the open file itself, so it describes what we read.
-    struct stat st = {};
-    const bool bStat = fstat(nFd, &st) == 0;
-    if (!bStat || !S_ISREG(st.st_mode))
-    {
-        const int nErr = errno;
-        ::close(nFd);
-        if (bStat)
-            throw EReadError(FileName.string(), "not a regular file", EINVAL);
-        ThrowReadError(FileName, nErr);
-    }
-    m_File.reset(fdopen(nFd, "rb"));
-    if (!m_File)
-    {
-        const int nErr = errno;
-        ::close(nFd);
-        ThrowReadError(FileName, nErr);
-    }
-    m_nFileSize = static_cast<uint64_t>(st.st_size);
+    TRegularFile opened = OpenRegularFile(FileName);
+    if (opened.Fault == TFileFault::NotRegular)
+        throw EReadError(FileName.string(), "not a regular file", EINVAL);
+    if (opened.Fault != TFileFault::None)
+        ThrowReadError(FileName, opened.nErrno);
+    m_File = std::move(opened.pFile);
+    m_nFileSize = opened.nSize;
 
     const size_t nWanted = static_cast<size_t>(std::min<uint64_t>(m_nFileSize, DBHEADERSIZE));
     if (std::fread(m_pHeader.get(), 1, nWanted, m_File.get()) != nWanted)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "bank/commdefs.h"
+#include "platform/core/RegularFile.h"
 
 #include <cstdint>
 #include <cstdio>
@@ -46,13 +47,8 @@ public:
     std::FILE* File() const { return m_File.get(); }
 
 private:
-    struct TFileCloser
-    {
-        void operator()(std::FILE* f) const { std::fclose(f); }
-    };
-
     std::filesystem::path m_FileName;
-    std::unique_ptr<std::FILE, TFileCloser> m_File;
+    TFilePtr m_File;
     std::unique_ptr<TDBHeader> m_pHeader;
     uint64_t m_nFileSize = 0;
 };

@@ -4,11 +4,10 @@
 #include "Utils.h"
 #include "platform/core/Assert.h"
 #include "platform/core/Exceptions.h"
+#include "platform/core/RegularFile.h"
 
 #include <algorithm>
-#include <cerrno>
 #include <cstring>
-#include <fstream>
 #include <limits>
 #include <unordered_map>
 
@@ -101,27 +100,20 @@ void TQuizRules::ParseIndexText(std::string_view Text, TVecInt& Out)
 void TQuizRules::ReadIndexFile(const std::filesystem::path& Path, std::string_view Name, TVecInt& Out)
 {
     const std::string quoted = "Il file degli indici \"" + std::string(Name) + "\"";
-    std::error_code ec;
-    const std::filesystem::file_status status = std::filesystem::status(Path, ec);
-    if (std::filesystem::exists(status) && !std::filesystem::is_regular_file(status))
-        throw EFileError(quoted + " non \u00E8 un file");
-    errno = 0;
-    std::ifstream file(Path, std::ios::binary);
-    if (!file)
-        throw EFileError("Impossibile aprire il file degli indici \"" + std::string(Name) +
-                         "\": " + std::strerror(errno != 0 ? errno : ENOENT));
-    // Read in pieces and stopped one byte past the bound: an index file is a list of numbers,
-    // anything larger is not one, and reading it whole would stall.
-    std::string bytes;
-    char piece[64 * 1024];
-    while (file.read(piece, sizeof piece) || file.gcount() > 0)
+    const TFileBytes file = ReadRegularFile(Path, INDEXFILEMAXBYTES);
+    switch (file.Fault)
     {
-        bytes.append(piece, static_cast<std::size_t>(file.gcount()));
-        if (static_cast<int64_t>(bytes.size()) > INDEXFILEMAXBYTES)
-            throw EFileError(quoted + " \u00E8 troppo grande per essere una lista di numeri di domanda");
+    case TFileFault::Open:
+        throw EFileError("Impossibile aprire il file degli indici \"" + std::string(Name) +
+                         "\": " + std::strerror(file.nErrno));
+    case TFileFault::NotRegular: throw EFileError(quoted + " non \u00E8 un file");
+    case TFileFault::Read: throw EFileError("Impossibile leggere il file degli indici \"" + std::string(Name) + "\"");
+    case TFileFault::None: break;
     }
-    if (file.bad())
-        throw EFileError("Impossibile leggere il file degli indici \"" + std::string(Name) + "\"");
+    // An index file is a list of numbers: anything larger is not one, and reading it whole would stall.
+    if (file.bTooLarge)
+        throw EFileError(quoted + " \u00E8 troppo grande per essere una lista di numeri di domanda");
+    const std::string& bytes = file.Bytes;
     if (bytes.find('\0') != std::string::npos)
         throw EFileError(quoted + " non \u00E8 un file di testo");
     ParseIndexText(bytes, Out);

@@ -3,16 +3,15 @@
 #include "JsonText.h"
 #include "platform/core/Exceptions.h"
 #include "platform/core/JpegDecoder.h"
+#include "platform/core/RegularFile.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QJsonParseError>
 
-#include <cerrno>
 #include <cmath>
-#include <fstream>
-#include <iterator>
+#include <cstdint>
 #include <system_error>
 
 namespace
@@ -45,40 +44,20 @@ std::string LineAndColumn(const QByteArray& Bytes, qsizetype nOffset)
     return "line " + std::to_string(nLine) + ", column " + std::to_string(nColumn);
 }
 
-std::vector<char> ReadWholeFile(const std::filesystem::path& FileName, std::uintmax_t nLimit, std::uintmax_t& nSize,
-                                std::string& Error)
+// A source file's bytes, or Error saying why it cannot be read. A file over nLimit comes back
+// empty with nSize its size, for the caller's own message.
+std::string ReadWholeFile(const std::filesystem::path& FileName, uint64_t nLimit, uint64_t& nSize, std::string& Error)
 {
-    std::error_code ec;
-    const auto status = std::filesystem::status(FileName, ec);
-    if (ec)
+    TFileBytes file = ReadRegularFile(FileName, nLimit);
+    nSize = file.nSize;
+    switch (file.Fault)
     {
-        Error = ec.message();
-        return {};
+    case TFileFault::Open: Error = std::generic_category().message(file.nErrno); break;
+    case TFileFault::NotRegular: Error = "not a regular file"; break;
+    case TFileFault::Read: Error = "read error"; break;
+    case TFileFault::None: break;
     }
-    if (!std::filesystem::is_regular_file(status))
-    {
-        Error = "not a regular file";
-        return {};
-    }
-    nSize = std::filesystem::file_size(FileName, ec);
-    if (ec)
-    {
-        Error = ec.message();
-        return {};
-    }
-    if (nSize > nLimit)
-        return {};
-    std::ifstream file(FileName, std::ios::binary);
-    if (!file)
-    {
-        Error = std::generic_category().message(errno);
-        return {};
-    }
-    std::vector<char> bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
-    if (file.bad())
-        Error = "read error";
-    nSize = bytes.size();
-    return bytes;
+    return std::move(file.Bytes);
 }
 
 } // namespace
@@ -157,9 +136,9 @@ std::vector<uint8_t> TBankSource::ReadPicture(const QJsonValue& Value, const std
         Fail(Where, Label + ": expected a file name");
     const std::string name = Value.toString().toStdString();
     const std::filesystem::path path = m_Folder / name;
-    std::uintmax_t nSize = 0;
+    uint64_t nSize = 0;
     std::string error;
-    const std::vector<char> bytes = ReadWholeFile(path, DBMAXIMAGESIZE, nSize, error);
+    const std::string bytes = ReadWholeFile(path, DBMAXIMAGESIZE, nSize, error);
     const std::string place = Label + " " + JsonQuoteUtf8(name);
     if (!error.empty())
         Fail(Where, place + ": cannot read " + path.string() + ": " + error);
@@ -182,9 +161,9 @@ std::vector<uint8_t> TBankSource::ReadPicture(const QJsonValue& Value, const std
 
 TBankImage TBankSource::Parse()
 {
-    std::uintmax_t nSize = 0;
+    uint64_t nSize = 0;
     std::string error;
-    const std::vector<char> fileBytes = ReadWholeFile(m_JsonFile, UINTMAX_MAX, nSize, error);
+    const std::string fileBytes = ReadWholeFile(m_JsonFile, UINT64_MAX, nSize, error);
     if (!error.empty())
         Fail("", "cannot read: " + error);
     const QByteArray bytes(fileBytes.data(), static_cast<qsizetype>(fileBytes.size()));

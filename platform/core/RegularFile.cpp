@@ -1,0 +1,78 @@
+#include "RegularFile.h"
+
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+TRegularFile OpenRegularFile(const std::filesystem::path& Path)
+{
+    TRegularFile result;
+    const int nFd = ::open(Path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (nFd < 0)
+    {
+        result.Fault = TFileFault::Open;
+        result.nErrno = errno;
+        return result;
+    }
+    // The open file's own status: a check of the name could be about another file by now.
+    struct stat st = {};
+    const bool bStat = fstat(nFd, &st) == 0;
+    if (!bStat || !S_ISREG(st.st_mode))
+    {
+        result.Fault = bStat ? TFileFault::NotRegular : TFileFault::Open;
+        result.nErrno = bStat ? 0 : errno;
+        ::close(nFd);
+        return result;
+    }
+    result.pFile.reset(fdopen(nFd, "rb"));
+    if (!result.pFile)
+    {
+        result.Fault = TFileFault::Open;
+        result.nErrno = errno;
+        ::close(nFd);
+        return result;
+    }
+    result.nSize = static_cast<uint64_t>(st.st_size);
+    return result;
+}
+
+TFileBytes ReadRegularFile(const std::filesystem::path& Path, uint64_t nLimit)
+{
+    TFileBytes result;
+    const TRegularFile file = OpenRegularFile(Path);
+    result.Fault = file.Fault;
+    result.nErrno = file.nErrno;
+    result.nSize = file.nSize;
+    if (file.Fault != TFileFault::None)
+        return result;
+    if (file.nSize > nLimit)
+    {
+        result.bTooLarge = true;
+        return result;
+    }
+    result.Bytes.reserve(static_cast<std::size_t>(file.nSize));
+    char piece[64 * 1024];
+    std::size_t nRead = 0;
+    errno = 0;
+    while ((nRead = std::fread(piece, 1, sizeof piece, file.pFile.get())) > 0)
+    {
+        result.Bytes.append(piece, nRead);
+        if (result.Bytes.size() > nLimit)
+        {
+            result.nSize = result.Bytes.size();
+            result.Bytes.clear();
+            result.bTooLarge = true;
+            return result;
+        }
+    }
+    if (std::ferror(file.pFile.get()))
+    {
+        result.Fault = TFileFault::Read;
+        result.nErrno = errno != 0 ? errno : EIO;
+        result.Bytes.clear();
+        return result;
+    }
+    result.nSize = result.Bytes.size();
+    return result;
+}
