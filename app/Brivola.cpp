@@ -1,6 +1,7 @@
 #include "Brivola.h"
 
 #include "forms/TFormMain.h"
+#include "platform/gui/Conversions.h"
 #include "platform/gui/ExceptionGuard.h"
 #include "platform/gui/Fonts.h"
 #include "platform/gui/Translation.h"
@@ -46,11 +47,10 @@ int RunMainWindow(int argc, char** argv, const TSessionStart& OnStarted)
     FormMain = &mainWindow;
     mainWindow.show();
 
-    // A database named on the command line opens exactly as one chosen in the open dialog. Its
-    // name goes to the file system as the bytes given: decoded to text, a name that is not in the
-    // locale's encoding would lose them.
+    // A database named on the command line opens exactly as one chosen in the open dialog, its
+    // name exactly as the system passed it.
     if (argc > 1)
-        RunGuarded([&] { mainWindow.OpenDatabaseFile(std::filesystem::path(argv[1])); });
+        RunGuarded([&] { mainWindow.OpenDatabaseFile(ArgumentPath(argv, 1)); });
     if (OnStarted)
         OnStarted(mainWindow);
     return QApplication::exec();

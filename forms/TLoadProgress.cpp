@@ -1,9 +1,9 @@
 #include "TLoadProgress.h"
 
 #include "bank/TDataBanker.h"
+#include "platform/gui/Conversions.h"
 
 #include <QCoreApplication>
-#include <QFile>
 #include <QProgressDialog>
 
 namespace
@@ -40,7 +40,7 @@ TLoadProgress::TResult TLoadProgress::Run(TDataBanker& Bank, const std::filesyst
     QProgressDialog dialog(pParent);
     dialog.setObjectName(QStringLiteral("LoadProgressDialog"));
     dialog.setWindowTitle(QStringLiteral("Brivola :"));
-    const QString name = QFile::decodeName(QByteArray::fromStdString(FileName.filename().string()));
+    const QString name = FromPath(FileName.filename());
     dialog.setLabelText(QStringLiteral("Apertura del database \"%1\" ...").arg(name));
     dialog.setAccessibleName(QStringLiteral("Apertura del database"));
     dialog.setCancelButtonText(QStringLiteral("Annulla"));

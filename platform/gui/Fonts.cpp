@@ -1,5 +1,7 @@
 #include "Fonts.h"
 
+#include "FontFiles.h"
+
 #include <QFileInfo>
 #include <QFontDatabase>
 #include <QStringList>
@@ -48,9 +50,7 @@ bool RegisterAppFonts()
 {
     if (!FamilyName().isEmpty())
         return true;
-    // Only the regular face: Wine's "bold" Tahoma has regular-weight outlines.
-    const QStringList candidates = {QStringLiteral("/usr/share/wine/fonts/tahoma.ttf")};
-    for (const QString& path : candidates)
+    for (const QString& path : AppFontFiles())
     {
         if (!QFileInfo::exists(path))
             continue;

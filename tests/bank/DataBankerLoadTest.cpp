@@ -4,12 +4,14 @@
 
 #include <atomic>
 #include <cstring>
-#include <fcntl.h>
 #include <fstream>
 #include <gtest/gtest.h>
-#include <sys/stat.h>
 #include <thread>
+#ifndef _WIN32
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
+#endif
 
 namespace
 {
@@ -182,6 +184,7 @@ TEST(DataBankerLoad, UnreadableFileRaisesAFileErrorAndLeavesTheBankEmpty)
     EXPECT_THROW(bank.Load(dir.Path()), EFileError); // a folder is not a database
 }
 
+#ifndef _WIN32 // Windows has no named pipes in the file system
 // A pipe swapped in for the database while it is being opened must be refused, not waited on:
 // a pipe without a writer would block the window for ever. Load runs while another thread swaps
 // a database and a pipe in turn under the same name (by renaming hard links, so both stay
@@ -226,6 +229,7 @@ TEST(DataBankerLoad, APipeSwappedInWhileOpeningIsRefusedNotWaitedOn)
     EXPECT_GT(nLoaded, 0);
     EXPECT_GT(nRefused, 0);
 }
+#endif
 
 TEST(DataBankerLoad, FileNamesAreNotSqueezedThroughTheCodePage)
 {
