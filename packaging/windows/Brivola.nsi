@@ -4,7 +4,8 @@
 ; The Windows installer, made by scripts/package-windows:
 ;   makensis -DVERSION=1.0.0 -DSTAGE=folder -DUNINSTALL_LIST=file.nsh -DOUTFILE=setup.exe Brivola.nsi
 ; STAGE is the folder of the zip; UNINSTALL_LIST deletes exactly its files.
-Unicode true
+; A 64-bit installer for a 64-bit program (and Wine without its 32-bit half runs it).
+Target amd64-unicode
 SetCompressor /SOLID lzma
 !include "x64.nsh"
 !include "MUI2.nsh"
