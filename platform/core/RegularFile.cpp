@@ -37,6 +37,27 @@ TRegularFile OpenRegularFile(const std::filesystem::path& Path)
     return result;
 }
 
+std::size_t ReadBytes(std::FILE* File, void* pData, std::size_t nSize)
+{
+    auto* p = static_cast<char*>(pData);
+    std::size_t nDone = 0;
+    while (nDone < nSize)
+    {
+        errno = 0;
+        const std::size_t n = std::fread(p + nDone, 1, nSize - nDone, File);
+        nDone += n;
+        if (n > 0)
+            continue;
+        if (std::ferror(File) && errno == EINTR)
+        {
+            std::clearerr(File);
+            continue;
+        }
+        break;
+    }
+    return nDone;
+}
+
 TFileBytes ReadRegularFile(const std::filesystem::path& Path, uint64_t nLimit)
 {
     TFileBytes result;
@@ -54,8 +75,7 @@ TFileBytes ReadRegularFile(const std::filesystem::path& Path, uint64_t nLimit)
     result.Bytes.reserve(static_cast<std::size_t>(file.nSize));
     char piece[64 * 1024];
     std::size_t nRead = 0;
-    errno = 0;
-    while ((nRead = std::fread(piece, 1, sizeof piece, file.pFile.get())) > 0)
+    while ((nRead = ReadBytes(file.pFile.get(), piece, sizeof piece)) > 0)
     {
         result.Bytes.append(piece, nRead);
         if (result.Bytes.size() > nLimit)

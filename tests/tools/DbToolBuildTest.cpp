@@ -1,6 +1,7 @@
 #include "ToolRunner.h"
 #include "bank/TDataBanker.h"
 #include "support/DbFixture.h"
+#include "support/JpegWriter.h"
 
 #include <cstring>
 #include <gtest/gtest.h>
@@ -20,6 +21,16 @@ std::string Repeat(const std::string& Piece, int n)
 std::string JpegBytes()
 {
     const std::vector<uint8_t> jpeg = TinyJpeg();
+    return std::string(jpeg.begin(), jpeg.end());
+}
+
+// A real picture whose first half holds only its first rows.
+std::string StripedJpeg()
+{
+    std::vector<uint8_t> pixels(64 * 96 * 3);
+    for (std::size_t i = 0; i < pixels.size(); ++i)
+        pixels[i] = static_cast<uint8_t>((i * 7) ^ (i / 192 * 13));
+    const std::vector<uint8_t> jpeg = EncodeJpeg(pixels, 64, 96, 3, 95);
     return std::string(jpeg.begin(), jpeg.end());
 }
 
@@ -59,7 +70,7 @@ std::vector<TBadSource> BadSources()
   "questions": [}
 )",
          {},
-         "bank.json: invalid JSON at offset 35 (line 2, column 18)"},
+         "bank.json: invalid JSON at offset 34 (line 2, column 17): expected a value, found '}'"},
         {"NotAnObject", "[]", {}, "expected a JSON object"},
         {"TopicsMissing", R"({"questions": []})", {}, "\"topics\" missing"},
         {"SeventeenTopics",
@@ -79,10 +90,52 @@ std::vector<TBadSource> BadSources()
          Source(R"({"topic": 1, "question": "Q", "answers": ["a"], "correct": [1]})"),
          {},
          "question at index 0: \"id\" missing"},
+        // The reader is strict where a lenient one would lose or guess something without a word.
         {"IdNotWhole",
          Source(R"({"id": 1.5, "topic": 1, "question": "Q", "answers": ["a"], "correct": [1]})"),
          {},
-         "bank.json: question at index 0: \"id\": expected a whole number"},
+         "(line 1, column 60): 1.5 is not a whole number written as an integer literal"},
+        {"IdWithExponent",
+         Source(R"({"id": 1e2, "topic": 1, "question": "Q", "answers": ["a"], "correct": [1]})"),
+         {},
+         "(line 1, column 60): 1e2 is not a whole number written as an integer literal"},
+        {"TopicWithFraction",
+         Source(R"({"id": 1, "topic": 1.0, "question": "Q", "answers": ["a"], "correct": [1]})"),
+         {},
+         "1.0 is not a whole number written as an integer literal"},
+        {"DuplicatedKeyInAQuestion",
+         Source(R"({"id": 1, "topic": 1, "question": "Q", "answers": ["a"], "correct": [1], "question": "R"})"),
+         {},
+         "(line 1, column 126): duplicated key \"question\""},
+        {"DuplicatedTopLevelKey",
+         R"({"topics": ["A"], "questions": [], "topics": ["B"]})",
+         {},
+         "(line 1, column 36): duplicated key \"topics\""},
+        {"DuplicatedKeyInRaw",
+         Source(R"({"id": 1, "topic": 1, "question": "Q", "answers": ["a"], "correct": [1],)"
+                R"( "raw": {"nImageSize": 1, "nImageSize": 2}})"),
+         {},
+         "duplicated key \"nImageSize\""},
+        {"RawNewlineInText",
+         Source("{\"id\": 1, \"topic\": 1, \"question\": \"two\nlines\", \"answers\": [\"a\"], \"correct\": [1]}"),
+         {},
+         "(line 1, column 91): control character byte 0x0A written raw in a text"},
+        {"RawTabInTopic",
+         Source("", "[\"Se\tgnali\"]"),
+         {},
+         "(line 1, column 16): control character byte 0x09 written raw in a text"},
+        {"InvalidUtf8",
+         Source("", "[\"Segnal\xE9\"]"),
+         {},
+         "(line 1, column 20): invalid UTF-8"},
+        {"LeadingZero",
+         Source(R"({"id": 01, "topic": 1, "question": "Q", "answers": ["a"], "correct": [1]})"),
+         {},
+         "a number may not begin with 0"},
+        {"TrailingText",
+         Source("") + " x",
+         {},
+         "unexpected 'x' after the end of the document"},
         {"IdTooLarge",
          Source(R"({"id": 2147483648, "topic": 1, "question": "Q", "answers": ["a"], "correct": [1]})"),
          {},
@@ -150,6 +203,12 @@ std::vector<TBadSource> BadSources()
          Source(R"({"id": 7, "topic": 1, "question": "Q", "answers": ["a"], "correct": [1], "picture": "p.jpg"})"),
          {{"p.jpg", "GIF89a not a jpeg"}},
          "\"picture\" \"p.jpg\": not a decodable JPEG picture"},
+        // The first half of a picture decodes, but to a strip: the rest of the card would be grey.
+        {"PictureCutShort",
+         Source(R"({"id": 7, "topic": 1, "question": "Q", "answers": ["a"], "correct": [1], "picture": "p.jpg"})"),
+         {{"p.jpg", StripedJpeg().substr(0, StripedJpeg().size() / 2)}},
+         "question 7 (index 0): \"picture\" \"p.jpg\": not a decodable JPEG picture (Immagine JPEG troncata: i dati "
+         "finiscono alla riga "},
         {"PictureMissing",
          Source(R"({"id": 7, "topic": 1, "question": "Q", "answers": ["a"], "correct": [1], "picture": "none.jpg"})"),
          {},
