@@ -816,11 +816,12 @@ TEST_F(QuizRun, KeysOneToThreeAnswerTheFocusedCardAsAClickWould)
 
 TEST_F(QuizRun, ACardKeepsOnlyWhatItShowsOfALargePicture)
 {
-    // A few kilobytes that declare the largest picture allowed: held whole, ten cards would keep
-    // hundreds of megabytes for what their 200 x 150 areas show.
+    // A few kilobytes of a flat megapixel picture: held whole, ten cards would keep tens of
+    // megabytes for what their 200 x 150 areas show.
     TFixtureDb db = Bank(12);
     db.Questions[0].bHasImage = 1;
-    db.Questions[0].Image = WithDeclaredSize(TinyJpeg(), 4096, 4096);
+    db.Questions[0].Image = EncodeJpeg(std::vector<uint8_t>(1024 * 1024, 90), 1024, 1024, 1, 50);
+    ASSERT_LE(db.Questions[0].Image.size(), static_cast<std::size_t>(DBMAXIMAGESIZE));
     db.Questions[0].nImageSize = static_cast<int32_t>(db.Questions[0].Image.size());
     t.Open(db);
     Compose(1, QStringLiteral("12"));
