@@ -13,10 +13,10 @@
 #include <fstream>
 #include <stdexcept>
 #include <string>
-#include <vector>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <vector>
 
 namespace
 {
@@ -36,8 +36,8 @@ std::filesystem::path WriteSource(const std::filesystem::path& Folder, int nQues
     json << "{\"topics\": [\"Segnali di pericolo\", \"Precedenze\", \"Sorpasso\"],\n\"questions\": [\n";
     for (int i = 1; i <= nQuestions; ++i)
     {
-        json << (i > 1 ? ",\n" : "") << "{\"id\": " << i << ", \"topic\": " << 1 + i % 3
-             << ", \"question\": \"Domanda " << i
+        json << (i > 1 ? ",\n" : "") << "{\"id\": " << i << ", \"topic\": " << 1 + i % 3 << ", \"question\": \"Domanda "
+             << i
              << ": in prossimit\\u00e0 di un incrocio il conducente deve moderare la velocit\\u00e0 e dare la "
                 "precedenza ai veicoli che provengono da destra\", \"answers\": [\"Vero, sempre\", "
                 "\"Falso, solo di notte\", \"Solo se lo indica un segnale\"], \"correct\": ["

@@ -4,8 +4,8 @@
 #include "bank/commdefs.h"
 #include "platform/core/AnsiCodePage.h"
 #include "platform/core/AtomicFile.h"
-#include "platform/core/SystemError.h"
 #include "platform/core/Exceptions.h"
+#include "platform/core/SystemError.h"
 #include "platform/gui/Conversions.h"
 
 #include <QFile>

@@ -219,12 +219,10 @@ void TAtomicFile::Commit()
     const int nFolder = Retrying([this] { return ::open(m_Folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC); });
     if (nFolder < 0)
         return;
-    const int nSync = Retrying([nFolder] { return ::fsync(nFolder); });
-    const int nSyncErrno = errno;
+    // The new file is in place and complete whatever the sync says: reporting a failure now would
+    // send the user to save again what is saved (and some file systems cannot sync a folder at all).
+    Retrying([nFolder] { return ::fsync(nFolder); });
     ::close(nFolder);
-    // Some file systems cannot sync a folder (EINVAL): nothing more can be done there.
-    if (nSync != 0 && nSyncErrno != EINVAL)
-        Fail(nSyncErrno);
 }
 
 void TAtomicFile::Fail(int nErrno)

@@ -143,8 +143,9 @@ void MeasureCoverage(const uint8_t* Data, std::size_t Size, int nRows, TCoverage
     }
     else
     {
-        JSAMPARRAY row = (*info.mem->alloc_sarray)(reinterpret_cast<j_common_ptr>(&info), JPOOL_IMAGE,
-                                                   info.output_width * static_cast<JDIMENSION>(info.output_components), 1);
+        JSAMPARRAY row =
+            (*info.mem->alloc_sarray)(reinterpret_cast<j_common_ptr>(&info), JPOOL_IMAGE,
+                                      info.output_width * static_cast<JDIMENSION>(info.output_components), 1);
         const auto nWanted = static_cast<JDIMENSION>(nRows);
         while (info.output_scanline < info.output_height && info.output_scanline < nWanted)
         {

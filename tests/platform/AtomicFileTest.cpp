@@ -149,7 +149,6 @@ TEST(AtomicFile, RefusesTargetsThatAreNotRegularFiles)
     EXPECT_TRUE(std::filesystem::is_symlink(dir / "link"));
 }
 
-
 // Where a link leads decides what is written: the file it names, created when it is missing, or
 // a refusal that leaves every name as it was.
 TEST(AtomicFile, FollowsLinksToTheFileTheyNameAndRefusesLoops)
@@ -158,7 +157,7 @@ TEST(AtomicFile, FollowsLinksToTheFileTheyNameAndRefusesLoops)
     {
         const char* szName;
         std::vector<std::pair<std::string, std::string>> Links; // name -> where it points
-        std::string Written;                                     // the file that gets the bytes; "" = refused
+        std::string Written;                                    // the file that gets the bytes; "" = refused
         int nErrno;
     } cases[] = {
         {"link to a file", {{"link", "errori.txt"}}, "errori.txt", 0},

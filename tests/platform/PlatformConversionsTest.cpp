@@ -291,7 +291,7 @@ TEST(JpegDecoder, APictureCutShortIsRefusedWholeAndShownAsFarAsItsDataGoes)
         {
             for (int c = 0; c < nComponents; ++c)
                 p[c] = static_cast<uint8_t>(((y / 8 + x / 16 + c) % 2) ? 200 + (x * 7 + y * 13) % 50
-                                                                         : 10 + (x * 11 + y * 5) % 50);
+                                                                       : 10 + (x * 11 + y * 5) % 50);
         };
     };
     struct

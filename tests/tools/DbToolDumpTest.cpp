@@ -3,8 +3,8 @@
 
 #include <csignal>
 #include <cstring>
-#include <sys/resource.h>
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 
 namespace
 {

@@ -385,7 +385,8 @@ QString TJsonReader::String(bool bKeep)
             case 't': put('\t'); break;
             // A unit of UTF-16 as written: lone surrogates too, since a dump writes them so.
             case 'u': put(hex4()); break;
-            default: FailAt(place, "unknown escape \\" + std::string(e < 0 ? "" : std::string(1, static_cast<char>(e))));
+            default:
+                FailAt(place, "unknown escape \\" + std::string(e < 0 ? "" : std::string(1, static_cast<char>(e))));
             }
             continue;
         }

@@ -12,9 +12,9 @@
 #include <QJsonObject>
 
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 #include <memory>
-#include <cstdint>
 #include <system_error>
 
 namespace
@@ -232,8 +232,9 @@ void TBankSource::Parse(TDBHeader& Header, const std::function<void()>& Begin, c
 TBankImage TBankSource::Read(const std::filesystem::path& Source)
 {
     TBankImage image;
-    TBankSource(SourceFile(Source)).Parse(
-        *image.pHeader, [] {}, [&image](const TDBRecord& Record) { image.Records.push_back(Record); });
+    TBankSource(SourceFile(Source))
+        .Parse(
+            *image.pHeader, [] {}, [&image](const TDBRecord& Record) { image.Records.push_back(Record); });
     return image;
 }
 
@@ -244,14 +245,15 @@ void TBankSource::Build(const std::filesystem::path& Source, const std::filesyst
     // The output is opened only once the source's text is known to be good, so that a fault in
     // it is told before any about the output.
     std::unique_ptr<TAtomicFile> pFile;
-    TBankSource(SourceFile(Source)).Parse(
-        *pHeader,
-        [&]
-        {
-            pFile = std::make_unique<TAtomicFile>(Output);
-            pFile->Write(pHeader.get(), sizeof(TDBHeader));
-        },
-        [&pFile](const TDBRecord& Record) { pFile->Write(&Record, sizeof(TDBRecord)); });
+    TBankSource(SourceFile(Source))
+        .Parse(
+            *pHeader,
+            [&]
+            {
+                pFile = std::make_unique<TAtomicFile>(Output);
+                pFile->Write(pHeader.get(), sizeof(TDBHeader));
+            },
+            [&pFile](const TDBRecord& Record) { pFile->Write(&Record, sizeof(TDBRecord)); });
     // The header's counts are known only at the end.
     pFile->WriteAt(0, pHeader.get(), sizeof(TDBHeader));
     pFile->Commit();
