@@ -168,11 +168,11 @@ QString TJsonReader::Key(std::set<QString>& Keys)
     return key;
 }
 
-bool TJsonReader::NextMember(QString& Key)
+bool TJsonReader::NextItem(char Close)
 {
     TLevel& level = m_Levels.back();
     SkipSpace();
-    if (Peek() == '}')
+    if (Peek() == static_cast<unsigned char>(Close))
     {
         Get();
         m_Levels.pop_back();
@@ -181,24 +181,20 @@ bool TJsonReader::NextMember(QString& Key)
     if (!level.bFirst)
         Expect(',');
     level.bFirst = false;
-    Key = this->Key(level.Keys);
+    return true;
+}
+
+bool TJsonReader::NextMember(QString& Key)
+{
+    if (!NextItem('}'))
+        return false;
+    Key = this->Key(m_Levels.back().Keys);
     return true;
 }
 
 bool TJsonReader::NextElement()
 {
-    TLevel& level = m_Levels.back();
-    SkipSpace();
-    if (Peek() == ']')
-    {
-        Get();
-        m_Levels.pop_back();
-        return false;
-    }
-    if (!level.bFirst)
-        Expect(',');
-    level.bFirst = false;
-    return true;
+    return NextItem(']');
 }
 
 QJsonValue TJsonReader::ReadValue()

@@ -62,6 +62,8 @@ private:
     int Get();
     void SkipSpace();
     void Expect(char c);
+    // Before the next member or element of the innermost level: false, leaving it, at Close.
+    bool NextItem(char Close);
     [[noreturn]] void FailAt(const TPlace& Place, const std::string& What) const;
     [[noreturn]] void Unexpected();
     QJsonValue Value(bool bKeep, int nDepth);
