@@ -3,6 +3,7 @@
 #include "support/DbFixture.h"
 #include "support/JpegWriter.h"
 
+#include <cstdlib>
 #include <cstring>
 #include <gtest/gtest.h>
 #include <map>
@@ -392,6 +393,54 @@ TEST(DbToolBuild, TakesAFolderHoldingBankJsonAndPicturesRelativeToIt)
     const TToolResult missing = RunTool({"build", dir.Path().string(), "-o", (dir / "x.db").string()});
     EXPECT_EQ(missing.nExit, 1);
     EXPECT_NE(missing.Err.find((dir / "bank.json").string() + ": cannot read"), std::string::npos) << missing.Err;
+}
+
+// A call interrupted by a signal (EINTR) is made again, not reported as a failure: every second
+// read of the source, and every second write, pwrite and fsync of the output, fails so.
+TEST(DbToolBuild, InterruptedCallsAreMadeAgain)
+{
+    const std::string strace = "/usr/bin/strace";
+    if (!std::filesystem::exists(strace))
+        GTEST_SKIP() << "strace is not installed (scripts/deps installs it)";
+    TTempDir dir;
+    WriteFile(dir / "bank.json", Source(GoodQuestion(1) + ", " +
+                                        R"({"id": 2, "topic": 2, "question": "Q", "answers": ["a", "b", "c"],)"
+                                        R"( "correct": [2], "picture": "p.jpg"})"));
+    WriteFile(dir / "p.jpg", StripedJpeg());
+    ASSERT_EQ(RunTool({"build", dir.Path().string(), "-o", (dir / "ref.db").string()}).nExit, 0);
+
+    // The sanitizers' leak check cannot run under ptrace.
+    const char* szAsan = std::getenv("ASAN_OPTIONS");
+    const std::string savedAsan = szAsan ? szAsan : "";
+    ::setenv("ASAN_OPTIONS", "detect_leaks=0:abort_on_error=1", 1);
+    struct
+    {
+        const char* szCall;
+        std::vector<std::string> Paths; // only calls on these (the loader does not retry)
+    } cases[] = {
+        {"read", {(dir / "bank.json").string(), (dir / "p.jpg").string()}},
+        {"write", {}},
+        {"pwrite64", {}},
+        {"fsync", {}},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.szCall);
+        std::vector<std::string> args = {"-f", "-qq", "-o", "/dev/null"};
+        for (const std::string& path : c.Paths)
+            args.insert(args.end(), {"-P", path});
+        args.insert(args.end(), {"-e", std::string("trace=") + c.szCall, "-e",
+                                 std::string("inject=") + c.szCall + ":error=EINTR:when=1+2", "--", BRIVO_DBTOOL,
+                                 "build", dir.Path().string(), "-o", (dir / "out.db").string()});
+        const TChildResult r = RunChild(strace, args);
+        EXPECT_EQ(r.nExit, 0) << r.Err;
+        EXPECT_EQ(ReadFile(dir / "out.db"), ReadFile(dir / "ref.db"));
+        std::filesystem::remove(dir / "out.db");
+    }
+    if (szAsan)
+        ::setenv("ASAN_OPTIONS", savedAsan.c_str(), 1);
+    else
+        ::unsetenv("ASAN_OPTIONS");
 }
 
 } // namespace
