@@ -46,14 +46,17 @@ std::size_t ReadBytes(std::FILE* File, void* pData, std::size_t nSize)
         errno = 0;
         const std::size_t n = std::fread(p + nDone, 1, nSize - nDone, File);
         nDone += n;
-        if (n > 0)
-            continue;
-        if (std::ferror(File) && errno == EINTR)
+        // An interrupted read may follow bytes already read in the same call: the error flag it
+        // leaves would otherwise end the next read too.
+        if (std::ferror(File))
         {
+            if (errno != EINTR)
+                break;
             std::clearerr(File);
             continue;
         }
-        break;
+        if (n == 0 || std::feof(File))
+            break;
     }
     return nDone;
 }

@@ -396,7 +396,8 @@ TEST(DbToolBuild, TakesAFolderHoldingBankJsonAndPicturesRelativeToIt)
 }
 
 // A call interrupted by a signal (EINTR) is made again, not reported as a failure: every second
-// read of the source, and every second write, pwrite and fsync of the output, fails so.
+// read of the source (odd and even ones), and every second write, pwrite and fsync of the output,
+// fails so.
 TEST(DbToolBuild, InterruptedCallsAreMadeAgain)
 {
     const std::string strace = "/usr/bin/strace";
@@ -413,25 +414,29 @@ TEST(DbToolBuild, InterruptedCallsAreMadeAgain)
     const char* szAsan = std::getenv("ASAN_OPTIONS");
     const std::string savedAsan = szAsan ? szAsan : "";
     ::setenv("ASAN_OPTIONS", "detect_leaks=0:abort_on_error=1", 1);
+    const std::vector<std::string> sources = {(dir / "bank.json").string(), (dir / "p.jpg").string()};
     struct
     {
         const char* szCall;
+        const char* szWhen;             // strace's "first+step"
         std::vector<std::string> Paths; // only calls on these (the loader does not retry)
     } cases[] = {
-        {"read", {(dir / "bank.json").string(), (dir / "p.jpg").string()}},
-        {"write", {}},
-        {"pwrite64", {}},
-        {"fsync", {}},
+        {"read", "1+2", sources},
+        // The second read of a file follows bytes already read in the same fread.
+        {"read", "2+2", sources},
+        {"write", "1+2", {}},
+        {"pwrite64", "1+2", {}},
+        {"fsync", "1+2", {}},
     };
     for (const auto& c : cases)
     {
-        SCOPED_TRACE(c.szCall);
+        SCOPED_TRACE(std::string(c.szCall) + " " + c.szWhen);
         std::vector<std::string> args = {"-f", "-qq", "-o", "/dev/null"};
         for (const std::string& path : c.Paths)
             args.insert(args.end(), {"-P", path});
         args.insert(args.end(), {"-e", std::string("trace=") + c.szCall, "-e",
-                                 std::string("inject=") + c.szCall + ":error=EINTR:when=1+2", "--", BRIVO_DBTOOL,
-                                 "build", dir.Path().string(), "-o", (dir / "out.db").string()});
+                                 std::string("inject=") + c.szCall + ":error=EINTR:when=" + c.szWhen, "--",
+                                 BRIVO_DBTOOL, "build", dir.Path().string(), "-o", (dir / "out.db").string()});
         const TChildResult r = RunChild(strace, args);
         EXPECT_EQ(r.nExit, 0) << r.Err;
         EXPECT_EQ(ReadFile(dir / "out.db"), ReadFile(dir / "ref.db"));

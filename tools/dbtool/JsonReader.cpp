@@ -47,7 +47,14 @@ TJsonReader::TJsonReader(std::FILE* pFile, std::string FileName)
 
 void TJsonReader::Rewind()
 {
-    std::rewind(m_pFile);
+    // rewind would hide a failure, and the second pass would then read from the end.
+    int nResult = 0;
+    do
+        nResult = fseeko(m_pFile, 0, SEEK_SET);
+    while (nResult != 0 && errno == EINTR);
+    if (nResult != 0)
+        throw Exception(m_FileName + ": cannot read: " + SystemErrorText(errno));
+    std::clearerr(m_pFile);
     m_nPos = m_nEnd = 0;
     m_bEnd = false;
     m_Place = TPlace();
