@@ -3,6 +3,7 @@
 #include "support/DbFixture.h"
 #include "support/JpegWriter.h"
 
+#include <csignal>
 #include <cstdlib>
 #include <cstring>
 #include <gtest/gtest.h>
@@ -441,6 +442,39 @@ TEST(DbToolBuild, InterruptedCallsAreMadeAgain)
         EXPECT_EQ(r.nExit, 0) << r.Err;
         EXPECT_EQ(ReadFile(dir / "out.db"), ReadFile(dir / "ref.db"));
         std::filesystem::remove(dir / "out.db");
+    }
+    if (szAsan)
+        ::setenv("ASAN_OPTIONS", savedAsan.c_str(), 1);
+    else
+        ::unsetenv("ASAN_OPTIONS");
+}
+
+// A build killed at any point before its end (kill -9, a power cut) leaves the older database as
+// it was and no temporary file: the new one has no name until it is complete.
+TEST(DbToolBuild, ABuildKilledHalfWayLeavesNothingBehind)
+{
+    const std::string strace = "/usr/bin/strace";
+    if (!std::filesystem::exists(strace))
+        GTEST_SKIP() << "strace is not installed (scripts/deps installs it)";
+    TTempDir dir;
+    WriteFile(dir / "bank.json", Source(GoodQuestion(1) + ", " + GoodQuestion(2) + ", " + GoodQuestion(3)));
+    WriteFile(dir / "out.db", "the older database");
+    const std::set<std::string> before = ListFolder(dir.Path());
+    const char* szAsan = std::getenv("ASAN_OPTIONS");
+    const std::string savedAsan = szAsan ? szAsan : "";
+    ::setenv("ASAN_OPTIONS", "detect_leaks=0:abort_on_error=1", 1);
+    // The output's writes: the header, three records, the header again; then its sync.
+    for (const char* szWhen : {"write:when=1", "write:when=3", "pwrite64:when=1", "fsync:when=1"})
+    {
+        SCOPED_TRACE(szWhen);
+        const std::string call = std::string(szWhen).substr(0, std::string(szWhen).find(':'));
+        const std::string when = std::string(szWhen).substr(call.size());
+        const TChildResult r = RunChild(strace, {"-f", "-qq", "-o", "/dev/null", "-e", "trace=" + call, "-e",
+                                                 "inject=" + call + ":signal=SIGKILL" + when, "--", BRIVO_DBTOOL,
+                                                 "build", dir.Path().string(), "-o", (dir / "out.db").string()});
+        EXPECT_EQ(r.nExit, 128 + SIGKILL) << r.Err;
+        EXPECT_EQ(ReadFile(dir / "out.db"), "the older database");
+        EXPECT_EQ(ListFolder(dir.Path()), before);
     }
     if (szAsan)
         ::setenv("ASAN_OPTIONS", savedAsan.c_str(), 1);
