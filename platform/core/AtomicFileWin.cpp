@@ -1,47 +1,42 @@
 // SPDX-FileCopyrightText: 2026 The Brivola authors
 // SPDX-License-Identifier: GPL-3.0-or-later
+// The atomic writer on Windows: a temporary file made with CREATE_NEW beside the target, flushed
+// with FlushFileBuffers and moved over the target with MoveFileExW.
 #include "AtomicFile.h"
 
 #include "WinErrno.h"
 #include "platform/core/Exceptions.h"
+#include "platform/core/SystemError.h"
 
-#include <algorithm>
-#include <atomic>
 #include <cerrno>
-#include <climits>
 #include <fcntl.h>
 #include <io.h>
 #include <random>
 #include <string>
 #include <system_error>
+#include <unistd.h>
 #include <windows.h>
 
 namespace
 {
-
-std::atomic<TAtomicFile::TWriteFunction> g_WriteFunction{nullptr};
-
-std::string Reason(int nErrno)
-{
-    return std::generic_category().message(nErrno);
-}
-
-ssize_t WriteFd(int nFd, const void* pData, std::size_t nSize)
-{
-    return ::_write(nFd, pData, static_cast<unsigned>(std::min<std::size_t>(nSize, INT_MAX)));
-}
 
 HANDLE FdHandle(int nFd)
 {
     return reinterpret_cast<HANDLE>(::_get_osfhandle(nFd));
 }
 
-} // namespace
-
-void TAtomicFile::SetWriteFunction(TWriteFunction Function)
+// Six letters or digits for a temporary name; short, so that a long target name still fits.
+std::wstring RandomSuffix()
 {
-    g_WriteFunction = Function;
+    static std::random_device random;
+    static const wchar_t LETTERS[] = L"abcdefghijklmnopqrstuvwxyz0123456789";
+    std::wstring suffix;
+    for (int i = 0; i < 6; ++i)
+        suffix += LETTERS[random() % (sizeof LETTERS / sizeof LETTERS[0] - 1)];
+    return suffix;
 }
+
+} // namespace
 
 TAtomicFile::TAtomicFile(const std::filesystem::path& Target) : m_FileName(Target), m_Target(Target)
 {
@@ -49,29 +44,25 @@ TAtomicFile::TAtomicFile(const std::filesystem::path& Target) : m_FileName(Targe
     std::error_code ec;
     if (std::filesystem::is_symlink(std::filesystem::symlink_status(Target, ec)))
     {
-        const std::filesystem::path real = std::filesystem::canonical(Target, ec);
+        const std::filesystem::path real = std::filesystem::weakly_canonical(Target, ec);
         if (!ec)
             m_Target = real;
     }
     const std::filesystem::file_status status = std::filesystem::status(m_Target, ec);
     if (std::filesystem::is_directory(status))
         Fail(EISDIR);
-    // A device or a pipe name replaced would be gone, and whoever listens at it with it.
+    // A device or a pipe replaced would be gone, and whoever listens at it with it.
     if (std::filesystem::exists(status) && !std::filesystem::is_regular_file(status))
-        throw EWriteError(Target.string(), "not a regular file", EINVAL);
+        throw EWriteError(Target.string(), NOTREGULARFILE, EINVAL);
 
-    // The temporary file must live in the target's folder: a rename is atomic only within one volume.
-    const std::filesystem::path folder = m_Target.has_parent_path() ? m_Target.parent_path() : ".";
-    std::random_device random;
-    for (int nAttempt = 0; nAttempt < 100; ++nAttempt)
+    // The temporary file must live in the target's folder: a move is atomic only within one volume.
+    m_Folder = m_Target.has_parent_path() ? m_Target.parent_path() : ".";
+    for (int nTry = 0; nTry < 100; ++nTry)
     {
-        std::wstring base = L".";
-        base += m_Target.filename().wstring();
-        base += L".tmp-" + std::to_wstring(random() % 1000000u);
-        const std::filesystem::path name = folder / base;
+        const std::filesystem::path name = m_Folder / (L".brivo-" + RandomSuffix());
         // Nobody else may open it while it is written; CREATE_NEW never takes over another's file.
-        HANDLE hFile =
-            ::CreateFileW(name.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
+        HANDLE hFile = ::CreateFileW(name.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+                                     FILE_ATTRIBUTE_NORMAL, nullptr);
         if (hFile == INVALID_HANDLE_VALUE)
         {
             const DWORD nError = ::GetLastError();
@@ -80,7 +71,7 @@ TAtomicFile::TAtomicFile(const std::filesystem::path& Target) : m_FileName(Targe
             Fail(ErrnoFromWinError(nError));
         }
         m_TempName = name;
-        m_nFd = ::_open_osfhandle(reinterpret_cast<intptr_t>(hFile), _O_WRONLY | _O_BINARY);
+        m_nFd = ::_open_osfhandle(reinterpret_cast<intptr_t>(hFile), _O_RDWR | _O_BINARY);
         if (m_nFd < 0)
         {
             ::CloseHandle(hFile);
@@ -96,23 +87,26 @@ TAtomicFile::~TAtomicFile()
     Discard();
 }
 
-void TAtomicFile::Write(const void* pData, std::size_t nSize)
+void TAtomicFile::WriteAt(uint64_t nOffset, const void* pData, std::size_t nSize)
 {
     if (m_nFd < 0)
         Fail(EBADF);
-    const TWriteFunction write = g_WriteFunction.load();
+    // Windows has no pwrite: the place of further Writes is kept and restored around the write.
+    const int64_t nPlace = ::_lseeki64(m_nFd, 0, SEEK_CUR);
+    if (nPlace < 0 || ::_lseeki64(m_nFd, static_cast<int64_t>(nOffset), SEEK_SET) < 0)
+        Fail(errno);
     const char* p = static_cast<const char*>(pData);
     while (nSize > 0)
     {
-        errno = 0;
-        const ssize_t n = write ? write(m_nFd, p, nSize) : WriteFd(m_nFd, p, nSize);
-        if (n < 0 && errno == EINTR)
-            continue;
+        const unsigned nPiece = nSize > (1u << 30) ? (1u << 30) : static_cast<unsigned>(nSize);
+        const int n = ::_write(m_nFd, p, nPiece);
         if (n <= 0)
-            Fail(n < 0 && errno != 0 ? errno : ENOSPC);
+            Fail(n < 0 ? errno : EIO);
         p += n;
         nSize -= static_cast<std::size_t>(n);
     }
+    if (::_lseeki64(m_nFd, nPlace, SEEK_SET) < 0)
+        Fail(errno);
 }
 
 void TAtomicFile::Commit()
@@ -126,15 +120,10 @@ void TAtomicFile::Commit()
     m_nFd = -1;
     if (::_close(nFd) != 0)
         Fail(errno);
+    // WRITE_THROUGH returns only once the move itself is on the disk, as the folder's sync does on Linux.
     if (!::MoveFileExW(m_TempName.c_str(), m_Target.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
         Fail(ErrnoFromWinError(::GetLastError()));
     m_TempName.clear();
-}
-
-void TAtomicFile::Fail(int nErrno)
-{
-    Discard();
-    throw EWriteError(m_FileName.string(), Reason(nErrno), nErrno);
 }
 
 void TAtomicFile::Discard() noexcept
@@ -145,11 +134,4 @@ void TAtomicFile::Discard() noexcept
     if (!m_TempName.empty())
         ::DeleteFileW(m_TempName.c_str());
     m_TempName.clear();
-}
-
-void WriteFileAtomically(const std::filesystem::path& FileName, std::string_view Bytes)
-{
-    TAtomicFile file(FileName);
-    file.Write(Bytes.data(), Bytes.size());
-    file.Commit();
 }

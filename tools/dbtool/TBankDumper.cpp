@@ -1,10 +1,16 @@
 #include "TBankDumper.h"
 
 #include "JsonText.h"
+#include "TDumpFolder.h"
 #include "bank/TDbFileReader.h"
 #include "platform/core/AtomicFile.h"
 #include "platform/core/Exceptions.h"
 #include "platform/core/JpegDecoder.h"
+#include "platform/core/SystemError.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
 
 #include <algorithm>
 #include <set>
@@ -43,12 +49,26 @@ std::string PictureName(int32_t nId, int64_t nIndex, const char* szExtension, st
     return name + szExtension;
 }
 
-void WriteBytes(const std::filesystem::path& FileName, const uint8_t* pData, std::size_t nSize)
+// Writes Folder/Name, naming the file as the user will find it, Target/Name, in a failure.
+void WriteInto(const std::filesystem::path& Folder, const std::filesystem::path& Target, const std::string& Name,
+               std::string_view Bytes)
 {
-    WriteFileAtomically(FileName, std::string_view(reinterpret_cast<const char*>(pData), nSize));
+    try
+    {
+        WriteFileAtomically(Folder / Name, Bytes);
+    }
+    catch (const EWriteError& e)
+    {
+        throw EWriteError((Target / Name).string(), e.Reason(), e.Errno());
+    }
 }
 
-void PrepareFolder(const std::filesystem::path& Folder)
+std::string_view Bytes(const uint8_t* pData, std::size_t nSize)
+{
+    return {reinterpret_cast<const char*>(pData), nSize};
+}
+
+void CheckFolder(const std::filesystem::path& Folder)
 {
     std::error_code ec;
     if (std::filesystem::exists(Folder, ec))
@@ -59,19 +79,18 @@ void PrepareFolder(const std::filesystem::path& Folder)
         if (!std::filesystem::is_empty(Folder, ec) || ec)
             throw EFileError(Folder.string() + ": folder is not empty");
     }
-    std::filesystem::create_directories(Folder, ec);
-    if (ec)
-        throw EFileError(Folder.string() + ": " + ec.message());
 }
 
 } // namespace
 
-void TBankDumper::Dump(const std::filesystem::path& FileName, const std::filesystem::path& Folder, std::ostream& Notes)
+void TBankDumper::Dump(const std::filesystem::path& FileName, const std::filesystem::path& Target, std::ostream& Notes)
 {
     TDbFileReader reader(FileName);
     if (!reader.SignatureAccepted())
         throw Exception(FileName.string() + ": not a question database (wrong signature)");
-    PrepareFolder(Folder);
+    CheckFolder(Target);
+    TDumpFolder dump(Target);
+    const std::filesystem::path& Folder = dump.Path();
 
     const TDBHeader& header = reader.Header();
     if (reader.HeaderBytes() < DBHEADERSIZE)
@@ -145,13 +164,13 @@ void TBankDumper::Dump(const std::filesystem::path& FileName, const std::filesys
             std::error_code ec;
             std::filesystem::create_directory(Folder / "pictures", ec);
             if (ec)
-                throw EFileError((Folder / "pictures").string() + ": " + ec.message());
+                throw EFileError((Target / "pictures").string() + ": " + ec.message());
             bPicturesFolder = true;
         }
         if (r.bHasImage == 1 && r.nImageSize >= 1 && r.nImageSize <= DBMAXIMAGESIZE && bDecodes)
         {
             const std::string name = PictureName(r.nId, i, ".jpg", usedNames);
-            WriteBytes(Folder / name, r.ImageData, nBytes);
+            WriteInto(Folder, Target, name, Bytes(r.ImageData, nBytes));
             json += ",\n            \"picture\": " + JsonQuoteUtf8(name);
         }
         else
@@ -159,7 +178,7 @@ void TBankDumper::Dump(const std::filesystem::path& FileName, const std::filesys
             if (nBytes > 0)
             {
                 const std::string name = PictureName(r.nId, i, bDecodes ? ".jpg" : ".bin", usedNames);
-                WriteBytes(Folder / name, r.ImageData, nBytes);
+                WriteInto(Folder, Target, name, Bytes(r.ImageData, nBytes));
                 addRaw("imageFile", JsonQuoteUtf8(name));
             }
             if (r.bHasImage != 0)
@@ -184,5 +203,6 @@ void TBankDumper::Dump(const std::filesystem::path& FileName, const std::filesys
         json += ",\n    \"raw\": {" + raw + "\n    }";
     json += "\n}\n";
 
-    WriteFileAtomically(Folder / "bank.json", json);
+    WriteInto(Folder, Target, "bank.json", json);
+    dump.Commit();
 }
