@@ -128,3 +128,17 @@ TEST(WindowsAtomicFile, AFailureLeavesTheOldFileAndNoTemporary)
     // Nor a file in a folder that is not there.
     EXPECT_THROW(WriteFileAtomically(dir.Path() / "assente" / "errori.txt", "x"), EWriteError);
 }
+
+// A header known only at the end is written over its place; later bytes still go to the end.
+TEST(WindowsAtomicFile, WriteAtKeepsThePlaceOfFurtherWrites)
+{
+    TTempDir dir;
+    const std::filesystem::path target = dir.Path() / "bank.db";
+    TAtomicFile file(target);
+    file.Write("....body", 8);
+    file.WriteAt(0, "HEAD", 4);
+    file.Write("+tail", 5);
+    file.WriteAt(10, "T", 1);
+    file.Commit();
+    EXPECT_EQ(ReadAll(target), "HEADbody+tTil");
+}
