@@ -114,19 +114,9 @@ void SetMemoText(QTextEdit* pMemo, const QString& Text)
     if (pDocument->toPlainText() == Text)
         return;
     // One replacement of the whole text, so that it is told as one change, not a removal and an insertion.
-    // The box shows no caret: its editor's signals rest meanwhile, so that no caret move is told either,
-    // and the box is repainted and its scroll range set as they would have had it.
-    QObject* pEditor = nullptr;
-    for (QObject* pChild : pMemo->children())
-        if (pChild->inherits("QWidgetTextControl"))
-            pEditor = pChild;
-    const bool bWasBlocked = pEditor && pEditor->blockSignals(true);
     QTextCursor cursor(pDocument);
     cursor.select(QTextCursor::Document);
     cursor.insertText(Text);
-    if (pEditor)
-        pEditor->blockSignals(bWasBlocked);
-    pMemo->viewport()->update();
 }
 
 void SetName(QWidget* pWidget, const QString& Name)
@@ -187,10 +177,11 @@ TFormDBRecord::TFormDBRecord(QWidget* pOwner) : QFrame(pOwner)
     LabelVerdict = new QLabel(this);
     LabelVerdict->setObjectName(QStringLiteral("LabelVerdict"));
     LabelVerdict->setAccessibleDescription(QStringLiteral("Esito della domanda"));
-    LabelVerdict->setGeometry(2, 56, 67, 54);
+    LabelVerdict->setGeometry(2, 56, 67, 80);
     LabelVerdict->setFont(AppFont(14, true));
     LabelVerdict->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
     LabelVerdict->setWordWrap(true);
+    LabelVerdict->setTextFormat(Qt::RichText);
     LabelVerdict->hide();
 
     // Kept as a component though nothing opens it.
@@ -393,6 +384,7 @@ void TFormDBRecord::Unbind()
     m_Announcement.clear();
     LabelVerdict->hide();
     LabelVerdict->clear();
+    SetName(LabelVerdict, QString());
     SetBackground(clBtnFace());
     SetMemoColor(MemoQuestion, clInfoBk());
     for (QTextEdit* pMemo : {MemoAnswer1, MemoAnswer2, MemoAnswer3})
@@ -555,8 +547,15 @@ void TFormDBRecord::UpdateAccessibleTexts()
             boxes[k]->setAccessibleDescription(help);
     }
     const QString verdict = Verdict();
-    if (LabelVerdict->text() != verdict)
-        LabelVerdict->setText(verdict);
+    // The shape large above the word, so that it tells right from wrong at a glance too; screen readers
+    // read the mark as one line.
+    const qsizetype nSpace = verdict.indexOf(QLatin1Char(' '));
+    const QString shown = verdict.isEmpty() ? QString()
+                                            : QStringLiteral("<span style=\"font-size:26px\">%1</span><br>%2")
+                                                  .arg(verdict.left(nSpace), verdict.mid(nSpace + 1).toHtmlEscaped());
+    if (LabelVerdict->text() != shown)
+        LabelVerdict->setText(shown);
+    SetName(LabelVerdict, verdict);
     LabelVerdict->setVisible(!verdict.isEmpty());
 
     // The card's own texts are computed when asked; a screen reader hears of a change only while the

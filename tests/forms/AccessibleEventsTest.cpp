@@ -223,16 +223,16 @@ TEST_F(AccessibleEvents, PagingTellsOnlyOfWhatChangesOnScreen)
     TEventRecorder recorder;
     Press(Qt::Key_Down);
     ASSERT_EQ(m.m_nFirstIndex, 1);
-    // Each text that changes is told once: a card's position, number, question, three answers and three
-    // boxes, and, only where the card shows, its own name and answers; the scroll bar; and the focus's
-    // step onto the focused card's question and back. Before, every card was blanked and written
-    // again: 361 events.
+    // Each text that changes is told once: a card's position and number, its question and three answers
+    // (each with its caret, moved to the new end), its three boxes and, only where the card shows, its
+    // own name and answers; the scroll bar; and the focus's step onto the focused card's question and
+    // back. Before, every card was blanked and written again: 361 events.
     int nShowing = 0;
     for (int i = 0; i < DBRECORDSPERPAGE; ++i)
         nShowing += Card(i)->IsShowing() ? 1 : 0;
     ASSERT_EQ(nShowing, 3); // two whole and one cut off
     EXPECT_LE(recorder.Told.size(),
-              static_cast<std::size_t>(nShowing * 11 + (DBRECORDSPERPAGE - nShowing) * 9 + 1 + 2));
+              static_cast<std::size_t>(nShowing * 15 + (DBRECORDSPERPAGE - nShowing) * 13 + 1 + 2));
     for (const TToldEvent& e : recorder.Told)
     {
         auto* pCard = qobject_cast<TFormDBRecord*>(e.pObject.data());

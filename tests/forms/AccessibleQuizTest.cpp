@@ -31,6 +31,7 @@
 #include <QStatusBar>
 #include <QTest>
 #include <QTextBrowser>
+#include <QTextDocument>
 #include <QTextEdit>
 #include <QTimer>
 #include <QToolButton>
@@ -451,14 +452,20 @@ TEST_F(AccessibleQuiz, ScoredCardsSayTheResultInWords)
     {
         SCOPED_TRACE(c.nCard);
         QLabel* pMark = Card(c.nCard)->LabelVerdict;
-        EXPECT_EQ(pMark->text(), c.Mark);
+        EXPECT_EQ(AccessibleText(pMark), c.Mark);
+        EXPECT_EQ(Card(c.nCard)->Verdict(), c.Mark);
         EXPECT_TRUE(pMark->isVisible());
         EXPECT_TRUE(pMark->font().bold());
         EXPECT_EQ(Card(c.nCard)->BackgroundColor(), c.Background);
-        // Whole inside its place, clear of the number above and the boxes beside it.
-        const QRect needed = pMark->fontMetrics().boundingRect(pMark->contentsRect(),
-                                                               pMark->alignment() | Qt::TextWordWrap, pMark->text());
-        EXPECT_TRUE(pMark->contentsRect().contains(needed)) << needed.height() << " " << needed.width();
+        // Whole inside its place (no word wider, no line below it), clear of the number above and the
+        // boxes beside it.
+        QTextDocument laid;
+        laid.setDefaultFont(pMark->font());
+        laid.setDocumentMargin(0);
+        laid.setHtml(pMark->text());
+        laid.setTextWidth(pMark->contentsRect().width());
+        EXPECT_LE(laid.idealWidth(), pMark->contentsRect().width());
+        EXPECT_LE(laid.size().height(), pMark->contentsRect().height());
         for (QWidget* pOther :
              {static_cast<QWidget*>(Card(c.nCard)->LabelOrgId), static_cast<QWidget*>(Card(c.nCard)->CheckBox1),
               static_cast<QWidget*>(Card(c.nCard)->MemoAnswer1)})
