@@ -1,3 +1,5 @@
+# SPDX-FileCopyrightText: 2026 The Brivola authors
+# SPDX-License-Identifier: GPL-3.0-or-later
 # The Debian package: cpack -G DEB in a build folder (scripts/package does it all). The
 # libraries the programs link are found by dpkg-shlibdeps; the rest are loaded at run time.
 set(CPACK_PACKAGE_NAME brivola)

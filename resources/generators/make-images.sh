@@ -1,4 +1,6 @@
 #!/usr/bin/env bash
+# SPDX-FileCopyrightText: 2026 The Brivola authors
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Draws the program's pictures with ImageMagick: the about box picture, the main window's
 # background and the speed buttons' glyphs (the application icon is drawn in
 # resources/icons/brivola.svg; make-icons.sh renders it). The build uses the PNG files

@@ -1,4 +1,6 @@
 #!/usr/bin/env bash
+# SPDX-FileCopyrightText: 2026 The Brivola authors
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Installs a build into a scratch prefix and checks what a desktop gets from it: every file in
 # its place and nothing else, the desktop file and the metainfo valid and naming one another,
 # the manual pages well formed, and the MIME type telling question databases by their content.

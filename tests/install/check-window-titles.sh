@@ -1,4 +1,6 @@
 #!/usr/bin/env bash
+# SPDX-FileCopyrightText: 2026 The Brivola authors
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Starts the real program under a virtual X server and reads each window's title as the window
 # system shows it: the main window, the settings dialog, an error box and the exit question must
 # carry exactly the captions the program sets, with nothing added.
