@@ -12,6 +12,7 @@
 
 #include <QHideEvent>
 #include <QLabel>
+#include <QPainter>
 #include <QPixmap>
 #include <QPushButton>
 #include <QResource>
@@ -28,6 +29,25 @@ namespace
 constexpr int CLIENTWIDTH = 592;
 constexpr int CLIENTHEIGHT = 612;
 
+// The caption's box on the picture, at the foot of the road, clear of the two signs.
+constexpr QRect CAPTIONBOX(130, 494, 318, 52);
+
+// The picture with the version and the licence written on it: drawn here, so that the picture
+// file never states a version of its own.
+QPixmap CaptionedPicture()
+{
+    QImage Picture(QStringLiteral(":/images/about.png"));
+    QPainter Painter(&Picture);
+    Painter.setRenderHint(QPainter::Antialiasing);
+    Painter.setPen(Qt::NoPen);
+    Painter.setBrush(QColor(255, 255, 255, 200));
+    Painter.drawRoundedRect(CAPTIONBOX, 12, 12);
+    Painter.setPen(QColor(0x24, 0x36, 0x4f));
+    Painter.setFont(AppFont(14));
+    Painter.drawText(CAPTIONBOX, Qt::AlignCenter, TDlgAbout::CaptionLines().join(u'\n'));
+    return QPixmap::fromImage(Picture);
+}
+
 } // namespace
 
 TDlgAbout::TDlgAbout(QWidget* pOwner)
@@ -43,7 +63,8 @@ TDlgAbout::TDlgAbout(QWidget* pOwner)
     Image = TFormUtils::Place(new QLabel(this), "Image", QStringLiteral("Immagine di Brivola"), 6, 8, 579, 557);
     Image->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     Image->setScaledContents(false);
-    Image->setPixmap(QPixmap(QStringLiteral(":/images/about.png")));
+    Image->setPixmap(CaptionedPicture());
+    Image->setAccessibleDescription(CaptionLines().join(QStringLiteral(". ")));
 
     OKBtn =
         TFormUtils::Place(new QPushButton(QStringLiteral("OK"), this), "OKBtn", QStringLiteral("OK"), 263, 577, 75, 25);
@@ -59,6 +80,12 @@ void TDlgAbout::FormCreate()
     setWindowTitle(QStringLiteral("Informazioni su \"Brivola\""));
     TRandom::Seed(GetTickCount());
     m_nSoundIndex = SoundIndexFromRandom(TRandom::Next());
+}
+
+QStringList TDlgAbout::CaptionLines()
+{
+    return {QStringLiteral("Versione " BRIVO_VERSION),
+            QStringLiteral("Software libero: licenza GNU GPL, versione 3 o successiva")};
 }
 
 int TDlgAbout::SoundIndexFromRandom(int r)
