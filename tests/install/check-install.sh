@@ -42,7 +42,7 @@ desktop="$prefix/share/applications/$id.desktop"
 metainfo="$prefix/share/metainfo/$id.metainfo.xml"
 mime="$prefix/share/mime/packages/$id.xml"
 desktop-file-validate "$desktop" || fail "desktop-file-validate reports errors"
-appstreamcli validate --no-net "$metainfo" || fail "appstreamcli reports errors"
+appstreamcli validate --pedantic --no-net "$metainfo" || fail "appstreamcli reports errors"
 
 # One id throughout, and the MIME type the desktop file opens is the one installed.
 grep -qx "Icon=$id" "$desktop" || fail "the desktop file's icon is not $id"
