@@ -10,6 +10,7 @@
 #include "platform/gui/Fonts.h"
 #include "platform/gui/Sound.h"
 
+#include <QFontMetrics>
 #include <QHideEvent>
 #include <QLabel>
 #include <QPainter>
@@ -29,22 +30,27 @@ namespace
 constexpr int CLIENTWIDTH = 592;
 constexpr int CLIENTHEIGHT = 612;
 
-// The caption's box on the picture, at the foot of the road, clear of the two signs.
-constexpr QRect CAPTIONBOX(130, 494, 318, 52);
-
-// The picture with the version and the licence written on it: drawn here, so that the picture
-// file never states a version of its own.
+// The picture with the version and the licence written on it, centred at the foot of the road in
+// a box as wide as the text: drawn here, so that the picture file never states a version of its own.
 QPixmap CaptionedPicture()
 {
     QImage Picture(QStringLiteral(":/images/about.png"));
+    const QString Caption = TDlgAbout::CaptionLines().join(u'\n');
+    const QFont Font = AppFont(14);
+    constexpr int PADX = 14, PADY = 6, BOTTOMMARGIN = 8;
+    const QSize Text = QFontMetrics(Font).size(0, Caption);
+    const int nWidth = std::min(Text.width() + 2 * PADX, Picture.width() - 16);
+    const int nHeight = Text.height() + 2 * PADY;
+    const QRect Box((Picture.width() - nWidth) / 2, Picture.height() - BOTTOMMARGIN - nHeight, nWidth, nHeight);
+
     QPainter Painter(&Picture);
     Painter.setRenderHint(QPainter::Antialiasing);
     Painter.setPen(Qt::NoPen);
-    Painter.setBrush(QColor(255, 255, 255, 200));
-    Painter.drawRoundedRect(CAPTIONBOX, 12, 12);
+    Painter.setBrush(QColor(255, 255, 255, 210));
+    Painter.drawRoundedRect(Box, 10, 10);
     Painter.setPen(QColor(0x24, 0x36, 0x4f));
-    Painter.setFont(AppFont(14));
-    Painter.drawText(CAPTIONBOX, Qt::AlignCenter, TDlgAbout::CaptionLines().join(u'\n'));
+    Painter.setFont(Font);
+    Painter.drawText(Box, Qt::AlignCenter, Caption);
     return QPixmap::fromImage(Picture);
 }
 
@@ -85,7 +91,7 @@ void TDlgAbout::FormCreate()
 QStringList TDlgAbout::CaptionLines()
 {
     return {QStringLiteral("Versione " BRIVO_VERSION),
-            QStringLiteral("Software libero: licenza GNU GPL, versione 3 o successiva")};
+            QStringLiteral("Software libero, licenza GNU GPL 3 o successiva")};
 }
 
 int TDlgAbout::SoundIndexFromRandom(int r)

@@ -109,16 +109,16 @@ TEST_F(DlgAboutTest, WritesTheVersionAndLicenceOnThePicture)
 {
     const QString Description = m_pDlg->Image->accessibleDescription();
     EXPECT_TRUE(Description.contains(QStringLiteral("Versione " BRIVO_VERSION))) << Description.toStdString();
-    EXPECT_TRUE(Description.contains(QStringLiteral("GNU GPL, versione 3 o successiva"))) << Description.toStdString();
+    EXPECT_TRUE(Description.contains(QStringLiteral("GNU GPL 3 o successiva"))) << Description.toStdString();
 
-    // Dark text pixels in the caption's box at the foot of the road, which the bare picture lacks.
+    // Dark text pixels at the foot of the road, which the bare picture lacks.
     const QImage Picture(QStringLiteral(":/images/about.png"));
     const QImage Shown = m_pDlg->grab().toImage().convertToFormat(QImage::Format_RGB32);
     const auto DarkPixels = [](const QImage& Image, QPoint Offset)
     {
         int nDark = 0;
-        for (int y = 494; y < 546; ++y)
-            for (int x = 130; x < 448; ++x)
+        for (int y = 480; y < 555; ++y)
+            for (int x = 120; x < 458; ++x)
                 nDark += qGray(Image.pixel(Offset + QPoint(x, y))) < 70;
         return nDark;
     };
