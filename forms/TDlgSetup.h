@@ -10,6 +10,8 @@
 #include <QDialog>
 #include <QStringList>
 
+#include <vector>
+
 class QCheckBox;
 class QComboBox;
 class QFrame;
@@ -80,6 +82,10 @@ public:
 protected:
     bool eventFilter(QObject* pWatched, QEvent* pEvent) override;
     void showEvent(QShowEvent* pEvent) override;
+
+private:
+    /// Chains Tab through the controls in the order they are read; returns that order.
+    std::vector<QWidget*> ApplyTabOrder();
 };
 
 extern TDlgSetup* DlgSetup;
