@@ -1,4 +1,9 @@
+// SPDX-FileCopyrightText: 2026 The Brivola authors
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #include "Brivola.h"
+
+#include "CommandLine.h"
 
 #include "forms/TFormMain.h"
 #include "platform/gui/Conversions.h"
@@ -10,6 +15,7 @@
 #include <QIcon>
 #include <exception>
 #include <filesystem>
+#include <iostream>
 
 namespace
 {
@@ -60,6 +66,9 @@ int RunMainWindow(int argc, char** argv, const TSessionStart& OnStarted)
 
 int BrivolaMain(int& argc, char** argv, const TSessionStart& OnStarted)
 {
+    // Help and version answer on a terminal, also where there is no display to open.
+    if (const std::optional<int> nStatus = RunInfoOption(argc, argv, std::cout))
+        return *nStatus;
     // Qt takes its own options (-platform, -style, …) out of argc and argv here.
     TBrivolaApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Brivola"));

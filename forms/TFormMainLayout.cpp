@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The Brivola authors
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The main window's components, menus and shortcuts, and where it first looks for a bank.
 #include "TFormMain.h"
 

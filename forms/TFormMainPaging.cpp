@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The Brivola authors
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The main window's paging: the ten cards in the scroller, moving the quiz through them, and the
 // keyboard focus among them.
 #include "TFormMain.h"

@@ -1,4 +1,6 @@
 #!/usr/bin/env bash
+# SPDX-FileCopyrightText: 2026 The Brivola authors
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Installs a build into a scratch prefix, starts the installed program from a folder of its own
 # and opens "sample.db" by its bare name in the open dialog: that works only if the dialog starts
 # in the installed sample folder. The settings, which need an open bank, then show that it loaded.

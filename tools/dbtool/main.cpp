@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The Brivola authors
+// SPDX-License-Identifier: GPL-3.0-or-later
 // brivo-dbtool: builds question databases from their editable source, dumps them back to it
 // and checks them the way the program will read them.
 
@@ -35,7 +37,13 @@ Options:
 
 Exit status: 0 success; 1 error (build, dump) or warnings (check); 2 the program would
 reject the file (check); 64 wrong usage.
-The source format is described in tools/dbtool/README.md.
+The source format and every check are described in its manual page: man brivo-dbtool.
+)";
+
+const char* const LICENCE = R"(Copyright 2026 The Brivola authors
+License GPL-3.0-or-later: GNU GPL version 3 or later <https://www.gnu.org/licenses/gpl-3.0.html>.
+This is free software: you are free to change and redistribute it.
+There is NO WARRANTY, to the extent permitted by law.
 )";
 
 const char* const BUILDHELP = R"(Usage: brivo-dbtool build SOURCE -o OUT.db
@@ -184,7 +192,7 @@ int main(int argc, char** argv)
     if (command == "-h" || command == "--help")
         return std::cout << MAINHELP, EXIT_OK;
     if (command == "--version")
-        return std::cout << "brivo-dbtool " BRIVO_VERSION "\n", EXIT_OK;
+        return std::cout << "brivo-dbtool " BRIVO_VERSION "\n" << LICENCE, EXIT_OK;
     try
     {
         if (command.empty())
