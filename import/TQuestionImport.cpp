@@ -57,7 +57,7 @@ void PutText(char16_t* pField, std::u16string_view Text)
 class TImportRun
 {
 public:
-    TImportRun(const TImportOptions& Options, const TImportProgress& Progress)
+    TImportRun(const TImportOptions& Options, const TImportProgressFunction& Progress)
         : m_Options(Options), m_Progress(Progress)
     {
     }
@@ -71,7 +71,7 @@ private:
     std::filesystem::path FigurePath(const TImportEntry& Entry) const;
 
     const TImportOptions& m_Options;
-    const TImportProgress& m_Progress;
+    const TImportProgressFunction& m_Progress;
     TImportSource m_Source;
     TImportSummary m_Summary;
     std::size_t m_nDone = 0, m_nTotal = 1;
@@ -336,7 +336,7 @@ TImportSource TQuestionImport::ReadSource(const std::filesystem::path& FileName)
     return source;
 }
 
-std::optional<TImportSummary> TQuestionImport::Run(const TImportOptions& Options, const TImportProgress& Progress)
+std::optional<TImportSummary> TQuestionImport::Run(const TImportOptions& Options, const TImportProgressFunction& Progress)
 {
     try
     {

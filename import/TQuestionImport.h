@@ -47,7 +47,7 @@ struct TImportSummary
 };
 
 /// Reports progress (steps done of a total that may grow once); false cancels the import.
-using TImportProgress = std::function<bool(std::size_t nDone, std::size_t nTotal)>;
+using TImportProgressFunction = std::function<bool(std::size_t nDone, std::size_t nTotal)>;
 
 /// Turns the official list or a sheet into a question bank. The whole import is checked before
 /// the bank is written, and the bank is written atomically: an error or a cancel leaves no file
@@ -57,7 +57,7 @@ class TQuestionImport
 public:
     /// Runs the import. Returns nullopt when Progress cancelled it. Throws Exception, its message
     /// naming the file and the place, on any fault of the input or while writing.
-    static std::optional<TImportSummary> Run(const TImportOptions& Options, const TImportProgress& Progress = {});
+    static std::optional<TImportSummary> Run(const TImportOptions& Options, const TImportProgressFunction& Progress = {});
 
     /// Reads a source into its entries, telling the official list from a sheet by the content.
     static TImportSource ReadSource(const std::filesystem::path& FileName);
