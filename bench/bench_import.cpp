@@ -24,15 +24,31 @@ namespace
 int g_nStatements = 7000;
 int g_nFigures = 400;
 // The official list's chapter names, so that the built-in topic table maps them.
-const char* const CHAPTERS[] = {
-    "definizioni-generali-doveri-strada", "segnali-pericolo", "segnali-divieto", "segnali-obbligo",
-    "segnali-precedenza", "segnaletica-orizzontale-ostacoli", "semafori-vigili", "segnali-indicazione",
-    "segnali-complementari-cantiere", "pannelli-integrativi", "limiti-di-velocita", "distanza-di-sicurezza",
-    "norme-di-circolazione", "precedenza-incroci", "sorpasso", "fermata-sosta-arresto",
-    "norme-varie-autostrade-pannelli", "luci-dispositivi-acustici", "cinture-casco-sicurezza",
-    "patente-punti-documenti", "incidenti-stradali-comportamenti", "alcool-droga-primo-soccorso",
-    "responsabilita-civile-penale-e-assicurazione", "consumi-ambiente-inquinamento",
-    "elementi-veicolo-manutenzione-comportamenti"};
+const char* const CHAPTERS[] = {"definizioni-generali-doveri-strada",
+                                "segnali-pericolo",
+                                "segnali-divieto",
+                                "segnali-obbligo",
+                                "segnali-precedenza",
+                                "segnaletica-orizzontale-ostacoli",
+                                "semafori-vigili",
+                                "segnali-indicazione",
+                                "segnali-complementari-cantiere",
+                                "pannelli-integrativi",
+                                "limiti-di-velocita",
+                                "distanza-di-sicurezza",
+                                "norme-di-circolazione",
+                                "precedenza-incroci",
+                                "sorpasso",
+                                "fermata-sosta-arresto",
+                                "norme-varie-autostrade-pannelli",
+                                "luci-dispositivi-acustici",
+                                "cinture-casco-sicurezza",
+                                "patente-punti-documenti",
+                                "incidenti-stradali-comportamenti",
+                                "alcool-droga-primo-soccorso",
+                                "responsabilita-civile-penale-e-assicurazione",
+                                "consumi-ambiente-inquinamento",
+                                "elementi-veicolo-manutenzione-comportamenti"};
 constexpr int NCHAPTERS = static_cast<int>(std::size(CHAPTERS));
 constexpr int FIGURESIDE = 400;
 
@@ -54,7 +70,8 @@ std::string DrawSign(int nSeed)
                 k = r > n * 0.40 ? 1 : 2;
             if (k == 2 && std::abs(dy) < n * 0.25 && static_cast<int>((x + nSeed) / 30) % (nBars + 1) == 0)
                 k = 3;
-            const uint8_t colours[4][4] = {{0, 0, 0, 0}, {ringR, ringG, ringB, 255}, {250, 250, 245, 255}, {20, 20, 30, 255}};
+            const uint8_t colours[4][4] = {
+                {0, 0, 0, 0}, {ringR, ringG, ringB, 255}, {250, 250, 245, 255}, {20, 20, 30, 255}};
             std::copy(colours[k], colours[k] + 4, &rgba[(static_cast<std::size_t>(y) * n + x) * 4]);
             indices[static_cast<std::size_t>(y) * n + x] = static_cast<uint8_t>(k);
         }

@@ -70,8 +70,8 @@ TDecodedImage TFigureConverter::DecodePng(std::string_view Bytes)
         throw EInvalidGraphic(std::string("PNG non leggibile (") + png.Image.message + ")");
     if (png.Image.width > JPEGMAXDIMENSION || png.Image.height > JPEGMAXDIMENSION)
         throw EInvalidGraphic("figura di " + std::to_string(png.Image.width) + " x " +
-                              std::to_string(png.Image.height) + " pixel, al più " +
-                              std::to_string(JPEGMAXDIMENSION) + " per lato");
+                              std::to_string(png.Image.height) + " pixel, al più " + std::to_string(JPEGMAXDIMENSION) +
+                              " per lato");
     // Asking for RGB without alpha makes libpng compose a transparent picture on the background.
     png.Image.format = PNG_FORMAT_RGB;
     TDecodedImage out;
@@ -91,11 +91,11 @@ TDecodedImage TFigureConverter::FitInto(const TDecodedImage& Image, int nMaxWidt
     // The larger of the two reductions decides, so that the whole picture fits.
     int nWidth = nMaxWidth, nHeight = nMaxHeight;
     if (static_cast<int64_t>(Image.nWidth) * nMaxHeight >= static_cast<int64_t>(Image.nHeight) * nMaxWidth)
-        nHeight = std::max(1, static_cast<int>((static_cast<int64_t>(Image.nHeight) * nMaxWidth + Image.nWidth / 2) /
-                                               Image.nWidth));
+        nHeight = std::max(
+            1, static_cast<int>((static_cast<int64_t>(Image.nHeight) * nMaxWidth + Image.nWidth / 2) / Image.nWidth));
     else
-        nWidth = std::max(1, static_cast<int>((static_cast<int64_t>(Image.nWidth) * nMaxHeight + Image.nHeight / 2) /
-                                              Image.nHeight));
+        nWidth = std::max(
+            1, static_cast<int>((static_cast<int64_t>(Image.nWidth) * nMaxHeight + Image.nHeight / 2) / Image.nHeight));
 
     // Columns first, then rows.
     const std::vector<TSpan> columns = Spans(Image.nWidth, nWidth), rows = Spans(Image.nHeight, nHeight);
@@ -149,7 +149,8 @@ std::string TFigureConverter::Encode(const TDecodedImage& Image)
         if (nSize <= static_cast<unsigned long>(DBMAXIMAGESIZE))
             return std::string(reinterpret_cast<const char*>(pJpeg), nSize);
     }
-    throw EInvalidGraphic("la figura non entra in " + std::to_string(DBMAXIMAGESIZE) + " byte nemmeno alla qualità minima");
+    throw EInvalidGraphic("la figura non entra in " + std::to_string(DBMAXIMAGESIZE) +
+                          " byte nemmeno alla qualità minima");
 }
 
 std::string TFigureConverter::Convert(std::string_view Bytes)

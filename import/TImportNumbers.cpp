@@ -36,7 +36,8 @@ std::string TImportNumbers::KeyOf(const TDBRecord& Record, bool bAddPicture)
     std::string key(reinterpret_cast<const char*>(texts.data()), texts.size() * sizeof(char16_t));
     if (Record.bHasImage != 0 && Record.nImageSize > 0 && Record.nImageSize <= DBMAXIMAGESIZE)
     {
-        std::string picture(reinterpret_cast<const char*>(Record.ImageData), static_cast<std::size_t>(Record.nImageSize));
+        std::string picture(reinterpret_cast<const char*>(Record.ImageData),
+                            static_cast<std::size_t>(Record.nImageSize));
         auto it = m_PictureIds.find(picture);
         if (it == m_PictureIds.end())
         {

@@ -34,7 +34,7 @@ public:
 private:
     std::string KeyOf(const TDBRecord& Record, bool bAddPicture);
 
-    std::map<std::string, std::size_t> m_PictureIds; // picture bytes -> an id for the keys
+    std::map<std::string, std::size_t> m_PictureIds;       // picture bytes -> an id for the keys
     std::map<std::string, std::deque<std::size_t>> m_Free; // key -> earlier records not yet taken
     std::vector<int32_t> m_EarlierNumbers;
     std::vector<bool> m_bTaken;

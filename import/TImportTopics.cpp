@@ -68,9 +68,9 @@ void TImportTopics::LoadFile(const std::filesystem::path& FileName)
     file.FileName = FileName;
     const TFileBytes bytes = ReadRegularFile(FileName, 1 << 20);
     if (bytes.Fault != TFileFault::None)
-        file.Fail("", "impossibile leggere il file: " +
-                          (bytes.Fault == TFileFault::NotRegular ? std::string("non è un file")
-                                                                 : std::generic_category().message(bytes.nErrno)));
+        file.Fail("", "impossibile leggere il file: " + (bytes.Fault == TFileFault::NotRegular
+                                                             ? std::string("non è un file")
+                                                             : std::generic_category().message(bytes.nErrno)));
     if (bytes.bTooLarge)
         file.Fail("", "file troppo grande per una tabella degli argomenti");
     std::string_view text = bytes.Bytes;

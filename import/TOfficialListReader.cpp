@@ -91,7 +91,8 @@ TKeyOrder ScanKeyOrder(std::string_view Json)
                 {
                     // Escapes in a name are decoded by the same parser that read the document.
                     const std::string literal = "[" + std::string(Json.substr(nStart, i - nStart + 1)) + "]";
-                    const QString key = QJsonDocument::fromJson(QByteArray::fromStdString(literal)).array().at(0).toString();
+                    const QString key =
+                        QJsonDocument::fromJson(QByteArray::fromStdString(literal)).array().at(0).toString();
                     if (stack.size() == 1)
                     {
                         order.Chapters.push_back(key);

@@ -57,7 +57,8 @@ class TQuestionImport
 public:
     /// Runs the import. Returns nullopt when Progress cancelled it. Throws Exception, its message
     /// naming the file and the place, on any fault of the input or while writing.
-    static std::optional<TImportSummary> Run(const TImportOptions& Options, const TImportProgressFunction& Progress = {});
+    static std::optional<TImportSummary> Run(const TImportOptions& Options,
+                                             const TImportProgressFunction& Progress = {});
 
     /// Reads a source into its entries, telling the official list from a sheet by the content.
     static TImportSource ReadSource(const std::filesystem::path& FileName);

@@ -42,8 +42,10 @@ struct TColumns
 TColumns ReadHeader(const TSheetReader::TRow& Header, const TImportSource& Source)
 {
     TColumns columns;
-    std::map<std::string, int*> names{{"numero", &columns.nNumber},    {"argomento", &columns.nTopic},
-                                      {"domanda", &columns.nQuestion}, {"esatte", &columns.nCorrect},
+    std::map<std::string, int*> names{{"numero", &columns.nNumber},
+                                      {"argomento", &columns.nTopic},
+                                      {"domanda", &columns.nQuestion},
+                                      {"esatte", &columns.nCorrect},
                                       {"figura", &columns.nFigure}};
     for (int a = 0; a < DBANSWERS; ++a)
         names["risposta" + std::to_string(a + 1)] = &columns.Answers[static_cast<std::size_t>(a)];
@@ -67,8 +69,8 @@ TColumns ReadHeader(const TSheetReader::TRow& Header, const TImportSource& Sourc
             columns.nLastAnswer = a + 1;
     for (int a = 0; a < columns.nLastAnswer; ++a)
         if (columns.Answers[static_cast<std::size_t>(a)] == NONE)
-            Source.Fail(Line(Header.nLine), "manca la colonna \"risposta" + std::to_string(a + 1) + "\" prima di \"risposta" +
-                                                std::to_string(columns.nLastAnswer) + "\"");
+            Source.Fail(Line(Header.nLine), "manca la colonna \"risposta" + std::to_string(a + 1) +
+                                                "\" prima di \"risposta" + std::to_string(columns.nLastAnswer) + "\"");
     return columns;
 }
 

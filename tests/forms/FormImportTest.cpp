@@ -2,18 +2,18 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // File -> Importa domande: a sheet or the official list becomes a bank and opens, or nothing happens.
 #include "FormsTestSupport.h"
+#include "bank/TDataBanker.h"
 #include "forms/TDlgSetup.h"
 #include "forms/TFormMain.h"
 #include "forms/TImportProgress.h"
-#include "bank/TDataBanker.h"
 #include "support/ImportFixture.h"
 
 #include <QApplication>
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
-#include <QLabel>
 #include <QFileInfo>
+#include <QLabel>
 #include <QProgressDialog>
 #include <QPushButton>
 #include <QStandardPaths>
@@ -121,8 +121,7 @@ TEST(FormImport, ImportsAndOpensTheBankOrLeavesNothingWhenCancelled)
                 continue;
             }
             EXPECT_EQ(DataBanker->GetRecordCount(), c.nRecords);
-            EXPECT_EQ(t.pMain->StatusPanel->text(),
-                      QStringLiteral(" Database loaded, %1 records.").arg(c.nRecords));
+            EXPECT_EQ(t.pMain->StatusPanel->text(), QStringLiteral(" Database loaded, %1 records.").arg(c.nRecords));
             EXPECT_TRUE(TopicEntries().last().contains(c.LastTopic)) << TopicEntries().join('|').toStdString();
             EXPECT_FALSE(QuizItemIds(*t.pMain).empty());
         }
@@ -139,8 +138,9 @@ TEST(FormImport, AFaultyListIsReportedInItalianWithItsPlace)
     t.pMain->FileImportQuestions->trigger();
 
     ASSERT_EQ(t.Boxes.Boxes.size(), 1u);
-    EXPECT_EQ(t.Boxes.Boxes[0].Text, QStringLiteral("Importazione non riuscita:\n") + Native(folder / "rotto.json") +
-                                         QStringLiteral(": capitolo \"segnali\", gruppo \"g\", affermazione 1: manca \"a\""));
+    EXPECT_EQ(t.Boxes.Boxes[0].Text,
+              QStringLiteral("Importazione non riuscita:\n") + Native(folder / "rotto.json") +
+                  QStringLiteral(": capitolo \"segnali\", gruppo \"g\", affermazione 1: manca \"a\""));
     EXPECT_FALSE(QFile::exists(t.PathOf(QStringLiteral("rotto.db"))));
     EXPECT_EQ(DataBanker->GetRecordCount(), 0);
 }
@@ -149,7 +149,8 @@ TEST(FormImport, ASourceFolderThatTakesNoFileSendsTheBankToTheDocuments)
 {
     EXPECT_EQ(TFormMain::DefaultImportTarget(QStringLiteral("/cartella-che-non-esiste/elenco.json")),
               QDir(QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation)).filePath("elenco.db"));
-    EXPECT_EQ(TFormMain::DefaultImportTarget(QDir::temp().filePath("quiz.2024.csv")), QDir::temp().filePath("quiz.2024.db"));
+    EXPECT_EQ(TFormMain::DefaultImportTarget(QDir::temp().filePath("quiz.2024.csv")),
+              QDir::temp().filePath("quiz.2024.db"));
 }
 
 } // namespace

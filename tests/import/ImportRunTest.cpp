@@ -75,7 +75,8 @@ TEST_F(ImportRun, StatementsBecomeTrueFalseCards)
 {
     const std::optional<TImportSummary> summary = TQuestionImport::Run(Options());
     ASSERT_TRUE(summary);
-    EXPECT_EQ(summary->SummaryLine(), "imported 8 statements in 2 chapters: 8 records, 2 topics, 5 pictures (2 figures)");
+    EXPECT_EQ(summary->SummaryLine(),
+              "imported 8 statements in 2 chapters: 8 records, 2 topics, 5 pictures (2 figures)");
 
     TLoaded bank(Dir / "banca.db");
     ASSERT_EQ(bank.size(), 8u);
@@ -105,7 +106,8 @@ TEST_F(ImportRun, GroupsCutRunsOfOneFigureIntoCardsOfThree)
 {
     const std::optional<TImportSummary> summary = TQuestionImport::Run(Options(TImportLayout::Groups));
     ASSERT_TRUE(summary);
-    EXPECT_EQ(summary->SummaryLine(), "imported 8 statements in 2 chapters: 5 records, 2 topics, 3 pictures (2 figures)");
+    EXPECT_EQ(summary->SummaryLine(),
+              "imported 8 statements in 2 chapters: 5 records, 2 topics, 3 pictures (2 figures)");
 
     TLoaded bank(Dir / "banca.db");
     ASSERT_EQ(bank.size(), 5u);
@@ -119,8 +121,8 @@ TEST_F(ImportRun, GroupsCutRunsOfOneFigureIntoCardsOfThree)
         {{"Il cartello avvisa di una curva vicina", "Il cartello obbliga a svoltare", "Conviene moderare la velocità"},
          {1, 0, 1},
          true},
-        {{"Il cartello vale solo di notte", "", ""}, {0, 0, 0}, true},      // the run's rest
-        {{"Il cartello indica un parcheggio", "", ""}, {0, 0, 0}, true},    // another figure: a run of its own
+        {{"Il cartello vale solo di notte", "", ""}, {0, 0, 0}, true},           // the run's rest
+        {{"Il cartello indica un parcheggio", "", ""}, {0, 0, 0}, true},         // another figure: a run of its own
         {{"Con la pioggia la strada scivola di più", "", ""}, {1, 0, 0}, false}, // another group
         {{"In città si va piano vicino alle scuole", "Il limite non vale mai di giorno", ""}, {1, 0, 0}, false},
     };
@@ -135,22 +137,26 @@ TEST_F(ImportRun, GroupsCutRunsOfOneFigureIntoCardsOfThree)
         }
         EXPECT_EQ(bank[i].bHasImage != 0, expected[i].bPicture);
     }
-    auto picture = [&](std::size_t i)
-    { return std::string(reinterpret_cast<const char*>(bank[i].ImageData), static_cast<std::size_t>(bank[i].nImageSize)); };
+    auto picture = [&](std::size_t i) {
+        return std::string(reinterpret_cast<const char*>(bank[i].ImageData),
+                           static_cast<std::size_t>(bank[i].nImageSize));
+    };
     EXPECT_EQ(picture(0), picture(1));
     EXPECT_NE(picture(1), picture(2));
 }
 
 TEST_F(ImportRun, ASheetOfQuestionsKeepsItsNumbersAndFigures)
 {
-    WriteBytes(Dir / "foglio.csv", "numero;argomento;domanda;risposta1;risposta2;risposta3;esatte;figura\n"
-                                   "31;Segnali;Che cosa indica il cartello?;un pericolo;un divieto;un obbligo;1;img/uno.png\n"
-                                   "12;Sosta;Dove si può sostare?;sul marciapiede;negli spazi segnati;in doppia fila;2;\n");
+    WriteBytes(Dir / "foglio.csv",
+               "numero;argomento;domanda;risposta1;risposta2;risposta3;esatte;figura\n"
+               "31;Segnali;Che cosa indica il cartello?;un pericolo;un divieto;un obbligo;1;img/uno.png\n"
+               "12;Sosta;Dove si può sostare?;sul marciapiede;negli spazi segnati;in doppia fila;2;\n");
     TImportOptions options = Options();
     options.Source = Dir / "foglio.csv";
     options.Layout.reset();
     const auto summary = TQuestionImport::Run(options);
-    EXPECT_EQ(summary->SummaryLine(), "imported 2 statements in 2 chapters: 2 records, 2 topics, 1 pictures (1 figures)");
+    EXPECT_EQ(summary->SummaryLine(),
+              "imported 2 statements in 2 chapters: 2 records, 2 topics, 1 pictures (1 figures)");
     TLoaded bank(Dir / "banca.db");
     ASSERT_EQ(bank.size(), 2u);
     EXPECT_EQ(bank[0].nId, 31);

@@ -10,8 +10,8 @@
 
 #include <fstream>
 #include <functional>
-#include <set>
 #include <gtest/gtest.h>
+#include <set>
 
 namespace
 {
@@ -68,10 +68,9 @@ TEST(ImportSheet, ReadsEachSeparatorWithQuotingBomAndLineEnds)
          "esatte,domanda,argomento,risposta2,risposta1,risposta3,numero,figura\n"
          "1,\"Il cartello \"\"rosso\"\":\nche cosa indica?\",Segnali,un obbligo,un divieto,,7,img/a.png\n"
          "1 3,Chi passa prima?,Precedenze,chi suona,chi viene da destra,chi è più veloce,9,"},
-        {"tab",
-         "numero\targomento\tdomanda\trisposta1\trisposta2\trisposta3\tesatte\tfigura\n"
-         "7\tSegnali\t\"Il cartello \"\"rosso\"\":\nche cosa indica?\"\tun divieto\tun obbligo\t\t1\timg/a.png\n"
-         "9\tPrecedenze\tChi passa prima?\tchi viene da destra\tchi suona\tchi è più veloce\t1;3\t\n"},
+        {"tab", "numero\targomento\tdomanda\trisposta1\trisposta2\trisposta3\tesatte\tfigura\n"
+                "7\tSegnali\t\"Il cartello \"\"rosso\"\":\nche cosa indica?\"\tun divieto\tun obbligo\t\t1\timg/a.png\n"
+                "9\tPrecedenze\tChi passa prima?\tchi viene da destra\tchi suona\tchi è più veloce\t1;3\t\n"},
     };
     for (const TCase& c : cases)
     {
@@ -185,15 +184,31 @@ TEST(ImportList, BadListsNameThePlace)
             << "expected: " << expected << "\ngot: " << ErrorOf([&] { ReadList(bytes); });
 }
 
-const std::vector<std::string> OFFICIALSLUGS = {
-    "definizioni-generali-doveri-strada", "segnali-pericolo", "segnali-divieto", "segnali-obbligo",
-    "segnali-precedenza", "segnaletica-orizzontale-ostacoli", "semafori-vigili", "segnali-indicazione",
-    "segnali-complementari-cantiere", "pannelli-integrativi", "limiti-di-velocita", "distanza-di-sicurezza",
-    "norme-di-circolazione", "precedenza-incroci", "sorpasso", "fermata-sosta-arresto",
-    "norme-varie-autostrade-pannelli", "luci-dispositivi-acustici", "cinture-casco-sicurezza",
-    "patente-punti-documenti", "incidenti-stradali-comportamenti", "alcool-droga-primo-soccorso",
-    "responsabilita-civile-penale-e-assicurazione", "consumi-ambiente-inquinamento",
-    "elementi-veicolo-manutenzione-comportamenti"};
+const std::vector<std::string> OFFICIALSLUGS = {"definizioni-generali-doveri-strada",
+                                                "segnali-pericolo",
+                                                "segnali-divieto",
+                                                "segnali-obbligo",
+                                                "segnali-precedenza",
+                                                "segnaletica-orizzontale-ostacoli",
+                                                "semafori-vigili",
+                                                "segnali-indicazione",
+                                                "segnali-complementari-cantiere",
+                                                "pannelli-integrativi",
+                                                "limiti-di-velocita",
+                                                "distanza-di-sicurezza",
+                                                "norme-di-circolazione",
+                                                "precedenza-incroci",
+                                                "sorpasso",
+                                                "fermata-sosta-arresto",
+                                                "norme-varie-autostrade-pannelli",
+                                                "luci-dispositivi-acustici",
+                                                "cinture-casco-sicurezza",
+                                                "patente-punti-documenti",
+                                                "incidenti-stradali-comportamenti",
+                                                "alcool-droga-primo-soccorso",
+                                                "responsabilita-civile-penale-e-assicurazione",
+                                                "consumi-ambiente-inquinamento",
+                                                "elementi-veicolo-manutenzione-comportamenti"};
 
 TEST(ImportTopics, TheOfficialChaptersFitWithRoomForANewOne)
 {

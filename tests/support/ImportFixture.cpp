@@ -38,7 +38,8 @@ std::string ListJson(const std::vector<TListChapter>& Chapters)
             const auto& statements = groups[g].Statements;
             for (std::size_t s = 0; s < statements.size(); ++s)
             {
-                out += "      {\"q\": " + Quote(statements[s].Q) + ", \"a\": " + (statements[s].bTrue ? "true" : "false");
+                out +=
+                    "      {\"q\": " + Quote(statements[s].Q) + ", \"a\": " + (statements[s].bTrue ? "true" : "false");
                 if (!statements[s].Img.empty())
                     out += ", \"img\": " + Quote(statements[s].Img);
                 out += std::string("}") + (s + 1 < statements.size() ? "," : "") + "\n";

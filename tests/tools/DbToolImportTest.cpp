@@ -95,7 +95,9 @@ TEST(DbToolImport, FaultsStopWithTheirPlaceAndWriteNothing)
         {{"import", list.string(), "-o", out, "--layout", "fogli"}, 64, "brivo-dbtool import: --layout is"},
         {{"import", list.string(), "-o", out, "--withdrawn", "w.txt"}, 64, "brivo-dbtool import: --withdrawn needs"},
         {{"import", list.string()}, 64, "brivo-dbtool import: missing -o OUT.db"},
-        {{"import", list.string(), "-o", out, "--numbers-from", (dir / "none.db").string()}, 1, "brivo-dbtool import: "},
+        {{"import", list.string(), "-o", out, "--numbers-from", (dir / "none.db").string()},
+         1,
+         "brivo-dbtool import: "},
     };
     for (const TCase& c : cases)
     {

@@ -200,9 +200,8 @@ void RequireOne(const TArguments& Args, const char* szWhat)
 
 int RunImport(int argc, char** argv)
 {
-    const TArguments args =
-        ParseArguments(argc, argv, 2, true, {"--layout", "--numbers-from", "--withdrawn", "--topics"},
-                       {"--skip-missing-pictures"});
+    const TArguments args = ParseArguments(
+        argc, argv, 2, true, {"--layout", "--numbers-from", "--withdrawn", "--topics"}, {"--skip-missing-pictures"});
     if (args.bHelp)
         return std::cout << IMPORTHELP, EXIT_OK;
     RequireOne(args, "SOURCE");
