@@ -7,13 +7,13 @@
 #include "TBenchRun.h"
 #include "TQuizTextGenerator.h"
 #include "import/TFigureConverter.h"
+#include "import/TImportTopics.h"
 #include "import/TQuestionImport.h"
 #include "support/PngWriter.h"
 
 #include <cmath>
 #include <cstdlib>
 #include <fstream>
-#include <iterator>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -23,33 +23,6 @@ namespace
 
 int g_nStatements = 7000;
 int g_nFigures = 400;
-// The official list's chapter names, so that the built-in topic table maps them.
-const char* const CHAPTERS[] = {"definizioni-generali-doveri-strada",
-                                "segnali-pericolo",
-                                "segnali-divieto",
-                                "segnali-obbligo",
-                                "segnali-precedenza",
-                                "segnaletica-orizzontale-ostacoli",
-                                "semafori-vigili",
-                                "segnali-indicazione",
-                                "segnali-complementari-cantiere",
-                                "pannelli-integrativi",
-                                "limiti-di-velocita",
-                                "distanza-di-sicurezza",
-                                "norme-di-circolazione",
-                                "precedenza-incroci",
-                                "sorpasso",
-                                "fermata-sosta-arresto",
-                                "norme-varie-autostrade-pannelli",
-                                "luci-dispositivi-acustici",
-                                "cinture-casco-sicurezza",
-                                "patente-punti-documenti",
-                                "incidenti-stradali-comportamenti",
-                                "alcool-droga-primo-soccorso",
-                                "responsabilita-civile-penale-e-assicurazione",
-                                "consumi-ambiente-inquinamento",
-                                "elementi-veicolo-manutenzione-comportamenti"};
-constexpr int NCHAPTERS = static_cast<int>(std::size(CHAPTERS));
 constexpr int FIGURESIDE = 400;
 
 // A road-sign-like drawing: a ring, a filled shape and bars, in colours that vary with nSeed, on a
@@ -111,12 +84,15 @@ struct TImportFixture
         // figure, a figure shared by consecutive statements of a group.
         TQuizTextGenerator generator;
         const std::vector<TBenchRecord> texts = generator.MakeBank(g_nStatements);
+        // The official list's chapters, so that the built-in topic table maps them.
+        const std::vector<std::string> chapters = TImportTopics::KnownChapters();
+        const int nChapters = static_cast<int>(chapters.size());
         std::string json = "{\n";
         int nStatement = 0, nGroup = 0, nWithFigure = 0;
-        for (int c = 0; c < NCHAPTERS; ++c)
+        for (int c = 0; c < nChapters; ++c)
         {
-            const int nEnd = g_nStatements * (c + 1) / NCHAPTERS;
-            json += std::string(c ? ",\n" : "") + "\"" + CHAPTERS[c] + "\": {\n";
+            const int nEnd = g_nStatements * (c + 1) / nChapters;
+            json += std::string(c ? ",\n" : "") + "\"" + chapters[c] + "\": {\n";
             for (bool bFirstGroup = true; nStatement < nEnd; bFirstGroup = false, ++nGroup)
             {
                 json += std::string(bFirstGroup ? "" : ",\n") + "\"gruppo-" + std::to_string(nGroup) + "\": [\n";

@@ -11,6 +11,7 @@
 #include <QFrame>
 #include <QGuiApplication>
 #include <QKeyEvent>
+#include <QProgressDialog>
 #include <QScreen>
 #include <QWidget>
 
@@ -78,4 +79,22 @@ void TFormUtils::SaveFile(const QString& FileName, const QByteArray& Bytes)
                              .arg(FileName, QString::fromStdString(e.Reason()))
                              .toStdString());
     }
+}
+
+void TFormUtils::SetUpProgress(QProgressDialog& Dialog, const QString& Name, const QString& AccessibleName,
+                               const QString& Label, int nShowAfterMs)
+{
+    Dialog.setObjectName(Name);
+    Dialog.setWindowTitle(QStringLiteral("Brivola :"));
+    Dialog.setLabelText(Label);
+    Dialog.setAccessibleName(AccessibleName);
+    Dialog.setCancelButtonText(QStringLiteral("Annulla"));
+    Dialog.setWindowModality(Qt::WindowModal);
+    // The task ends the dialog itself; reaching 100 % must not hide or reset it first.
+    Dialog.setAutoClose(false);
+    Dialog.setAutoReset(false);
+    Dialog.setRange(0, 100);
+    // The dialog waits out the delay on its own clock and shows only if the task is still going.
+    Dialog.setMinimumDuration(nShowAfterMs);
+    Dialog.setValue(0);
 }

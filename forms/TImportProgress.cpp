@@ -2,6 +2,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "TImportProgress.h"
 
+#include "TFormUtils.h"
 #include "platform/gui/Conversions.h"
 
 #include <QCoreApplication>
@@ -30,18 +31,10 @@ void TImportProgress::SetStepHook(TStepHook Hook)
 std::optional<TImportSummary> TImportProgress::Run(const TImportOptions& Options, QWidget* pParent)
 {
     QProgressDialog dialog(pParent);
-    dialog.setObjectName(QStringLiteral("ImportProgressDialog"));
-    dialog.setWindowTitle(QStringLiteral("Brivola :"));
-    dialog.setLabelText(
-        QStringLiteral("Importazione di \"%1\" ...").arg(QFileInfo(FromPath(Options.Source)).fileName()));
-    dialog.setAccessibleName(QStringLiteral("Importazione delle domande"));
-    dialog.setCancelButtonText(QStringLiteral("Annulla"));
-    dialog.setWindowModality(Qt::WindowModal);
-    dialog.setAutoClose(false);
-    dialog.setAutoReset(false);
-    dialog.setRange(0, 100);
-    dialog.setMinimumDuration(g_nShowAfterMs);
-    dialog.setValue(0);
+    TFormUtils::SetUpProgress(
+        dialog, QStringLiteral("ImportProgressDialog"), QStringLiteral("Importazione delle domande"),
+        QStringLiteral("Importazione di \"%1\" ...").arg(QFileInfo(FromPath(Options.Source)).fileName()),
+        g_nShowAfterMs);
 
     return TQuestionImport::Run(Options,
                                 [&](std::size_t nDone, std::size_t nTotal)

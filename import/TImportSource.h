@@ -47,8 +47,6 @@ struct TImportSource
 
 /// UTF-8 to UTF-16. False on bytes that are not UTF-8 (overlong forms and surrogates included).
 bool Utf8ToUtf16(std::string_view Text, std::u16string& Out);
-/// UTF-16 to UTF-8; an unpaired surrogate becomes U+FFFD.
-std::string Utf16ToUtf8(std::u16string_view Text);
 /// Checks a text for a record's field: at most DBTEXTLENGTH units and no NUL; Fail otherwise.
 void CheckFieldText(const TImportSource& Source, const std::string& Place, const std::string& Label,
                     std::u16string_view Text);

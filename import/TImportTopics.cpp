@@ -51,6 +51,14 @@ TImportTopics::TImportTopics()
         m_Table[szSlug] = szName;
 }
 
+std::vector<std::string> TImportTopics::KnownChapters()
+{
+    std::vector<std::string> slugs;
+    for (const auto& [szSlug, szName] : BUILTINTOPICS)
+        slugs.emplace_back(szSlug);
+    return slugs;
+}
+
 std::string TImportTopics::NameFromSlug(const std::string& Slug)
 {
     std::string name = Slug;

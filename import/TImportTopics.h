@@ -32,6 +32,9 @@ public:
     /// Only chapters with bUsed set take a topic.
     TAssignment Assign(const std::vector<std::string>& Chapters, const std::vector<bool>& bUsed, bool bMapSlugs) const;
 
+    /// The official list's chapter slugs that the built-in table knows, in the list's order.
+    static std::vector<std::string> KnownChapters();
+
     /// The name given to a slug that no table knows: "segnali-nuovi" -> "Segnali nuovi".
     static std::string NameFromSlug(const std::string& Slug);
 

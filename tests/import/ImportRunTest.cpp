@@ -8,6 +8,7 @@
 #include "support/DbFixture.h"
 #include "support/ImportFixture.h"
 
+#include <QString>
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -40,7 +41,7 @@ struct TLoaded
 
 std::string Text(const char16_t* pField)
 {
-    return Utf16ToUtf8(DBFieldText(pField));
+    return QString::fromStdU16String(std::u16string(DBFieldText(pField))).toStdString();
 }
 
 std::string ErrorOf(const TImportOptions& Options)

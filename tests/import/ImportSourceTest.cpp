@@ -8,6 +8,7 @@
 #include "support/DbFixture.h"
 #include "support/ImportFixture.h"
 
+#include <QString>
 #include <fstream>
 #include <functional>
 #include <gtest/gtest.h>
@@ -47,7 +48,7 @@ std::string ErrorOf(const std::function<void()>& Action)
 
 std::string Utf8(const std::u16string& Text)
 {
-    return Utf16ToUtf8(Text);
+    return QString::fromStdU16String(Text).toStdString();
 }
 
 TEST(ImportSheet, ReadsEachSeparatorWithQuotingBomAndLineEnds)
