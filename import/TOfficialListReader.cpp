@@ -151,6 +151,8 @@ void TOfficialListReader::Read(std::string_view Bytes, TImportSource& Source)
         const QJsonValue chapterValue = top.value(chapter);
         if (!chapterValue.isObject())
             Source.Fail(chapterPlace, "atteso un oggetto di gruppi");
+        // A chapter's name may become a topic's name, which has the same bounds as any text.
+        CheckFieldText(Source, chapterPlace, "nome del capitolo", ToU16(chapter));
         RequireUnique(Source, order.Groups[c], chapterPlace, "il gruppo");
         Source.Chapters.push_back(chapter.toStdString());
         const QJsonObject groups = chapterValue.toObject();

@@ -179,6 +179,8 @@ TEST(ImportList, BadListsNameThePlace)
         {R"({"c": ["x"]})", "elenco.json: capitolo \"c\": atteso un oggetto di gruppi"},
         {R"({"c": {"g": {"q": "x"}}})", "gruppo \"g\": atteso un elenco di affermazioni"},
         {R"([1])", "elenco.json: atteso un oggetto JSON di capitoli"},
+        {"{\"" + std::string(1025, 'c') + R"(": {"g": [{"q": "x", "a": true}]}})",
+         "\": nome del capitolo: testo più lungo di 1024 unità UTF-16 (1025)"},
     };
     for (const auto& [bytes, expected] : cases)
         EXPECT_NE(ErrorOf([&] { ReadList(bytes); }).find(expected), std::string::npos)
