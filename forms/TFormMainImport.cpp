@@ -67,6 +67,12 @@ bool TFormMain::ImportQuestions()
         ShowMessageBox(request);
         return false;
     }
+    catch (...)
+    {
+        // Anything else is the command guard's to show; the cursor is ours to restore.
+        QApplication::restoreOverrideCursor();
+        throw;
+    }
     QApplication::restoreOverrideCursor();
     // A cancelled import leaves no file and the open bank as it was.
     if (!summary)
