@@ -79,6 +79,7 @@ private:
     std::vector<std::string> m_Figures;       // converted pictures
     std::vector<int> m_EntryFigure;           // per entry: its figure's index or -1
     std::vector<TPlannedRecord> m_Records;
+    TImportNumbers m_Numbers;
 };
 
 void TImportRun::Step()
@@ -202,9 +203,7 @@ void TImportRun::PlanRecords(const std::vector<std::size_t>& TopicOfChapter)
 
 void TImportRun::Write(const std::vector<std::string>& TopicNames)
 {
-    TImportNumbers numbers;
-    if (m_Options.NumbersFrom)
-        numbers = TImportNumbers(*m_Options.NumbersFrom);
+    TImportNumbers& numbers = m_Numbers;
     // Recount the steps now that the records are known.
     m_nTotal = m_nDone + (m_Records.size() + RECORDSPERSTEP - 1) / RECORDSPERSTEP;
 
@@ -283,6 +282,9 @@ TImportSummary TImportRun::Run()
             if (entry.nNumber)
                 m_Source.Fail("", "il foglio ha la colonna \"numero\": i numeri non si prendono da un altro database");
 
+    // The earlier bank is read first, so that a wrong name stops the import before any figure is converted.
+    if (m_Options.NumbersFrom)
+        m_Numbers = TImportNumbers(*m_Options.NumbersFrom);
     TImportTopics topics;
     if (m_Options.Topics)
         topics.LoadFile(*m_Options.Topics);
