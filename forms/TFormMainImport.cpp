@@ -5,6 +5,7 @@
 
 #include "TImportProgress.h"
 #include "platform/core/Exceptions.h"
+#include "platform/core/SystemError.h"
 #include "platform/gui/Conversions.h"
 #include "platform/gui/Dialogs.h"
 
@@ -62,7 +63,11 @@ bool TFormMain::ImportQuestions()
         QApplication::restoreOverrideCursor();
         TMessageBoxRequest request;
         request.Title = QStringLiteral("Brivola :");
-        request.Text = QStringLiteral("Importazione non riuscita:\n") + QString::fromStdString(e.Message());
+        // The import words its own faults in Italian; a file the system refused is put in Italian here.
+        const auto* pFileError = dynamic_cast<const ESystemFileError*>(&e);
+        const std::string message =
+            pFileError ? pFileError->FileName() + ": " + FileErrorItalian(*pFileError) : e.Message();
+        request.Text = QStringLiteral("Importazione non riuscita:\n") + QString::fromStdString(message);
         request.Icon = TMsgIcon::Error;
         ShowMessageBox(request);
         return false;

@@ -6,8 +6,7 @@
 #include "bank/commdefs.h"
 #include "platform/core/Exceptions.h"
 #include "platform/core/RegularFile.h"
-
-#include <system_error>
+#include "platform/core/SystemError.h"
 
 namespace
 {
@@ -78,7 +77,7 @@ void TImportTopics::LoadFile(const std::filesystem::path& FileName)
     if (bytes.Fault != TFileFault::None)
         file.Fail("", "impossibile leggere il file: " + (bytes.Fault == TFileFault::NotRegular
                                                              ? std::string("non è un file")
-                                                             : std::generic_category().message(bytes.nErrno)));
+                                                             : SystemErrorItalian(bytes.nErrno)));
     if (bytes.bTooLarge)
         file.Fail("", "file troppo grande per una tabella degli argomenti");
     std::string_view text = bytes.Bytes;

@@ -10,11 +10,11 @@
 #include "platform/core/AtomicFile.h"
 #include "platform/core/Exceptions.h"
 #include "platform/core/RegularFile.h"
+#include "platform/core/SystemError.h"
 
 #include <cstring>
 #include <map>
 #include <memory>
-#include <system_error>
 
 namespace
 {
@@ -34,7 +34,7 @@ std::string ReadFault(const TFileBytes& File)
     if (File.Fault == TFileFault::NotRegular)
         return "non è un file";
     if (File.Fault != TFileFault::None)
-        return std::generic_category().message(File.nErrno);
+        return SystemErrorItalian(File.nErrno);
     return "file troppo grande";
 }
 

@@ -250,7 +250,7 @@ TEST_F(ImportRun, ErrorsAndCancelsLeaveTheOutputAsItWas)
     EXPECT_EQ(ErrorOf(Options()), List.string() +
                                       ": capitolo \"segnali-pericolo\", gruppo \"curva-pericolosa\", affermazione 5: "
                                       "figura \"/img/due.png\": impossibile leggere " +
-                                      (Dir / "img" / "due.png").string() + ": No such file or directory");
+                                      (Dir / "img" / "due.png").string() + ": il file o la cartella non esiste");
     EXPECT_EQ(ReadBytes(Dir / "banca.db"), "older bank");
 
     // Cancelled at every step in turn: never a file.

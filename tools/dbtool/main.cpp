@@ -12,6 +12,7 @@
 #include <filesystem>
 #include <iostream>
 #include <map>
+#include <new>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -253,7 +254,7 @@ int RunCommand(const std::string& Command, int argc, char** argv)
         RequireOne(args, "SOURCE");
         if (!args.Output)
             throw TUsageError("missing -o OUT.db");
-        TBankSource::Read(args.Positional[0]).WriteTo(*args.Output);
+        TBankSource::Build(args.Positional[0], *args.Output);
         return EXIT_OK;
     }
     if (Command == "dump")
@@ -307,6 +308,11 @@ int main(int argc, char** argv)
     catch (const Exception& e)
     {
         std::cerr << "brivo-dbtool " << command << ": " << e.Message() << "\n";
+        return EXIT_ERROR;
+    }
+    catch (const std::bad_alloc&)
+    {
+        std::cerr << "brivo-dbtool " << command << ": out of memory\n";
         return EXIT_ERROR;
     }
     catch (const std::exception& e)
