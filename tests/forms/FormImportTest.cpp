@@ -6,6 +6,7 @@
 #include "forms/TDlgSetup.h"
 #include "forms/TFormMain.h"
 #include "forms/TImportProgress.h"
+#include "import/TImportTopics.h"
 #include "support/ImportFixture.h"
 
 #include <QApplication>
@@ -68,6 +69,7 @@ struct TSourceCase
     const char* szName;
     std::filesystem::path (*Write)(const std::filesystem::path& Folder);
     int nRecords;
+    int nTopics;
     QString LastTopic;
 };
 
@@ -79,9 +81,20 @@ const TSourceCase SOURCES[] = {
                                                  "Luci;Di notte si accendono i fari;V\nSosta;Il disco si espone;V\n";
          return Folder / "scuola.csv";
      },
-     3, QStringLiteral("Luci")},
-    {"official list", [](const std::filesystem::path& Folder) { return WriteSmallList(Folder); }, 8,
+     3, 2, QStringLiteral("Luci")},
+    {"official list", [](const std::filesystem::path& Folder) { return WriteSmallList(Folder); }, 8, 2,
      QString::fromUtf8("Velocità e distanza di sicurezza")},
+    // Every chapter of the official list, one statement each: all its topics in the settings.
+    {"every chapter",
+     [](const std::filesystem::path& Folder)
+     {
+         std::vector<TListChapter> chapters;
+         for (const std::string& slug : TImportTopics::KnownChapters())
+             chapters.push_back({slug, {{"gruppo", {{"Affermazione del capitolo " + slug, true, ""}}}}});
+         std::ofstream(Folder / "capitoli.json") << ListJson(chapters);
+         return Folder / "capitoli.json";
+     },
+     25, 15, QStringLiteral("Veicolo, manutenzione, consumi e ambiente")},
 };
 
 TEST(FormImport, ImportsAndOpensTheBankOrLeavesNothingWhenCancelled)
@@ -122,6 +135,8 @@ TEST(FormImport, ImportsAndOpensTheBankOrLeavesNothingWhenCancelled)
             }
             EXPECT_EQ(DataBanker->GetRecordCount(), c.nRecords);
             EXPECT_EQ(t.pMain->StatusPanel->text(), QStringLiteral(" Database loaded, %1 records.").arg(c.nRecords));
+            // Four fixed entries (all topics, with a picture; at random, in order), then one per topic.
+            EXPECT_EQ(TopicEntries().size(), 4 + c.nTopics);
             EXPECT_TRUE(TopicEntries().last().contains(c.LastTopic)) << TopicEntries().join('|').toStdString();
             EXPECT_FALSE(QuizItemIds(*t.pMain).empty());
         }
