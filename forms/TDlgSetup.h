@@ -7,6 +7,8 @@
 #include <QDialog>
 #include <QStringList>
 
+#include <vector>
+
 class QCheckBox;
 class QComboBox;
 class QFrame;
@@ -77,6 +79,10 @@ public:
 protected:
     bool eventFilter(QObject* pWatched, QEvent* pEvent) override;
     void showEvent(QShowEvent* pEvent) override;
+
+private:
+    /// Chains Tab through the controls in the order they are read; returns that order.
+    std::vector<QWidget*> ApplyTabOrder();
 };
 
 extern TDlgSetup* DlgSetup;

@@ -4,6 +4,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <vector>
+
 class QFrame;
 class QKeyEvent;
 class QProgressDialog;
@@ -52,4 +54,12 @@ public:
     /// with Annulla, shown only once the task has lasted nShowAfterMs.
     static void SetUpProgress(QProgressDialog& Dialog, const QString& Name, const QString& AccessibleName,
                               const QString& Label, int nShowAfterMs);
+
+    /// The controls under pWindow that Tab reaches, in reading order of their places in the window:
+    /// rows from top to bottom (controls whose middles lie beside each other share a row), each row
+    /// from left to right. A control added anywhere in the window takes its place by where it stands.
+    static std::vector<QWidget*> ReadingOrder(QWidget* pWindow);
+
+    /// Chains the Tab order through Controls, first to last.
+    static void SetTabChain(const std::vector<QWidget*>& Controls);
 };
