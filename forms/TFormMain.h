@@ -51,6 +51,12 @@ public:
     bool LoadDatabase(const std::filesystem::path& FileName);
     /// Opens FileName as if it had been chosen in the open dialog, then starts a quiz.
     bool OpenDatabaseFile(const std::filesystem::path& FileName);
+    /// Asks for a source (the official list or a sheet) and for the bank to write, imports it
+    /// with a progress dialog and opens the bank. False when cancelled or failed.
+    bool ImportQuestions();
+    /// Where an import of SourceName is saved unless the candidate says otherwise: beside the
+    /// source with the extension .db, or in the documents folder when the source's is not writable.
+    static QString DefaultImportTarget(const QString& SourceName);
     void SetStatusText(const QString& Text);
     void SetInfoText(const QString& Text, QColor Color);
 
@@ -93,6 +99,7 @@ public:
     // Event handlers.
     void FileOpenDatabaseClick();
     void SpeedButtonOpenDBClick();
+    void FileImportQuestionsClick();
     void FileSaveErrorListClick();
     void FileExitClick();
     void SpeedButtonExitClick();
@@ -138,6 +145,7 @@ public:
     QMenu* Tools = nullptr;
     QMenu* Help = nullptr;
     QAction* FileOpenDatabase = nullptr;
+    QAction* FileImportQuestions = nullptr;
     QAction* FileSaveErrorList = nullptr;
     QAction* FileExit = nullptr;
     QAction* SettingsSetup = nullptr;

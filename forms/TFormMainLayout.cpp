@@ -211,6 +211,9 @@ void TFormMain::BuildMenus()
     File = addMenu(QStringLiteral("File"), QStringLiteral("&File"));
     FileOpenDatabase = addItem(File, QStringLiteral("FileOpenDatabase"), QStringLiteral("&Apre il Database ..."),
                                &TFormMain::FileOpenDatabaseClick);
+    FileImportQuestions = addItem(File, QStringLiteral("FileImportQuestions"), QStringLiteral("&Importa domande ..."),
+                                  &TFormMain::FileImportQuestionsClick);
+    FileImportQuestions->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_I));
     FileSaveErrorList = addItem(File, QStringLiteral("FileSaveErrorList"),
                                 QStringLiteral("&Salva la Lista degli Errori ..."), &TFormMain::FileSaveErrorListClick);
     FileExit = addItem(File, QStringLiteral("FileExit"), QStringLiteral("&Esce"), &TFormMain::FileExitClick);
