@@ -453,9 +453,9 @@ TEST(QuizRules, SeatsGoByWholeQuotasThenLargestRemaindersTiesToTheEarlierGroup)
         TVecInt Seats;
     } cases[] = {
         {{10, 10, 10}, 30, {10, 10, 10}},
-        {{45, 35, 20}, 30, {14, 10, 6}},      // 13.5 and 10.5 tie: the earlier group gets the seat
+        {{45, 35, 20}, 30, {14, 10, 6}},           // 13.5 and 10.5 tie: the earlier group gets the seat
         {{20, 0, 10, 1, 9}, 30, {15, 0, 7, 1, 7}}, // .75 and .75 beat .5; an empty group gets none
-        {{1, 1, 1, 100}, 30, {1, 0, 0, 29}},  // a remainder of .29 beats the large group's .13
+        {{1, 1, 1, 100}, 30, {1, 0, 0, 29}},       // a remainder of .29 beats the large group's .13
         {{100}, 30, {30}},
         {{3, 4}, 30, {3, 4}}, // fewer members than seats: everyone
         {{0, 0}, 30, {0, 0}},
@@ -540,12 +540,12 @@ TEST(QuizRules, TodaysExamOnASmallBankTakesEveryRecordWithOrWithoutTopics)
         int nStrays;
         std::size_t nExpected;
     } cases[] = {
-        {{12}, 0, 12},       // one topic, fewer than thirty
-        {{40}, 0, 30},       // one topic, more
-        {{4, 0, 5}, 0, 9},   // an empty topic between two small ones
-        {{}, 7, 7},          // no topics at all
-        {{}, 45, 30},        //
-        {{28}, 5, 30},       // records of no topic share as one more group: 25.45 and 4.55
+        {{12}, 0, 12},     // one topic, fewer than thirty
+        {{40}, 0, 30},     // one topic, more
+        {{4, 0, 5}, 0, 9}, // an empty topic between two small ones
+        {{}, 7, 7},        // no topics at all
+        {{}, 45, 30},      //
+        {{28}, 5, 30},     // records of no topic share as one more group: 25.45 and 4.55
     };
     for (const auto& c : cases)
     {
@@ -574,10 +574,8 @@ TEST(QuizRules, TrueFalseStatementIsVeroFalsoAndNoThirdAnswer)
         std::u16string Answers[3];
         bool bTrueFalse;
     } cases[] = {
-        {{u"Vero", u"Falso", u""}, true},
-        {{u"Vero", u"Falso", u"Non so"}, false},
-        {{u"Falso", u"Vero", u""}, false},
-        {{u"vero", u"falso", u""}, false},
+        {{u"Vero", u"Falso", u""}, true},  {{u"Vero", u"Falso", u"Non so"}, false},
+        {{u"Falso", u"Vero", u""}, false}, {{u"vero", u"falso", u""}, false},
         {{u"Vero", u"", u""}, false},
     };
     for (const auto& c : cases)
@@ -585,7 +583,7 @@ TEST(QuizRules, TrueFalseStatementIsVeroFalsoAndNoThirdAnswer)
         TDBRecord r{};
         for (int a = 0; a < 3; ++a)
             std::copy(c.Answers[a].begin(), c.Answers[a].end(), r.wszAnswer[a]);
-        EXPECT_EQ(TQuizRules::IsTrueFalse(r), c.bTrueFalse) << ::testing::PrintToString(std::string(
-            c.Answers[0].begin(), c.Answers[0].end()));
+        EXPECT_EQ(TQuizRules::IsTrueFalse(r), c.bTrueFalse)
+            << ::testing::PrintToString(std::string(c.Answers[0].begin(), c.Answers[0].end()));
     }
 }
