@@ -142,7 +142,7 @@ TEST_F(DlgSetupTest, CreationPlacesEveryControlWithItsTextAndName)
     }
 
     EXPECT_EQ(m_pDlg->windowTitle(), QStringLiteral("Brivola :  Impostazione delle preferenze"));
-    EXPECT_EQ(m_pDlg->size(), QSize(504, 202));
+    EXPECT_EQ(m_pDlg->size(), QSize(504, 266)); // grown by today's exam's frame below the others
     EXPECT_EQ(m_pDlg->minimumSize(), m_pDlg->maximumSize());
     EXPECT_EQ(m_pDlg->font().pixelSize(), 11);
     EXPECT_EQ(m_pDlg->Bevel1->frameShape(), QFrame::Box);
@@ -200,7 +200,8 @@ TEST_F(DlgSetupTest, TabOrderRunsFromOkToTheIndexFileBox)
     const std::vector<QWidget*> expected = {
         m_pDlg->ButtonOk,           m_pDlg->EditQuizCount,          m_pDlg->EditQuizThreshold,
         m_pDlg->ComboBoxTopicId,    m_pDlg->CheckBoxExamSimulation, m_pDlg->CheckBoxCorrectInstantly,
-        m_pDlg->CheckBoxAutoScroll, m_pDlg->EditIndexFile,          m_pDlg->CheckBoxIndexFromFile};
+        m_pDlg->CheckBoxAutoScroll, m_pDlg->EditIndexFile,          m_pDlg->CheckBoxIndexFromFile,
+        m_pDlg->CheckBoxTodaysExam, m_pDlg->EditExamMinutes};
     // Walk the whole focus chain once from the OK button, keeping the widgets that take Tab focus.
     std::vector<QWidget*> chain = {m_pDlg->ButtonOk};
     for (QWidget* p = m_pDlg->ButtonOk->nextInFocusChain(); p != m_pDlg->ButtonOk; p = p->nextInFocusChain())
