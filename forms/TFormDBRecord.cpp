@@ -3,6 +3,7 @@
 #include "TAnswerClickedEvent.h"
 #include "TCardMemo.h"
 #include "TFormUtils.h"
+#include "bank/TQuizRules.h"
 #include "platform/core/Assert.h"
 #include "platform/core/Exceptions.h"
 #include "platform/gui/Colors.h"
@@ -203,6 +204,15 @@ void TFormDBRecord::SetRecord(TXDBRecord* pRecord)
     MemoAnswer1->document()->setPlainText(TFormUtils::FieldText(r.wszAnswer[0]));
     MemoAnswer2->document()->setPlainText(TFormUtils::FieldText(r.wszAnswer[1]));
     MemoAnswer3->document()->setPlainText(TFormUtils::FieldText(r.wszAnswer[2]));
+    // An empty slot is no answer: no box to tick there, no text box to read (a true/false statement has two).
+    QTextEdit* memos[] = {MemoAnswer1, MemoAnswer2, MemoAnswer3};
+    QCheckBox* boxes[] = {CheckBox1, CheckBox2, CheckBox3};
+    for (int k = 0; k < 3; ++k)
+    {
+        const bool bShown = r.wszAnswer[k][0] != u'\0';
+        memos[k]->setHidden(!bShown);
+        boxes[k]->setHidden(!bShown);
+    }
     LabelId->setText(QString::asprintf("  Q %03d", pRecord->nNumber));
     LabelOrgId->setText(QString::asprintf("%d", r.nId));
 
@@ -278,6 +288,10 @@ void TFormDBRecord::ClearRecord()
     CheckBox1->setChecked(false);
     CheckBox2->setChecked(false);
     CheckBox3->setChecked(false);
+    for (QWidget* pPart :
+         {static_cast<QWidget*>(MemoAnswer1), static_cast<QWidget*>(MemoAnswer2), static_cast<QWidget*>(MemoAnswer3),
+          static_cast<QWidget*>(CheckBox1), static_cast<QWidget*>(CheckBox2), static_cast<QWidget*>(CheckBox3)})
+        pPart->setHidden(false);
     Image->clear();
     UpdateAccessibleTexts(false);
 }
@@ -372,6 +386,15 @@ void TFormDBRecord::AnswerClick(int nBox, QCheckBox* pBox)
     BRIVO_ASSERT(FormMain);
     m_pRecord->bAnswered = true;
     m_pRecord->bAnswers[nBox - 1] = pBox->isChecked();
+    // A statement is either true or false: ticking one unticks the other, within this one answer.
+    if (pBox->isChecked() && nBox <= 2 && TQuizRules::IsTrueFalse(*m_pRecord->pDBRecord))
+    {
+        QCheckBox* pOther = nBox == 1 ? CheckBox2 : CheckBox1;
+        m_bUpdating = true;
+        pOther->setChecked(false);
+        m_bUpdating = false;
+        m_pRecord->bAnswers[2 - nBox] = false;
+    }
     TAnswerClickedEvent::Send(this, m_pRecord);
 }
 
@@ -404,7 +427,7 @@ void TFormDBRecord::keyPressEvent(QKeyEvent* pEvent)
     {
         // Never an answer the candidate cannot see.
         QCheckBox* pBox = boxes[nKey - Qt::Key_1];
-        if (m_pRecord != nullptr && pBox->isEnabled() && IsOnScreen())
+        if (m_pRecord != nullptr && pBox->isEnabled() && !pBox->isHidden() && IsOnScreen())
             pBox->toggle();
         pEvent->accept();
         return;
