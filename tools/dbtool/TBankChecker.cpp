@@ -146,9 +146,14 @@ TBankChecker::TResult TBankChecker::Run(const std::filesystem::path& FileName)
 
         if (r.wszQuestion[0] == u'\0')
             Warn(W_QUESTION, name + ": the question text is empty");
+        // A card shows no box for an empty slot (a true/false statement has two answers), but one
+        // answer alone leaves nothing to choose.
+        int nWritten = 0;
         for (int a = 0; a < 3; ++a)
-            if (r.wszAnswer[a][0] == u'\0')
-                Warn(W_ANSWERS, name + ": answer " + std::to_string(a + 1) + " is empty, and a card shows answers 1-3");
+            nWritten += r.wszAnswer[a][0] != u'\0';
+        if (nWritten < 2)
+            Warn(W_ANSWERS, name + ": " + std::to_string(nWritten) +
+                                " of answers 1-3 written, and a question needs two to choose from");
 
         bool bShownCorrect = false;
         for (int a = 0; a < DBANSWERS; ++a)
