@@ -26,6 +26,7 @@
 #include <QCheckBox>
 #include <QCoreApplication>
 #include <QFileInfo>
+#include <QFontMetrics>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -243,6 +244,21 @@ void TFormMain::ShowStartHint(bool bShow)
     LabelHint->setVisible(bShow);
 }
 
+void TFormMain::FitInfoFont()
+{
+    // The whole line must show: a line longer than the window (today's exam's result) gets a smaller
+    // font, no smaller than the cards' text.
+    constexpr int INFOFONTHEIGHT = 19;
+    constexpr int MININFOFONTHEIGHT = 13;
+    const int nWidth = LabelInfo->contentsRect().width();
+    int nHeight = INFOFONTHEIGHT;
+    while (nHeight > MININFOFONTHEIGHT && nWidth > 0 &&
+           QFontMetrics(AppFont(nHeight, true)).horizontalAdvance(LabelInfo->text()) > nWidth)
+        --nHeight;
+    if (LabelInfo->font().pixelSize() != nHeight)
+        LabelInfo->setFont(AppFont(nHeight, true));
+}
+
 void TFormMain::SetStatusText(const QString& Text)
 {
     StatusPanel->setText(Text);
@@ -254,6 +270,7 @@ void TFormMain::SetInfoText(const QString& Text, QColor Color)
     pal.setColor(QPalette::WindowText, Color);
     LabelInfo->setPalette(pal);
     LabelInfo->setText(Text);
+    FitInfoFont();
     // Read by its text unless the countdown names it in words.
     LabelInfo->setAccessibleName(QString());
 }

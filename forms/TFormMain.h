@@ -216,6 +216,8 @@ private:
     /// Lets only the cards on screen take the focus.
     void UpdateCardFocusPolicy();
     void ShowStartHint(bool bShow);
+    /// Gives the info line the largest font, down to a floor, at which its text fits its width.
+    void FitInfoFont();
     void HideCard(TFormDBRecord* pCard);
     /// Empties the error list; AddError is the only other change to it.
     void ClearErrorList();

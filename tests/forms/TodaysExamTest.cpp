@@ -15,6 +15,7 @@
 #include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QFontMetrics>
 #include <QFrame>
 #include <QLabel>
 #include <QLineEdit>
@@ -102,6 +103,7 @@ TEST_F(TodaysExam, CountsDownAndAtZeroScoresAsTheResultsCommandLockingTheAnswers
     ASSERT_EQ(m.m_pSelRecords.size(), 30u);
     EXPECT_TRUE(m.Timer->isActive());
     EXPECT_EQ(m.LabelInfo->text(), QStringLiteral("00 : 20 : 00"));
+    const QFont clockFont = m.LabelInfo->font();
     Pass(1.2);
     EXPECT_EQ(m.LabelInfo->text(), QStringLiteral("00 : 19 : 59")); // whole seconds gone
     EXPECT_EQ(QAccessible::queryAccessibleInterface(m.LabelInfo)->text(QAccessible::Name),
@@ -125,6 +127,8 @@ TEST_F(TodaysExam, CountsDownAndAtZeroScoresAsTheResultsCommandLockingTheAnswers
     const QString expected = QStringLiteral("Tempo scaduto. Risultato: 4 errori, 26 risposte esatte su 30 domande "
                                             "[ 87 % ]. Al massimo 3 errori: Test NON SUPERATO.");
     EXPECT_EQ(m.LabelInfo->text(), expected);
+    // The line is longer than the ordinary one, and shows whole.
+    EXPECT_LE(QFontMetrics(m.LabelInfo->font()).horizontalAdvance(expected), m.LabelInfo->contentsRect().width());
     // What a screen reader reads now is the result, not the countdown's words.
     EXPECT_EQ(QAccessible::queryAccessibleInterface(m.LabelInfo)->text(QAccessible::Name), expected);
     EXPECT_EQ(InfoColor(), QColor(clRed));
@@ -138,6 +142,9 @@ TEST_F(TodaysExam, CountsDownAndAtZeroScoresAsTheResultsCommandLockingTheAnswers
     // Scored again by hand, the same answers give the same line.
     m.QuizShowResults->trigger();
     EXPECT_TRUE(m.LabelInfo->text().startsWith(QStringLiteral("Tempo scaduto. Risultato: 4 errori")));
+    // The next quiz's clock has its full size again.
+    m.NewQuiz->trigger();
+    EXPECT_EQ(m.LabelInfo->font(), clockFont);
 }
 
 TEST_F(TodaysExam, PassesWithAtMostThreeErrorsUnansweredIncludedWhateverTheThreshold)
