@@ -24,6 +24,7 @@
 #include <QToolButton>
 #include <QWheelEvent>
 #include <QWindow>
+#include <functional>
 #include <map>
 
 namespace
@@ -54,6 +55,34 @@ struct TScriptContext
     {
         // The window system's close request, as its title bar's close button sends it.
         m.windowHandle()->close();
+    }
+    // Opens the settings with their toolbar button, makes Change, and closes them with OK.
+    void ChangeSettings(TFormMain& m, std::function<void()> Change)
+    {
+        SetModalHook(
+            [&](QDialog& Dialog)
+            {
+                if (&Dialog == DlgSetup)
+                {
+                    Change();
+                    DlgSetup->ButtonOk->click();
+                }
+                return Dialog.result();
+            });
+        m.SpeedButtonSetup->click();
+        SetModalHook({});
+    }
+    // Saves the error list as errori.txt through the save command, and checks the file.
+    void SaveErrorList(TFormMain& m)
+    {
+        Files.Names.push_back(PathOf("errori.txt"));
+        m.FileSaveErrorList->trigger();
+        QFile saved(PathOf("errori.txt"));
+        Driver.Expect(saved.open(QIODevice::ReadOnly), QStringLiteral("the error list is saved"));
+        QByteArray expected;
+        for (int nId : m.m_ErrorList)
+            expected += QByteArray::number(nId) + "\r\n";
+        Driver.Expect(saved.readAll() == expected, QStringLiteral("the saved list is the error list"));
     }
     void ExpectQuizOf(TFormMain& m, size_t nItems)
     {
@@ -115,17 +144,7 @@ TScript Script(const std::string& Name, TScriptContext& c)
             [&](TFormMain& m)
             {
                 // Instant correction on, through the settings dialog and its OK button.
-                SetModalHook(
-                    [](QDialog& Dialog)
-                    {
-                        if (&Dialog == DlgSetup)
-                        {
-                            DlgSetup->CheckBoxCorrectInstantly->setChecked(true);
-                            DlgSetup->ButtonOk->click();
-                        }
-                        return Dialog.result();
-                    });
-                m.SpeedButtonSetup->click();
+                c.ChangeSettings(m, [] { DlgSetup->CheckBoxCorrectInstantly->setChecked(true); });
                 c.Tick(m, 0, 2); // item 4, wrong: listed at once
                 c.Driver.Expect(m.m_ErrorList.size() == 1, QStringLiteral("a wrong click is listed at once"));
             },
@@ -135,14 +154,7 @@ TScript Script(const std::string& Name, TScriptContext& c)
                 c.Driver.Expect(m.m_bResultsShown && m.LabelInfo->text().startsWith(QStringLiteral("Risultato: ")),
                                 QStringLiteral("the results are shown"));
                 c.Driver.Expect(m.m_ErrorList.size() == 11, QStringLiteral("eleven questions are wrong"));
-                c.Files.Names.push_back(c.PathOf("errori.txt"));
-                m.FileSaveErrorList->trigger();
-                QFile saved(c.PathOf("errori.txt"));
-                c.Driver.Expect(saved.open(QIODevice::ReadOnly), QStringLiteral("the error list is saved"));
-                QByteArray expected;
-                for (int nId : m.m_ErrorList)
-                    expected += QByteArray::number(nId) + "\r\n";
-                c.Driver.Expect(saved.readAll() == expected, QStringLiteral("the saved list is the error list"));
+                c.SaveErrorList(m);
             },
             [&](TFormMain& m)
             {
@@ -167,18 +179,7 @@ TScript Script(const std::string& Name, TScriptContext& c)
             {
                 // The bank opens with an ordinary quiz; today's exam is chosen in the settings.
                 c.ExpectQuizOf(m, 20);
-                SetModalHook(
-                    [](QDialog& Dialog)
-                    {
-                        if (&Dialog == DlgSetup)
-                        {
-                            DlgSetup->CheckBoxTodaysExam->setChecked(true);
-                            DlgSetup->ButtonOk->click();
-                        }
-                        return Dialog.result();
-                    });
-                m.SpeedButtonSetup->click();
-                SetModalHook({});
+                c.ChangeSettings(m, [] { DlgSetup->CheckBoxTodaysExam->setChecked(true); });
                 m.SpeedButtonNewQuiz->click();
                 c.ExpectQuizOf(m, 30);
                 c.Driver.Expect(m.Timer->isActive() && m.LabelInfo->text() == QStringLiteral("00 : 20 : 00"),
@@ -212,14 +213,7 @@ TScript Script(const std::string& Name, TScriptContext& c)
                 c.Driver.Expect(m.m_ErrorList.size() >= 27, QStringLiteral("every unanswered statement is an error"));
                 c.Driver.Expect(!m.m_pPagedRecords[0]->CheckBox1->isEnabled(),
                                 QStringLiteral("the answers are locked"));
-                c.Files.Names.push_back(c.PathOf("errori.txt"));
-                m.FileSaveErrorList->trigger();
-                QFile saved(c.PathOf("errori.txt"));
-                c.Driver.Expect(saved.open(QIODevice::ReadOnly), QStringLiteral("the error list is saved"));
-                QByteArray expected;
-                for (int nId : m.m_ErrorList)
-                    expected += QByteArray::number(nId) + "\r\n";
-                c.Driver.Expect(saved.readAll() == expected, QStringLiteral("the saved list is the error list"));
+                c.SaveErrorList(m);
             },
             [&](TFormMain& m)
             {
