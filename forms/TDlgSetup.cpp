@@ -116,18 +116,10 @@ TDlgSetup::TDlgSetup(QWidget* pOwner)
     OpenDialog.Filter = QStringLiteral("Database Indices|*.txt");
     OpenDialog.DefaultExt = QStringLiteral("*.txt");
 
-    setTabOrder(ButtonOk, EditQuizCount);
-    setTabOrder(EditQuizCount, EditQuizThreshold);
-    setTabOrder(EditQuizThreshold, ComboBoxTopicId);
-    setTabOrder(ComboBoxTopicId, CheckBoxExamSimulation);
-    setTabOrder(CheckBoxExamSimulation, CheckBoxCorrectInstantly);
-    setTabOrder(CheckBoxCorrectInstantly, CheckBoxAutoScroll);
-    setTabOrder(CheckBoxAutoScroll, EditIndexFile);
-    setTabOrder(EditIndexFile, CheckBoxIndexFromFile);
-    // The first control in the tab order has the focus when the dialog first opens.
-    ButtonOk->setFocus();
-
     BuildTodaysExam();
+
+    // The first control in the tab order has the focus when the dialog first opens.
+    ApplyTabOrder().front()->setFocus();
 
     EditQuizCount->installEventFilter(this);
     EditQuizThreshold->installEventFilter(this);
@@ -168,14 +160,6 @@ void TDlgSetup::BuildTodaysExam()
     // The minutes count only for today's exam.
     LabelExamMinutes->setEnabled(false);
     EditExamMinutes->setEnabled(false);
-    // Tab reaches the block after the last control above it, before coming round to the first again.
-    QWidget* pFirst = focusWidget() ? focusWidget() : this;
-    QWidget* pLast = pFirst->previousInFocusChain();
-    while (pLast != pFirst && (pLast == this || pLast == CheckBoxTodaysExam || pLast == EditExamMinutes ||
-                               !(pLast->focusPolicy() & Qt::TabFocus)))
-        pLast = pLast->previousInFocusChain();
-    setTabOrder(pLast, CheckBoxTodaysExam);
-    setTabOrder(CheckBoxTodaysExam, EditExamMinutes);
     EditExamMinutes->installEventFilter(this);
     connect(CheckBoxTodaysExam, &QCheckBox::toggled, this,
             [this] { RunGuarded([this] { CheckBoxTodaysExamClick(); }); });
@@ -193,8 +177,21 @@ void TDlgSetup::FormCreate()
     CheckBoxCorrectInstantly->setChecked(false);
 }
 
+std::vector<QWidget*> TDlgSetup::ApplyTabOrder()
+{
+    // Tab reads the parameters as the eye does, so a check box comes before the field it enables,
+    // and ends on the button that closes the dialog. Built from the places, so that a control added
+    // to the dialog takes its turn by where it stands.
+    std::vector<QWidget*> order = TFormUtils::ReadingOrder(this);
+    std::erase(order, static_cast<QWidget*>(ButtonOk));
+    order.push_back(ButtonOk);
+    TFormUtils::SetTabChain(order);
+    return order;
+}
+
 void TDlgSetup::showEvent(QShowEvent* pEvent)
 {
+    ApplyTabOrder();
     // Centred on the screen, not over the owner, each time the dialog opens.
     TFormUtils::CenterOnScreen(this);
     QDialog::showEvent(pEvent);

@@ -7,6 +7,8 @@
 #include <QDialog>
 #include <QStringList>
 
+#include <vector>
+
 class QCheckBox;
 class QComboBox;
 class QFrame;
@@ -98,6 +100,8 @@ private:
     /// Brings the whole number in Edit into nMin..nMax, testing the number read against each bound in
     /// turn; a text that is no whole number stays as typed and an error box names it.
     void ValidateNumberField(QLineEdit* pEdit, int nMin, int nMax);
+    /// Chains Tab through the controls in the order they are read; returns that order.
+    std::vector<QWidget*> ApplyTabOrder();
 };
 
 extern TDlgSetup* DlgSetup;

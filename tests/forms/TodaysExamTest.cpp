@@ -264,18 +264,18 @@ TEST(TodaysExamSettings, BelowTheOtherControlsAndExclusiveWithTheOtherTwoWays)
                               static_cast<QWidget*>(dlg.CheckBoxCorrectInstantly)})
         EXPECT_TRUE(pControl->isEnabled()) << pControl->objectName().toStdString();
 
-    // Tab reaches the box, then the minutes, after every control above them.
+    // Tab reaches the box after every control above it, then the minutes, then OK.
     dlg.CheckBoxTodaysExam->setChecked(true);
-    // From the control that has the focus when the dialog opens, round the chain once.
-    QWidget* pFirst = dlg.focusWidget();
-    ASSERT_NE(pFirst, nullptr);
-    std::vector<QWidget*> chain{pFirst};
-    for (QWidget* p = pFirst->nextInFocusChain(); p != pFirst; p = p->nextInFocusChain())
-        if (p != &dlg && (p->focusPolicy() & Qt::TabFocus) && p->isEnabled())
-            chain.push_back(p);
-    ASSERT_GE(chain.size(), 2u);
-    EXPECT_EQ(chain[chain.size() - 2], dlg.CheckBoxTodaysExam);
-    EXPECT_EQ(chain.back(), dlg.EditExamMinutes);
+    auto next = [&](QWidget* p)
+    {
+        do
+            p = p->nextInFocusChain();
+        while (p == &dlg || !(p->focusPolicy() & Qt::TabFocus) || !p->isEnabled());
+        return p;
+    };
+    EXPECT_EQ(next(dlg.CheckBoxExamSimulation), dlg.CheckBoxTodaysExam);
+    EXPECT_EQ(next(dlg.CheckBoxTodaysExam), dlg.EditExamMinutes);
+    EXPECT_EQ(next(dlg.EditExamMinutes), dlg.ButtonOk);
 
     // The minutes are kept to what an exam can last; a text that is no number is said so.
     struct
@@ -342,7 +342,12 @@ TEST_F(TodaysExam, TrueFalseCardShowsTwoBoxesAndTicksOneOfThem)
     EXPECT_TRUE(pCard->CheckBox1->isChecked());
     QTest::keyClick(pCard, Qt::Key_2);
     QTest::keyClick(pCard, Qt::Key_3);
+    // Nor does a click where the third answer's text would be.
+    QTest::mouseClick(pCard, Qt::LeftButton, {}, pCard->MemoAnswer3->geometry().center());
     m.removeEventFilter(&counter);
+    // Screen readers hear the two answers only.
+    EXPECT_EQ(pCard->AccessibleAnswers(),
+              QStringLiteral("Risposta 1: Vero, non spuntata. Risposta 2: Falso, spuntata."));
     EXPECT_FALSE(pCard->CheckBox1->isChecked());
     EXPECT_TRUE(pCard->CheckBox2->isChecked());
     EXPECT_FALSE(pCard->CheckBox3->isChecked());
