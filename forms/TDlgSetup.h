@@ -49,6 +49,15 @@ public:
 
     void ValidateQuizCount();
 
+    // Today's exam: thirty statements against the clock, a way of composing beside the exam simulation.
+    /// True while its box is ticked.
+    bool IsTodaysExam() const;
+    /// The minutes the exam gives, kept to 1..TQuizRules::MAXEXAMMINUTES; throws EConvertError.
+    int GetExamMinutes() const;
+    /// Brings the minutes typed into 1..TQuizRules::MAXEXAMMINUTES, or says why they are no number.
+    void ValidateExamMinutes();
+    void CheckBoxTodaysExamClick();
+
     // Event handlers.
     void FormCreate();
     void ButtonOkClick();
@@ -75,6 +84,11 @@ public:
     QCheckBox* CheckBoxExamSimulation = nullptr;
     QPushButton* ButtonOk = nullptr;
     TFileDialogRequest OpenDialog;
+    // Today's exam, in a frame of its own below the quiz parameters.
+    QFrame* Bevel2 = nullptr;
+    QCheckBox* CheckBoxTodaysExam = nullptr;
+    QLabel* LabelExamMinutes = nullptr;
+    QLineEdit* EditExamMinutes = nullptr;
 
     int m_nMaxQuizCount = 20;
     QString m_IndexFileName;
@@ -84,6 +98,11 @@ protected:
     void showEvent(QShowEvent* pEvent) override;
 
 private:
+    /// Today's exam's controls, below the quiz parameters; the dialog grows to hold them.
+    void BuildTodaysExam();
+    /// Brings the whole number in Edit into nMin..nMax, testing the number read against each bound in
+    /// turn; a text that is no whole number stays as typed and an error box names it.
+    void ValidateNumberField(QLineEdit* pEdit, int nMin, int nMax);
     /// Chains Tab through the controls in the order they are read; returns that order.
     std::vector<QWidget*> ApplyTabOrder();
 };

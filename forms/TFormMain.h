@@ -95,6 +95,8 @@ public:
     void ShowTopicResults();
     /// Starts a quiz of the questions in the error list, in its order, as an index file holding it would.
     void DrillErrors();
+    /// Today's exam ran out of time: scored as the results command does, the result line saying so.
+    void ExamTimeOut();
 
     // Event handlers.
     void FileOpenDatabaseClick();
@@ -171,6 +173,12 @@ public:
     TVecPtrFormDBRecords m_pPagedRecords;
     /// The pictures the cards decoded in this quiz, so that paging back decodes nothing.
     TPictureCache m_Pictures;
+    /// The quiz is today's exam: corrected only at its end, passed by its own rule.
+    bool m_bTodaysExam = false;
+    /// The seconds today's exam gives, counted down by the clock; 0: the clock counts up.
+    int m_nExamSeconds = 0;
+    /// Today's exam was scored because its time ran out.
+    bool m_bTimedOut = false;
 
     /// The folder the open dialog starts in before the first open: the bundled sample bank's.
     static QString SampleFolder();
@@ -221,6 +229,8 @@ private:
     /// Lets only the cards on screen take the focus.
     void UpdateCardFocusPolicy();
     void ShowStartHint(bool bShow);
+    /// Gives the info line the largest font, down to a floor, at which its text fits its width.
+    void FitInfoFont();
     void HideCard(TFormDBRecord* pCard);
     /// Empties the error list; AddError is the only other change to it.
     void ClearErrorList();
@@ -228,6 +238,12 @@ private:
     void UpdateLearningCommands();
     /// Counts the scored quiz by topic into FormTopicResults.
     void RefreshTopicResults();
+    /// True when a click is corrected at once: as the settings say, except during today's exam.
+    bool CorrectsInstantly() const;
+    /// Shows today's exam's remaining time, or scores the exam when none is left.
+    void UpdateCountdown();
+    /// Ends today's exam's countdown, as a new quiz or a new database does.
+    void StopCountdown();
 
     std::unique_ptr<TDataBanker> m_pOwnedBank;
     // Records whose broken picture was already reported in this quiz: one message per picture, not per move.

@@ -302,7 +302,9 @@ QString TFormMain::StartHintText() const
                                   "\u2026 (%1).")
                        .arg(FileOpenDatabase->shortcut().toString(QKeySequence::NativeText));
     if (!SampleFolder().isEmpty())
-        hint += QStringLiteral("\n\nUn database di esempio (sample.db) si trova nella cartella:\n%1")
+        hint += QStringLiteral("\n\nDue database di esempio si trovano nella cartella:\n%1\n\u2022 sample.db: domande "
+                               "a tre risposte;\n\u2022 vero-falso.db: affermazioni vere o false, per l'esame di oggi "
+                               "(Impostazioni \u2192 Preferenze \u2026).")
                     .arg(QDir::toNativeSeparators(SampleFolder()));
     hint += QStringLiteral("\n\n%1 apre la guida.").arg(HelpGuide->shortcut().toString(QKeySequence::NativeText));
     return hint;

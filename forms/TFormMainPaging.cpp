@@ -86,7 +86,7 @@ void TFormMain::BindPage(int nIndex)
                 pictureErrors +=
                     (pictureErrors.isEmpty() ? QString() : QStringLiteral("\n")) + QString::fromUtf8(e.what());
         }
-        if (m_bResultsShown || (DlgSetup->IsCorrectInstantly() && pCard->IsAnswered()))
+        if (m_bResultsShown || (CorrectsInstantly() && pCard->IsAnswered()))
             pCard->MarkResult();
         pCard->setVisible(true);
     }

@@ -145,7 +145,7 @@ TEST_F(DlgSetupTest, CreationPlacesEveryControlWithItsTextAndName)
     }
 
     EXPECT_EQ(m_pDlg->windowTitle(), QStringLiteral("Brivola :  Impostazione delle preferenze"));
-    EXPECT_EQ(m_pDlg->size(), QSize(504, 202));
+    EXPECT_EQ(m_pDlg->size(), QSize(504, 266)); // grown by today's exam's frame below the others
     EXPECT_EQ(m_pDlg->minimumSize(), m_pDlg->maximumSize());
     EXPECT_EQ(m_pDlg->font().pixelSize(), 11);
     EXPECT_EQ(m_pDlg->Bevel1->frameShape(), QFrame::Box);
@@ -209,11 +209,18 @@ TEST_F(DlgSetupTest, TabFollowsTheLayoutAndEndsOnOk)
     ASSERT_TRUE(QTest::qWaitForWindowActive(m_pDlg.get()));
 
     // Top to bottom, left to right, each check box before the field it enables; then OK, and round again.
-    const std::vector<QWidget*> expected = {
-        m_pDlg->ComboBoxTopicId,    m_pDlg->CheckBoxIndexFromFile,  m_pDlg->EditIndexFile,
-        m_pDlg->EditQuizCount,      m_pDlg->EditQuizThreshold,      m_pDlg->CheckBoxCorrectInstantly,
-        m_pDlg->CheckBoxAutoScroll, m_pDlg->CheckBoxExamSimulation, pAdded,
-        m_pDlg->ButtonOk,           m_pDlg->ComboBoxTopicId};
+    const std::vector<QWidget*> expected = {m_pDlg->ComboBoxTopicId,
+                                            m_pDlg->CheckBoxIndexFromFile,
+                                            m_pDlg->EditIndexFile,
+                                            m_pDlg->EditQuizCount,
+                                            m_pDlg->EditQuizThreshold,
+                                            m_pDlg->CheckBoxCorrectInstantly,
+                                            m_pDlg->CheckBoxAutoScroll,
+                                            m_pDlg->CheckBoxExamSimulation,
+                                            pAdded,
+                                            m_pDlg->CheckBoxTodaysExam,
+                                            m_pDlg->ButtonOk,
+                                            m_pDlg->ComboBoxTopicId};
     EXPECT_EQ(QApplication::focusWidget(), expected.front()); // where the dialog opens
     std::vector<QWidget*> visited = {QApplication::focusWidget()};
     for (std::size_t i = 1; i < expected.size(); ++i)

@@ -21,6 +21,7 @@ expected=(
     bin/brivo-dbtool
     share/applications/$id.desktop
     share/brivola/sample.db
+    share/brivola/vero-falso.db
     share/man/man1/brivo-dbtool.1.gz
     share/man/man1/brivo.1.gz
     share/metainfo/$id.metainfo.xml
@@ -64,8 +65,10 @@ for page in brivo brivo-dbtool; do
     [ -z "$warnings" ] || fail "$page.1: $warnings"
 done
 
-"$prefix/bin/brivo-dbtool" check "$prefix/share/brivola/sample.db" >/dev/null ||
-    fail "the installed sample bank is not clean"
+for bank in sample vero-falso; do
+    "$prefix/bin/brivo-dbtool" check "$prefix/share/brivola/$bank.db" >/dev/null ||
+        fail "the installed sample bank $bank.db is not clean"
+done
 
 # A data folder holding only our MIME type, searched before the system's.
 data="$work/data"

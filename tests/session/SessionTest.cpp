@@ -77,6 +77,13 @@ TEST(WholeSession, ABankNamedOnTheCommandLineOpensWhateverBytesItsNameHas)
     ExpectCleanEnd(RunSession({"--session", "open-arg", dir.Path().string(), name}));
 }
 
+TEST(WholeSession, TodaysExamOnTheTrueFalseBankRunsOutAndItsErrorsAreSavedAndDrilled)
+{
+    TTempDir dir;
+    ExpectCleanEnd(RunSession({"--session", "todays-exam", dir.Path().string(), BRIVO_VEROFALSO_DB}));
+    EXPECT_FALSE(ReadWhole(dir / "errori.txt").empty());
+}
+
 TEST(WholeSession, ARandomSessionKeepsTheQuizConsistentAndEndsCleanly)
 {
     // A fixed seed in the suite, so that a failure here replays; scripts/soak walks other seeds.

@@ -175,9 +175,21 @@ TBankChecker::TResult TBankChecker::Run(const std::filesystem::path& FileName)
         if (r.wszQuestion[0] == u'\0')
             Warn(W_QUESTION, name + ": the question text is empty");
         const TCardShape shape = ShapeOf(r);
-        for (int a = 0; a < 3; ++a)
-            if (r.wszAnswer[a][0] == u'\0' && shape == TCardShape::Choice)
-                Warn(W_ANSWERS, name + ": answer " + std::to_string(a + 1) + " is empty, and a card shows answers 1-3");
+        // A card shows no box for an empty slot (a true/false statement has two answers), but a
+        // question with one answer alone leaves nothing to choose, and a gap moves the keys.
+        if (shape == TCardShape::Choice)
+        {
+            int nWritten = 0;
+            for (int a = 0; a < 3; ++a)
+                nWritten += r.wszAnswer[a][0] != u'\0';
+            if (nWritten < 2)
+                Warn(W_ANSWERS, name + ": " + std::to_string(nWritten) +
+                                    " of answers 1-3 written, and a question needs two to choose from");
+            for (int a = 0; a < 2; ++a)
+                if (r.wszAnswer[a][0] == u'\0' && r.wszAnswer[a + 1][0] != u'\0')
+                    Warn(W_ANSWERS, name + ": answer " + std::to_string(a + 1) + " is empty but answer " +
+                                        std::to_string(a + 2) + " is written");
+        }
 
         bool bShownCorrect = false;
         for (int a = 0; a < DBANSWERS; ++a)
