@@ -8,6 +8,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFrame>
+#include <QGroupBox>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -22,7 +23,10 @@ namespace
 {
 
 constexpr int CLIENTWIDTH = 504;
-constexpr int CLIENTHEIGHT = 202;
+// The reading block sits below the quiz parameters; moving it down moves all of it.
+constexpr int READINGTOP = 202;
+constexpr int READINGHEIGHT = 76;
+constexpr int CLIENTHEIGHT = READINGTOP + READINGHEIGHT + 8;
 constexpr int MINQUIZCOUNT = 10;
 constexpr int INITIALQUIZCOUNT = 20;
 
@@ -120,6 +124,9 @@ TDlgSetup::TDlgSetup(QWidget* pOwner)
     setTabOrder(CheckBoxCorrectInstantly, CheckBoxAutoScroll);
     setTabOrder(CheckBoxAutoScroll, EditIndexFile);
     setTabOrder(EditIndexFile, CheckBoxIndexFromFile);
+    BuildReadingControls(READINGTOP);
+    setTabOrder(CheckBoxIndexFromFile, ComboBoxSpeechRate);
+    setTabOrder(ComboBoxSpeechRate, CheckBoxReadOnArrival);
     // The first control in the tab order has the focus when the dialog first opens.
     ButtonOk->setFocus();
 
@@ -137,6 +144,36 @@ TDlgSetup::TDlgSetup(QWidget* pOwner)
     connect(ComboBoxTopicId, &QComboBox::currentIndexChanged, this, [this] { ComboBoxTopicIdChange(); });
 
     FormCreate();
+}
+
+void TDlgSetup::BuildReadingControls(int nTop)
+{
+    GroupBoxReading = TFormUtils::Place(new QGroupBox(QStringLiteral("Lettura ad alta voce"), this), "GroupBoxReading",
+                                        QStringLiteral("Lettura ad alta voce"), 8, nTop, 399, READINGHEIGHT);
+    LabelSpeechRate = TFormUtils::Place(new QLabel(QStringLiteral("Velocit\u00E0 :"), this), "LabelSpeechRate",
+                                        QStringLiteral("Velocit\u00E0 di lettura"), 34, nTop + 25, 52, 13);
+    ComboBoxSpeechRate = TFormUtils::Place(new QComboBox(this), "ComboBoxSpeechRate",
+                                           QStringLiteral("Velocit\u00E0 di lettura"), 90, nTop + 21, 120, 21);
+    ComboBoxSpeechRate->addItem(QStringLiteral("Lenta"), static_cast<int>(TSpeechRate::Slow));
+    ComboBoxSpeechRate->addItem(QStringLiteral("Normale"), static_cast<int>(TSpeechRate::Normal));
+    ComboBoxSpeechRate->addItem(QStringLiteral("Veloce"), static_cast<int>(TSpeechRate::Fast));
+    ComboBoxSpeechRate->setCurrentIndex(1);
+    CheckBoxReadOnArrival =
+        TFormUtils::Place(new QCheckBox(QStringLiteral("&Leggi ogni domanda quando arriva"), this),
+                          "CheckBoxReadOnArrival", QStringLiteral("Leggi ogni domanda quando arriva"), 34, nTop + 50,
+                          240, 17);
+    for (QWidget* pCaption : {static_cast<QWidget*>(LabelSpeechRate), static_cast<QWidget*>(CheckBoxReadOnArrival)})
+        FitCaption(pCaption);
+}
+
+TSpeechRate TDlgSetup::GetSpeechRate() const
+{
+    return static_cast<TSpeechRate>(ComboBoxSpeechRate->currentData().toInt());
+}
+
+bool TDlgSetup::IsReadOnArrival() const
+{
+    return CheckBoxReadOnArrival->isChecked();
 }
 
 void TDlgSetup::FormCreate()

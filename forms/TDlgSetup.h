@@ -3,6 +3,7 @@
 #include "bank/commdefs.h"
 #include "platform/gui/Conversions.h"
 #include "platform/gui/Dialogs.h"
+#include "platform/gui/Speech.h"
 
 #include <QDialog>
 #include <QStringList>
@@ -10,6 +11,7 @@
 class QCheckBox;
 class QComboBox;
 class QFrame;
+class QGroupBox;
 class QKeyEvent;
 class QLabel;
 class QLineEdit;
@@ -44,6 +46,11 @@ public:
 
     void ValidateQuizCount();
 
+    // Reading aloud: how fast, and whether each card is read as it arrives. Not quiz parameters:
+    // opening another bank leaves them as they are.
+    TSpeechRate GetSpeechRate() const;
+    bool IsReadOnArrival() const;
+
     // Event handlers.
     void FormCreate();
     void ButtonOkClick();
@@ -70,6 +77,10 @@ public:
     QCheckBox* CheckBoxExamSimulation = nullptr;
     QPushButton* ButtonOk = nullptr;
     TFileDialogRequest OpenDialog;
+    QGroupBox* GroupBoxReading = nullptr;
+    QLabel* LabelSpeechRate = nullptr;
+    QComboBox* ComboBoxSpeechRate = nullptr;
+    QCheckBox* CheckBoxReadOnArrival = nullptr;
 
     int m_nMaxQuizCount = 20;
     QString m_IndexFileName;
@@ -77,6 +88,10 @@ public:
 protected:
     bool eventFilter(QObject* pWatched, QEvent* pEvent) override;
     void showEvent(QShowEvent* pEvent) override;
+
+private:
+    /// The block "Lettura ad alta voce" below the quiz parameters, from its top edge nTop.
+    void BuildReadingControls(int nTop);
 };
 
 extern TDlgSetup* DlgSetup;

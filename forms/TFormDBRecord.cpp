@@ -28,6 +28,9 @@
 namespace
 {
 
+// Navy: dark beside the grey, red and green backgrounds of a marked card.
+constexpr QRgb READINGFRAME = qRgb(0, 0, 128);
+
 // A card is a group of controls about one question, not a decorative frame.
 QAccessibleInterface* CardAccessible(const QString& ClassName, QObject* pObject)
 {
@@ -454,9 +457,24 @@ void TFormDBRecord::contextMenuEvent(QContextMenuEvent* pEvent)
     menu.exec(where);
 }
 
+void TFormDBRecord::SetReading(bool bReading)
+{
+    if (m_bReading == bReading)
+        return;
+    m_bReading = bReading;
+    update();
+}
+
 void TFormDBRecord::paintEvent(QPaintEvent* pEvent)
 {
     QFrame::paintEvent(pEvent);
+    if (m_bReading)
+    {
+        // A thick solid frame, unlike the focus's thin dashed one, and plain on grey, red and green alike.
+        QPainter painter(this);
+        painter.setPen(QPen(QColor(READINGFRAME), 6));
+        painter.drawRect(rect().adjusted(3, 3, -3, -3));
+    }
     if (hasFocus())
     {
         QPainter painter(this);

@@ -46,6 +46,10 @@ public:
     static constexpr int ZOOMKEY = Qt::Key_Z;
     /// Pictures shared with the other cards, kept by the main window; null: decode each time.
     void SetPictureCache(TPictureCache* pCache);
+    /// Marks the card by its frame while its question is read aloud.
+    void SetReading(bool bReading);
+    /// True while the card is marked as being read aloud.
+    bool IsReading() const { return m_bReading; }
 
     // Event handlers.
     void FormCreate();
@@ -101,4 +105,5 @@ private:
     TCardPicture CardPicture(const TDBRecord& Record);
 
     TPictureCache* m_pPictures = nullptr;
+    bool m_bReading = false;
 };

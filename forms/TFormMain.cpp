@@ -59,6 +59,7 @@ TFormMain::TFormMain() : QMainWindow(nullptr)
     setFont(AppFont(11));
     BuildLayout();
     BuildMenus();
+    BuildReadingCommands();
     FormCreate();
 }
 
@@ -138,6 +139,7 @@ void TFormMain::EnableCommands(bool bEnable)
     SpeedButtonSetup->setEnabled(bEnable);
     SpeedButtonNewQuiz->setEnabled(bEnable);
     SpeedButtonResults->setEnabled(bEnable);
+    SpeedButtonRead->setEnabled(bEnable);
 }
 
 void TFormMain::ShowError(int nErrorCode)
@@ -355,6 +357,7 @@ void TFormMain::FreeQuizItems()
     ShowCards(false);
     m_pSelRecords.clear();
     m_nRecords = 0;
+    m_pReadOnArrival = nullptr;
     m_ReportedPictures.clear();
     m_Pictures.Clear();
     // The results by topic belong to the quiz that is gone.
@@ -389,7 +392,15 @@ void TFormMain::OnAnswerClicked(TFormDBRecord* pCard, TXDBRecord* pItem)
     }
     const auto it = std::find(m_pPagedRecords.begin(), m_pPagedRecords.end(), pCard);
     if (DlgSetup->IsAutoScroll() && it != m_pPagedRecords.end() && it != m_pPagedRecords.begin())
+    {
         ScrollDown();
+        // Read as at the exam: the keyboard goes on to the question that follows, which is read.
+        if (DlgSetup->IsReadOnArrival() && pItem->nNumber < m_nRecords)
+        {
+            FocusItem(pItem->nNumber);
+            ReadOnArrival();
+        }
+    }
 }
 
 void TFormMain::ShowResults()

@@ -41,6 +41,8 @@ void TFormMain::ResetPaging()
 
 void TFormMain::ClearCards()
 {
+    // A card let go of its item has nothing left to read.
+    StopReading();
     for (TFormDBRecord* pCard : m_pPagedRecords)
         pCard->ClearRecord();
 }
@@ -123,6 +125,7 @@ void TFormMain::MoveTo(int nIndex, int nFocusItem)
         FocusItem(nFocusItem);
     else
         UpdateCardFocusPolicy();
+    ReadOnArrival();
 }
 
 int TFormMain::CardsOnScreen() const
@@ -209,6 +212,8 @@ void TFormMain::FormMouseWheel(QWheelEvent* pEvent)
 
 void TFormMain::FormKeyDown(QKeyEvent* pEvent)
 {
+    if (pEvent->key() == Qt::Key_Escape)
+        StopReading();
     if (!HasQuizItems())
         return;
     if (pEvent->key() == Qt::Key_PageUp)
@@ -268,7 +273,10 @@ bool TFormMain::focusNextPrevChild(bool bNext)
         return QMainWindow::focusNextPrevChild(bNext);
     // Within the page only the focus moves: the cards keep their state and nothing is redrawn.
     if (move->nFirstIndex == m_nFirstIndex)
+    {
         FocusItem(move->nFocusItem);
+        ReadOnArrival();
+    }
     else
         MoveTo(move->nFirstIndex, move->nFocusItem);
     return true;
