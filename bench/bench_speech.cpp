@@ -162,9 +162,7 @@ int main(int argc, char** argv)
     benchmark::RegisterBenchmark("Speech/PressLToFirstSample", PressLToFirstSample)
         ->Unit(benchmark::kMillisecond)
         ->UseManualTime();
-    benchmark::RegisterBenchmark("Speech/SynthesizeCard", SynthesizeCard)
-        ->Unit(benchmark::kMillisecond)
-        ->UseRealTime();
+    benchmark::RegisterBenchmark("Speech/SynthesizeCard", SynthesizeCard)->Unit(benchmark::kMillisecond)->UseRealTime();
     run.AddTimeTarget("Speech/PressLToFirstSample", "Speech/SynthesizeCard", 150);
     const int nResult = run.Run();
     s_pWindow.reset();

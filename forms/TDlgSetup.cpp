@@ -158,10 +158,9 @@ void TDlgSetup::BuildReadingControls(int nTop)
     ComboBoxSpeechRate->addItem(QStringLiteral("Normale"), static_cast<int>(TSpeechRate::Normal));
     ComboBoxSpeechRate->addItem(QStringLiteral("Veloce"), static_cast<int>(TSpeechRate::Fast));
     ComboBoxSpeechRate->setCurrentIndex(1);
-    CheckBoxReadOnArrival =
-        TFormUtils::Place(new QCheckBox(QStringLiteral("&Leggi ogni domanda quando arriva"), this),
-                          "CheckBoxReadOnArrival", QStringLiteral("Leggi ogni domanda quando arriva"), 34, nTop + 50,
-                          240, 17);
+    CheckBoxReadOnArrival = TFormUtils::Place(
+        new QCheckBox(QStringLiteral("&Leggi ogni domanda quando arriva"), this), "CheckBoxReadOnArrival",
+        QStringLiteral("Leggi ogni domanda quando arriva"), 34, nTop + 50, 240, 17);
     for (QWidget* pCaption : {static_cast<QWidget*>(LabelSpeechRate), static_cast<QWidget*>(CheckBoxReadOnArrival)})
         FitCaption(pCaption);
 }

@@ -19,13 +19,14 @@ void TFormMain::BuildReadingCommands()
 {
     Reader = new TQuizReader(this);
     Quiz->addSeparator();
-    auto addItem = [this](const QString& Name, const QString& Caption, const QKeySequence& Key,
-                          void (TFormMain::*pHandler)())
+    auto addItem =
+        [this](const QString& Name, const QString& Caption, const QKeySequence& Key, void (TFormMain::*pHandler)())
     {
         QAction* pAction = Quiz->addAction(Caption);
         pAction->setObjectName(Name);
         pAction->setShortcut(Key);
-        connect(pAction, &QAction::triggered, this, [this, pHandler] { RunGuarded([this, pHandler] { (this->*pHandler)(); }); });
+        connect(pAction, &QAction::triggered, this,
+                [this, pHandler] { RunGuarded([this, pHandler] { (this->*pHandler)(); }); });
         return pAction;
     };
     QuizReadQuestion = addItem(QStringLiteral("QuizReadQuestion"), QStringLiteral("&Leggi la domanda"),

@@ -56,7 +56,7 @@ QString TQuizReader::CardText(const TXDBRecord& Item, bool bScored)
     }
     if (bScored)
     {
-        parts << (!Item.bAnswered      ? QStringLiteral("Nessuna risposta data.")
+        parts << (!Item.bAnswered    ? QStringLiteral("Nessuna risposta data.")
                   : Item.IsCorrect() ? QStringLiteral("Risposta esatta.")
                                      : QStringLiteral("Risposta sbagliata."));
         if (right.isEmpty())

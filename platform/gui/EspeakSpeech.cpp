@@ -145,8 +145,7 @@ public:
     bool IsSpeaking() const
     {
         const std::lock_guard lock(m_Mutex);
-        return m_Pending.has_value() || (m_bSynthesising && m_nSynthGeneration == m_nGeneration) ||
-               !m_Samples.empty();
+        return m_Pending.has_value() || (m_bSynthesising && m_nSynthGeneration == m_nGeneration) || !m_Samples.empty();
     }
 
     void SetRate(TSpeechRate Rate)
@@ -278,13 +277,13 @@ private:
 
     // Shared with the worker and the audio thread, under m_Mutex.
     std::condition_variable m_Wake;
-    std::optional<std::string> m_Pending;  // the text the worker is to synthesise next
-    std::uint64_t m_nGeneration = 0;       // bumped by every Speak and Stop
-    std::uint64_t m_nSynthGeneration = 0;  // the generation the worker synthesises for
+    std::optional<std::string> m_Pending; // the text the worker is to synthesise next
+    std::uint64_t m_nGeneration = 0;      // bumped by every Speak and Stop
+    std::uint64_t m_nSynthGeneration = 0; // the generation the worker synthesises for
     bool m_bSynthesising = false;
     bool m_bQuit = false;
     int m_nWordsPerMinute = WORDSPERMINUTE[1];
-    std::deque<std::int16_t> m_Samples;    // synthesised, waiting for the device
+    std::deque<std::int16_t> m_Samples;              // synthesised, waiting for the device
     std::vector<std::int16_t>* m_pCapture = nullptr; // Synthesize's buffer while it runs
 };
 

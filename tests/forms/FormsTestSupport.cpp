@@ -53,6 +53,8 @@ TFileDialogAnswers::~TFileDialogAnswers()
 #include "support/DbFixture.h"
 
 #include <QAction>
+#include <QApplication>
+#include <QTest>
 #include <QDir>
 #include <QTemporaryDir>
 #include <memory>
@@ -79,6 +81,14 @@ TMainWindowTest::~TMainWindowTest()
     delete pMain;
     FormMain = nullptr;
     TempDir().reset();
+}
+
+bool TMainWindowTest::ShowActive()
+{
+    pMain->resize(pMain->width(), 940);
+    pMain->show();
+    QApplication::setActiveWindow(pMain);
+    return QTest::qWaitForWindowActive(pMain);
 }
 
 QString TMainWindowTest::PathOf(const QString& Name) const

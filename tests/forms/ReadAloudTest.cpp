@@ -51,11 +51,7 @@ public:
 
     void SetUp() override
     {
-        // The designed height shows two cards whole; keys and shortcuts need the window active.
-        m.resize(m.width(), 940);
-        m.show();
-        QApplication::setActiveWindow(&m);
-        ASSERT_TRUE(QTest::qWaitForWindowActive(&m));
+        ASSERT_TRUE(t.ShowActive());
         t.Open(Bank());
         DlgSetup->ComboBoxTopicId->setCurrentIndex(1); // all topics, file order
         DlgSetup->EditQuizCount->setText(QStringLiteral("12"));
@@ -246,7 +242,7 @@ TEST_F(ReadAloud, ReadingOnArrivalReadsEachQuestionTheKeysOrTheStepBring)
     ASSERT_EQ(Voice.Spoken.size(), 1u);
     EXPECT_EQ(Voice.Spoken[0], FIRSTTEXT);
 
-    Key(Qt::Key_Tab); // to the second card
+    Key(Qt::Key_Tab);  // to the second card
     Key(Qt::Key_Down); // the focus stays on question 2: it is not read again
     Key(Qt::Key_Tab);  // question 3
     Key(Qt::Key_End);  // the last question

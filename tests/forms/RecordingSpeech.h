@@ -26,7 +26,7 @@ public:
     /// Ends the text being spoken, as its last sample would.
     void Finish() { m_bSpeaking = false; }
 
-    std::vector<QString> Spoken;   // every text, in order
+    std::vector<QString> Spoken;    // every text, in order
     std::vector<TSpeechRate> Rates; // the rate each was spoken at
     int nStops = 0;                 // Stop calls while a text was being spoken
     QString Reason;                 // set: the engine cannot read, and says this

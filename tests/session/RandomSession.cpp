@@ -8,8 +8,8 @@
 #include "forms/TFormDBRecord.h"
 #include "forms/TFormDBSearch.h"
 #include "forms/TFormMain.h"
-#include "forms/TQuizReader.h"
 #include "forms/TPictureZoom.h"
+#include "forms/TQuizReader.h"
 #include "platform/gui/Dialogs.h"
 #include "support/DbFixture.h"
 
