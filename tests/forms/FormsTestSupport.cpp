@@ -54,9 +54,9 @@ TFileDialogAnswers::~TFileDialogAnswers()
 
 #include <QAction>
 #include <QApplication>
-#include <QTest>
 #include <QDir>
 #include <QTemporaryDir>
+#include <QTest>
 #include <memory>
 
 namespace
