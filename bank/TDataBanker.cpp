@@ -4,6 +4,7 @@
 #include "Utils.h"
 #include "platform/core/Assert.h"
 #include "platform/core/Exceptions.h"
+#include "platform/core/SystemError.h"
 
 #include <algorithm>
 #include <array>
@@ -26,9 +27,16 @@ namespace
 constexpr char UNMAPPEDSEARCHBYTE = '\x81';
 constexpr int SEARCHFIELDS = 4; // the question and answers 1-3
 
+const char* const FILECHANGED = "il file \u00E8 cambiato durante la lettura";
+
+std::string FileErrorText(const std::filesystem::path& FileName, const std::string& Reason)
+{
+    return "Impossibile leggere il file \"" + FileName.string() + "\": " + Reason;
+}
+
 std::string FileErrorText(const std::filesystem::path& FileName, int nErrno)
 {
-    return "Impossibile leggere il file \"" + FileName.string() + "\": " + std::generic_category().message(nErrno);
+    return FileErrorText(FileName, SystemErrorItalian(nErrno));
 }
 
 // The first occurrence of Key (nKey >= 1 bytes) in [p, pEnd), or null. Sixteen starting places
@@ -104,9 +112,13 @@ bool TDataBanker::BeginLoad(const std::filesystem::path& FileName)
     {
         reader = std::make_unique<TDbFileReader>(FileName);
     }
+    catch (const EFileChangedError&)
+    {
+        throw EFileError(FileErrorText(FileName, FILECHANGED));
+    }
     catch (const EReadError& e)
     {
-        throw EFileError(FileErrorText(FileName, e.Errno()));
+        throw EFileError(FileErrorText(FileName, FileErrorItalian(e)));
     }
     const TDBHeader* header = &reader->Header();
 
@@ -155,12 +167,17 @@ bool TDataBanker::ContinueLoad(std::size_t nMaxBytes)
         while (nLeft > 0 && !bEnd)
         {
             const auto nAsk = static_cast<std::size_t>(std::min<std::uint64_t>(nLeft, READPIECEBYTES));
-            const std::size_t nGot = std::fread(pBytes + p.nBytesRead, 1, nAsk, p.Reader->File());
+            errno = 0;
+            const std::size_t nGot = ReadBytes(p.Reader->File(), pBytes + p.nBytesRead, nAsk);
             if (nGot < nAsk && std::ferror(p.Reader->File()))
                 throw EFileError(FileErrorText(p.FileName, errno ? errno : EIO));
+            // The records to read were counted from the size when the file was opened: ending
+            // earlier, it was cut while it was read, and what is in memory is no bank.
+            if (nGot < nAsk)
+                throw EFileError(FileErrorText(p.FileName, FILECHANGED));
             p.nBytesRead += nGot;
             nLeft -= nGot;
-            bEnd = nGot < nAsk || p.nBytesRead == nTotal;
+            bEnd = p.nBytesRead == nTotal;
 
             const std::size_t nWhole = static_cast<std::size_t>(p.nBytesRead / sizeof(TDBRecord));
             for (; p.nIndexed < nWhole; ++p.nIndexed)
@@ -173,6 +190,9 @@ bool TDataBanker::ContinueLoad(std::size_t nMaxBytes)
         }
         if (!bEnd)
             return false;
+        // A file that grew or shrank meanwhile, even past the records read, is not the file opened.
+        if (p.Reader->CurrentSize() != p.Reader->FileSize())
+            throw EFileError(FileErrorText(p.FileName, FILECHANGED));
 
         // The end of the records, or of the file: a record cut short is dropped.
         p.Records.resize(p.nIndexed);

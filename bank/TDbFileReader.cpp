@@ -2,10 +2,12 @@
 
 #include "platform/core/Exceptions.h"
 #include "platform/core/RegularFile.h"
+#include "platform/core/SystemError.h"
 
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <sys/stat.h>
 #include <system_error>
 
 namespace
@@ -13,10 +15,20 @@ namespace
 
 [[noreturn]] void ThrowReadError(const std::filesystem::path& FileName, int nErrno)
 {
-    throw EReadError(FileName.string(), std::generic_category().message(nErrno), nErrno);
+    throw EReadError(FileName.string(), SystemErrorText(nErrno), nErrno);
 }
 
+const char* const FILECHANGEDTEXT = "the file changed while it was read";
+
 } // namespace
+
+uint64_t TDbFileReader::CurrentSize() const
+{
+    struct stat st = {};
+    if (::fstat(fileno(m_File.get()), &st) != 0)
+        ThrowReadError(m_FileName, errno);
+    return static_cast<uint64_t>(st.st_size);
+}
 
 TDbFileReader::TDbFileReader(const std::filesystem::path& FileName)
     : m_FileName(FileName), m_pHeader(std::make_unique<TDBHeader>())
@@ -24,15 +36,20 @@ TDbFileReader::TDbFileReader(const std::filesystem::path& FileName)
     std::memset(m_pHeader.get(), 0, sizeof(TDBHeader));
     TRegularFile opened = OpenRegularFile(FileName);
     if (opened.Fault == TFileFault::NotRegular)
-        throw EReadError(FileName.string(), "not a regular file", EINVAL);
+        throw EReadError(FileName.string(), NOTREGULARFILE, EINVAL);
     if (opened.Fault != TFileFault::None)
         ThrowReadError(FileName, opened.nErrno);
     m_File = std::move(opened.pFile);
     m_nFileSize = opened.nSize;
 
     const size_t nWanted = static_cast<size_t>(std::min<uint64_t>(m_nFileSize, DBHEADERSIZE));
-    if (std::fread(m_pHeader.get(), 1, nWanted, m_File.get()) != nWanted)
-        ThrowReadError(FileName, std::ferror(m_File.get()) && errno ? errno : EIO);
+    errno = 0;
+    if (ReadBytes(m_File.get(), m_pHeader.get(), nWanted) != nWanted)
+    {
+        if (!std::ferror(m_File.get()))
+            throw EFileChangedError(FileName.string() + ": " + FILECHANGEDTEXT);
+        ThrowReadError(FileName, errno ? errno : EIO);
+    }
 }
 
 TDbFileReader::~TDbFileReader() = default;
@@ -82,10 +99,10 @@ void TDbFileReader::ReadRecord(int64_t nIndex, TDBRecord& Record)
     const off_t nOffset = static_cast<off_t>(DBHEADERSIZE + static_cast<uint64_t>(nIndex) * sizeof(TDBRecord));
     if (fseeko(m_File.get(), nOffset, SEEK_SET) != 0)
         ThrowReadError(m_FileName, errno);
-    if (std::fread(&Record, sizeof(TDBRecord), 1, m_File.get()) != 1)
+    if (ReadBytes(m_File.get(), &Record, sizeof(TDBRecord)) != sizeof(TDBRecord))
     {
         if (std::ferror(m_File.get()))
             ThrowReadError(m_FileName, errno ? errno : EIO);
-        throw EFileError(m_FileName.string() + ": the file became shorter while it was read");
+        throw EFileChangedError(m_FileName.string() + ": " + FILECHANGEDTEXT);
     }
 }

@@ -17,7 +17,8 @@ class TDbFileReader
 {
 public:
     /// Opens FileName and reads its header (zero-filled when the file is shorter). Throws
-    /// EReadError when it is not a regular file or cannot be opened or read.
+    /// EReadError when it is not a regular file or cannot be opened or read, EFileChangedError
+    /// when it ends before the size it had when opened.
     explicit TDbFileReader(const std::filesystem::path& FileName);
     ~TDbFileReader();
     TDbFileReader(const TDbFileReader&) = delete;
@@ -43,6 +44,8 @@ public:
     bool SignatureExact() const;
     /// Reads whole record nIndex (0 <= nIndex < WholeRecords()). Throws EReadError on a read error.
     void ReadRecord(int64_t nIndex, TDBRecord& Record);
+    /// The open file's size now (FileSize is its size when opened). Throws EReadError.
+    uint64_t CurrentSize() const;
     /// The open file, positioned after the header until ReadRecord moves it, for reading records in bulk.
     std::FILE* File() const { return m_File.get(); }
 

@@ -5,6 +5,7 @@
 #include "platform/core/Assert.h"
 #include "platform/core/Exceptions.h"
 #include "platform/core/RegularFile.h"
+#include "platform/core/SystemError.h"
 
 #include <algorithm>
 #include <cstring>
@@ -105,9 +106,11 @@ void TQuizRules::ReadIndexFile(const std::filesystem::path& Path, std::string_vi
     {
     case TFileFault::Open:
         throw EFileError("Impossibile aprire il file degli indici \"" + std::string(Name) +
-                         "\": " + std::strerror(file.nErrno));
+                         "\": " + SystemErrorItalian(file.nErrno));
     case TFileFault::NotRegular: throw EFileError(quoted + " non \u00E8 un file");
-    case TFileFault::Read: throw EFileError("Impossibile leggere il file degli indici \"" + std::string(Name) + "\"");
+    case TFileFault::Read:
+        throw EFileError("Impossibile leggere il file degli indici \"" + std::string(Name) +
+                         "\": " + SystemErrorItalian(file.nErrno));
     case TFileFault::None: break;
     }
     // An index file is a list of numbers: anything larger is not one, and reading it whole would stall.

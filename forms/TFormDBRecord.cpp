@@ -5,6 +5,7 @@
 #include "TFormUtils.h"
 #include "platform/core/Assert.h"
 #include "platform/core/Exceptions.h"
+#include "platform/core/JpegDecoder.h"
 #include "platform/gui/Colors.h"
 #include "platform/gui/ExceptionGuard.h"
 #include "platform/gui/Fonts.h"
@@ -507,7 +508,9 @@ void TFormDBRecord::ZoomPicture()
             const TDBRecord& r = *m_pRecord->pDBRecord;
             if (r.nImageSize < 0 || r.nImageSize > DBMAXIMAGESIZE)
                 return;
-            const QImage picture = JpegToImage(r.ImageData, static_cast<std::size_t>(r.nImageSize));
+            // A picture cut short shows the rows its data holds, as on the card.
+            const QImage picture = JpegToImageTopLeft(r.ImageData, static_cast<std::size_t>(r.nImageSize),
+                                                      JPEGMAXDIMENSION, JPEGMAXDIMENSION);
             TPictureZoom::ShowPicture(QPixmap::fromImage(picture), this);
         });
 }

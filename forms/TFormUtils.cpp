@@ -5,6 +5,7 @@
 #include "platform/core/AnsiCodePage.h"
 #include "platform/core/AtomicFile.h"
 #include "platform/core/Exceptions.h"
+#include "platform/core/SystemError.h"
 #include "platform/gui/Conversions.h"
 
 #include <QFile>
@@ -75,7 +76,7 @@ void TFormUtils::SaveFile(const QString& FileName, const QByteArray& Bytes)
     catch (const EWriteError& e)
     {
         throw EFileError(QStringLiteral("Impossibile scrivere il file \"%1\": %2")
-                             .arg(FileName, QString::fromStdString(e.Reason()))
+                             .arg(FileName, QString::fromStdString(FileErrorItalian(e)))
                              .toStdString());
     }
 }

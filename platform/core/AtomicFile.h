@@ -1,20 +1,25 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <filesystem>
 #include <string_view>
 #include <sys/types.h>
 
 /// Writes a file so that readers see either the old file or the complete new one: the bytes go
-/// to a temporary file in the target's folder, which Commit renames over the target. Destroyed
-/// without Commit, or after any failure, it removes the temporary file and leaves the target
-/// byte for byte as it was. Every failure raises EWriteError naming the file and the reason.
+/// to a nameless temporary file in the target's folder (O_TMPFILE), which Commit links in under a
+/// short name (.brivo-XXXXXX) and renames over the target, then syncs the folder. Where the file
+/// system has no nameless files, the temporary file is named from the start. Destroyed without
+/// Commit, or after any failure, it removes the temporary file and leaves the target byte for byte
+/// as it was; a process killed meanwhile leaves nothing behind unless it had a named temporary.
+/// Every failure raises EWriteError naming the file and the reason. EINTR is retried.
 class TAtomicFile
 {
 public:
     /// Creates the temporary file beside Target. Refuses a Target that exists and is not a
     /// regular file (a folder, a pipe, a device): replacing it would destroy it. A symbolic link
-    /// is followed, so the file it names is replaced and the link stays.
+    /// is followed, so the file it names is replaced (or, for a dangling link, created) and the
+    /// link stays; a loop of links is refused (ELOOP).
     explicit TAtomicFile(const std::filesystem::path& Target);
     ~TAtomicFile();
     TAtomicFile(const TAtomicFile&) = delete;
@@ -22,7 +27,10 @@ public:
 
     /// Appends bytes.
     void Write(const void* pData, std::size_t nSize);
-    /// Flushes the bytes to disk, closes the file and renames it over the target.
+    /// Overwrites bytes already written (or extends the file) at nOffset, leaving the place of
+    /// further Writes as it was: for a header known only at the end.
+    void WriteAt(uint64_t nOffset, const void* pData, std::size_t nSize);
+    /// Flushes the bytes to disk, closes the file, renames it over the target and syncs the folder.
     void Commit();
 
     /// The write(2) the writer calls. Tests replace it to fail the way a full disk does;
@@ -30,14 +38,20 @@ public:
     using TWriteFunction = ssize_t (*)(int nFd, const void* pData, std::size_t nSize);
     static void SetWriteFunction(TWriteFunction Function);
 
+    /// True when the temporary file has no name until Commit (the file system allows it).
+    bool IsNameless() const { return m_bNameless; }
+
 private:
     [[noreturn]] void Fail(int nErrno);
     void Discard() noexcept;
+    void LinkTemporary();
 
     std::filesystem::path m_FileName; // as given, for messages
     std::filesystem::path m_Target;   // the file replaced: links followed
-    std::filesystem::path m_TempName;
+    std::filesystem::path m_Folder;   // the target's folder, where the temporary file lives
+    std::filesystem::path m_TempName; // the temporary file's name, once it has one
     int m_nFd = -1;
+    bool m_bNameless = false;
 };
 
 /// Replaces FileName's whole content with Bytes through TAtomicFile.

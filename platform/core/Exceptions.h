@@ -63,6 +63,13 @@ public:
     using ESystemFileError::ESystemFileError;
 };
 
+/// A file that changed size while it was read: the bytes read are not one file.
+class EFileChangedError : public EFileError
+{
+public:
+    using EFileError::EFileError;
+};
+
 /// Picture bytes that cannot be decoded.
 class EInvalidGraphic : public Exception
 {

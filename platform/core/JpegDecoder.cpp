@@ -8,6 +8,9 @@
 #include <memory>
 #include <string>
 
+#include <csetjmp>
+
+#include <jpeglib.h>
 #include <turbojpeg.h>
 
 namespace
@@ -32,12 +35,140 @@ THandle OpenHandle()
     throw EInvalidGraphic(std::string("Immagine JPEG non valida: ") + tjGetErrorStr2(pHandle));
 }
 
-// A warning (a picture cut short, a damaged block) still leaves a whole picture, grey where data
-// was missing: that is shown, as a viewer would. Only errors end the decoding.
-void Check(void* pHandle, int nResult)
+// A warning (a picture cut short, a damaged block) still gives rows, grey where data was missing;
+// only errors end the decoding. Returns true for a warning, after which the rows are judged.
+bool Check(void* pHandle, int nResult)
 {
     if (nResult != 0 && tjGetErrorCode(pHandle) != TJERR_WARNING)
         Fail(pHandle);
+    return nResult != 0;
+}
+
+// How far a picture's data carries it. TurboJPEG tells only that something was wrong; libjpeg's
+// own interface, fed through a source that notes when the bytes run out, tells where.
+struct TCoverage
+{
+    bool bWhole = true; // the data lasted to the last row of the last scan
+    int nRows = 0;      // the rows worth showing: those decoded before the data ran out
+};
+
+struct TEndSource
+{
+    jpeg_source_mgr Base;
+    bool bEnded;
+};
+
+struct TJumpError
+{
+    jpeg_error_mgr Base;
+    std::jmp_buf Jump;
+};
+
+void InitSource(j_decompress_ptr) {}
+void TermSource(j_decompress_ptr) {}
+
+boolean FillInput(j_decompress_ptr pInfo)
+{
+    // Past the end: an end-of-image marker, as libjpeg's memory source gives, and a note.
+    static const JOCTET END[2] = {0xFF, JPEG_EOI};
+    auto* pSource = reinterpret_cast<TEndSource*>(pInfo->src);
+    pSource->bEnded = true;
+    pSource->Base.next_input_byte = END;
+    pSource->Base.bytes_in_buffer = 2;
+    return TRUE;
+}
+
+void SkipInput(j_decompress_ptr pInfo, long nBytes)
+{
+    jpeg_source_mgr* pSource = pInfo->src;
+    while (nBytes > static_cast<long>(pSource->bytes_in_buffer))
+    {
+        nBytes -= static_cast<long>(pSource->bytes_in_buffer);
+        FillInput(pInfo);
+    }
+    if (nBytes > 0)
+    {
+        pSource->next_input_byte += nBytes;
+        pSource->bytes_in_buffer -= static_cast<std::size_t>(nBytes);
+    }
+}
+
+[[noreturn]] void JumpOnError(j_common_ptr pInfo)
+{
+    std::longjmp(reinterpret_cast<TJumpError*>(pInfo->err)->Jump, 1);
+}
+
+void Silent(j_common_ptr) {}
+void SilentMessage(j_common_ptr, int) {}
+
+// Decodes the first nRows rows (all of them for a picture of several scans) and notes where the
+// data ran out. Only plain data here: longjmp skips destructors.
+void MeasureCoverage(const uint8_t* Data, std::size_t Size, int nRows, TCoverage* pCoverage)
+{
+    jpeg_decompress_struct info;
+    TJumpError error;
+    TEndSource source;
+    info.err = jpeg_std_error(&error.Base);
+    error.Base.error_exit = JumpOnError;
+    error.Base.output_message = Silent;
+    error.Base.emit_message = SilentMessage;
+    pCoverage->bWhole = false;
+    pCoverage->nRows = 0;
+    if (setjmp(error.Jump) != 0)
+    {
+        jpeg_destroy_decompress(&info);
+        return;
+    }
+    jpeg_create_decompress(&info);
+    source.Base.init_source = InitSource;
+    source.Base.fill_input_buffer = FillInput;
+    source.Base.skip_input_data = SkipInput;
+    source.Base.resync_to_restart = jpeg_resync_to_restart;
+    source.Base.term_source = TermSource;
+    source.Base.next_input_byte = Data;
+    source.Base.bytes_in_buffer = Size;
+    source.bEnded = false;
+    info.src = &source.Base;
+    jpeg_read_header(&info, TRUE);
+    // No upsampling that reads the next rows ahead: a row is then decoded only when it is asked for.
+    info.do_fancy_upsampling = FALSE;
+    info.dct_method = JDCT_IFAST;
+    jpeg_start_decompress(&info);
+    if (jpeg_has_multiple_scans(&info))
+    {
+        // All scans are read before the first row: a cut in a later scan leaves the whole
+        // picture, only coarser, as viewers show it.
+        pCoverage->bWhole = !source.bEnded;
+        pCoverage->nRows = static_cast<int>(info.output_height);
+    }
+    else
+    {
+        JSAMPARRAY row =
+            (*info.mem->alloc_sarray)(reinterpret_cast<j_common_ptr>(&info), JPOOL_IMAGE,
+                                      info.output_width * static_cast<JDIMENSION>(info.output_components), 1);
+        const auto nWanted = static_cast<JDIMENSION>(nRows);
+        while (info.output_scanline < info.output_height && info.output_scanline < nWanted)
+        {
+            const JDIMENSION nBefore = info.output_scanline;
+            jpeg_read_scanlines(&info, row, 1);
+            if (source.bEnded)
+            {
+                // The rows of the group decoded last are only partly the picture's.
+                pCoverage->nRows = static_cast<int>(nBefore);
+                break;
+            }
+            pCoverage->nRows = static_cast<int>(info.output_scanline);
+        }
+        pCoverage->bWhole = !source.bEnded;
+    }
+    jpeg_destroy_decompress(&info);
+}
+
+TCoverage Coverage(const uint8_t* Data, std::size_t Size, int nRows)
+{
+    TCoverage coverage;
+    MeasureCoverage(Data, Size, nRows, &coverage);
+    return coverage;
 }
 
 struct THeader
@@ -124,7 +255,10 @@ void CmykToRgb(const std::vector<uint8_t>& Cmyk, bool bInverted, std::vector<uin
 }
 
 // Decodes the whole of a JPEG whose header was read and accepted. bAdobe tells how CMYK is stored.
-TDecodedImage DecodeWhole(void* pHandle, const uint8_t* Data, std::size_t Size, const THeader& Header, bool bAdobe)
+// Where the data ends before the last row, bWholeOnly refuses the picture; otherwise only the rows
+// decoded from data are kept (none of the grey that fills the rest).
+TDecodedImage DecodeWhole(void* pHandle, const uint8_t* Data, std::size_t Size, const THeader& Header, bool bAdobe,
+                          bool bWholeOnly)
 {
     const bool bCmyk = Header.nColorspace == TJCS_CMYK || Header.nColorspace == TJCS_YCCK;
     const int nPixelFormat = bCmyk ? TJPF_CMYK : TJPF_RGB;
@@ -133,8 +267,23 @@ TDecodedImage DecodeWhole(void* pHandle, const uint8_t* Data, std::size_t Size, 
     result.nHeight = Header.nHeight;
     std::vector<uint8_t> pixels(static_cast<std::size_t>(Header.nWidth) * Header.nHeight *
                                 static_cast<std::size_t>(tjPixelSize[nPixelFormat]));
-    Check(pHandle, tjDecompress2(pHandle, Data, static_cast<unsigned long>(Size), pixels.data(), Header.nWidth, 0,
-                                 Header.nHeight, nPixelFormat, 0));
+    const bool bWarned = Check(pHandle, tjDecompress2(pHandle, Data, static_cast<unsigned long>(Size), pixels.data(),
+                                                      Header.nWidth, 0, Header.nHeight, nPixelFormat, 0));
+    if (bWarned)
+    {
+        const TCoverage coverage = Coverage(Data, Size, Header.nHeight);
+        if (bWholeOnly && !coverage.bWhole)
+            throw EInvalidGraphic("Immagine JPEG troncata: i dati finiscono alla riga " +
+                                  std::to_string(coverage.nRows) + " di " + std::to_string(Header.nHeight));
+        if (coverage.nRows < 1)
+            throw EInvalidGraphic("Immagine JPEG troncata: i dati finiscono prima della prima riga");
+        if (coverage.nRows < Header.nHeight)
+        {
+            result.nHeight = coverage.nRows;
+            pixels.resize(static_cast<std::size_t>(Header.nWidth) * static_cast<std::size_t>(coverage.nRows) *
+                          static_cast<std::size_t>(tjPixelSize[nPixelFormat]));
+        }
+    }
     if (bCmyk)
         CmykToRgb(pixels, bAdobe, result.Rgb);
     else
@@ -155,7 +304,7 @@ TDecodedImage DecodeJpeg(const uint8_t* Data, std::size_t Size)
     CheckInput(Data, Size);
     const THandle handle = OpenHandle();
     const THeader header = ReadHeader(handle.get(), Data, Size);
-    return DecodeWhole(handle.get(), Data, Size, header, ReadSegments(Data, Size).bAdobe);
+    return DecodeWhole(handle.get(), Data, Size, header, ReadSegments(Data, Size).bAdobe, true);
 }
 
 TDecodedImage DecodeJpegTopLeft(const uint8_t* Data, std::size_t Size, int nAreaWidth, int nAreaHeight)
@@ -167,7 +316,7 @@ TDecodedImage DecodeJpegTopLeft(const uint8_t* Data, std::size_t Size, int nArea
     const int nWidth = std::clamp(nAreaWidth, 1, header.nWidth);
     const int nHeight = std::clamp(nAreaHeight, 1, header.nHeight);
     if ((nWidth == header.nWidth && nHeight == header.nHeight) || segments.nFrameHeight == 0)
-        return DecodeWhole(handle.get(), Data, Size, header, segments.bAdobe);
+        return DecodeWhole(handle.get(), Data, Size, header, segments.bAdobe, false);
 
     // Every scan stores the picture's blocks row by row, so a copy whose frame header claims only
     // the rows the area shows is a valid picture of those rows: the decoder stops after them and
@@ -177,14 +326,14 @@ TDecodedImage DecodeJpegTopLeft(const uint8_t* Data, std::size_t Size, int nArea
     cut[segments.nFrameHeight + 1] = static_cast<uint8_t>(nHeight);
     THeader rows = header;
     rows.nHeight = nHeight;
-    TDecodedImage decoded = DecodeWhole(handle.get(), cut.data(), cut.size(), rows, segments.bAdobe);
+    TDecodedImage decoded = DecodeWhole(handle.get(), cut.data(), cut.size(), rows, segments.bAdobe, false);
     if (nWidth == decoded.nWidth)
         return decoded;
     TDecodedImage result;
     result.nWidth = nWidth;
-    result.nHeight = nHeight;
-    result.Rgb.resize(static_cast<std::size_t>(nWidth) * nHeight * 3);
-    for (int y = 0; y < nHeight; ++y)
+    result.nHeight = decoded.nHeight;
+    result.Rgb.resize(static_cast<std::size_t>(nWidth) * result.nHeight * 3);
+    for (int y = 0; y < result.nHeight; ++y)
         std::memcpy(result.Rgb.data() + static_cast<std::size_t>(y) * nWidth * 3,
                     decoded.Rgb.data() + static_cast<std::size_t>(y) * decoded.nWidth * 3,
                     static_cast<std::size_t>(nWidth) * 3);

@@ -37,6 +37,30 @@ TRegularFile OpenRegularFile(const std::filesystem::path& Path)
     return result;
 }
 
+std::size_t ReadBytes(std::FILE* File, void* pData, std::size_t nSize)
+{
+    auto* p = static_cast<char*>(pData);
+    std::size_t nDone = 0;
+    while (nDone < nSize)
+    {
+        errno = 0;
+        const std::size_t n = std::fread(p + nDone, 1, nSize - nDone, File);
+        nDone += n;
+        // An interrupted read may follow bytes already read in the same call: the error flag it
+        // leaves would otherwise end the next read too.
+        if (std::ferror(File))
+        {
+            if (errno != EINTR)
+                break;
+            std::clearerr(File);
+            continue;
+        }
+        if (n == 0 || std::feof(File))
+            break;
+    }
+    return nDone;
+}
+
 TFileBytes ReadRegularFile(const std::filesystem::path& Path, uint64_t nLimit)
 {
     TFileBytes result;
@@ -54,8 +78,7 @@ TFileBytes ReadRegularFile(const std::filesystem::path& Path, uint64_t nLimit)
     result.Bytes.reserve(static_cast<std::size_t>(file.nSize));
     char piece[64 * 1024];
     std::size_t nRead = 0;
-    errno = 0;
-    while ((nRead = std::fread(piece, 1, sizeof piece, file.pFile.get())) > 0)
+    while ((nRead = ReadBytes(file.pFile.get(), piece, sizeof piece)) > 0)
     {
         result.Bytes.append(piece, nRead);
         if (result.Bytes.size() > nLimit)

@@ -34,6 +34,11 @@ struct TRegularFile
 /// the open, and judges the open file itself, so that nothing swapped in after a check is read.
 TRegularFile OpenRegularFile(const std::filesystem::path& Path);
 
+/// Reads up to nSize bytes from File into pData, as fread does, but reads again where a signal
+/// interrupted the read. Fewer bytes come back only at the end of the file or on an error
+/// (ferror is then set and errno says why).
+std::size_t ReadBytes(std::FILE* File, void* pData, std::size_t nSize);
+
 /// A whole file's bytes, or why there are none.
 struct TFileBytes
 {

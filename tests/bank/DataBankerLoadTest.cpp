@@ -309,3 +309,82 @@ TEST(DataBankerLoad, ClearAbandonsALoadInPieces)
     bank.FindInQuestions("Domanda", found, false);
     EXPECT_TRUE(found.empty());
 }
+
+// A file cut or grown between two steps of a load is no longer the file that was opened: the
+// load is refused with the bank empty, never shown as a shorter bank.
+TEST(DataBankerLoad, AFileThatChangesSizeWhileLoadingIsRefused)
+{
+    const uint64_t nFull = DBHEADERSIZE + 4 * sizeof(TDBRecord);
+    struct
+    {
+        const char* szName;
+        uint64_t nNewSize;
+        bool bRefused;
+    } cases[] = {
+        {"cut inside a record", DBHEADERSIZE + 2 * sizeof(TDBRecord) + 100, true},
+        {"cut after a whole record", DBHEADERSIZE + 2 * sizeof(TDBRecord), true},
+        {"cut after the last record read", DBHEADERSIZE + sizeof(TDBRecord), true},
+        {"grown by a record", nFull + sizeof(TDBRecord), true},
+        {"grown by a few bytes", nFull + 3, true},
+        {"the same size", nFull, false},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.szName);
+        TTempDir dir;
+        const auto path = ThreeTopicDb(4).Write(dir / "a.db");
+        TDataBanker bank;
+        ASSERT_TRUE(bank.BeginLoad(path));
+        ASSERT_FALSE(bank.ContinueLoad(sizeof(TDBRecord)));
+        ASSERT_EQ(::truncate(path.c_str(), static_cast<off_t>(c.nNewSize)), 0);
+        try
+        {
+            while (!bank.ContinueLoad(sizeof(TDBRecord)))
+            {
+            }
+            EXPECT_FALSE(c.bRefused) << "loaded " << bank.GetRecordCount() << " records";
+            EXPECT_EQ(bank.GetRecordCount(), 4);
+        }
+        catch (const EFileError& e)
+        {
+            EXPECT_TRUE(c.bRefused) << e.Message();
+            EXPECT_EQ(e.Message(), "Impossibile leggere il file \"" + path.string() +
+                                       "\": il file \u00E8 cambiato durante la lettura");
+            EXPECT_FALSE(bank.HasRecords());
+            EXPECT_FALSE(bank.HasTopics());
+            EXPECT_FALSE(bank.IsLoading());
+        }
+    }
+}
+
+// What the window shows for a file it cannot read is in Italian, also for a file of the wrong kind.
+TEST(DataBankerLoad, SystemErrorsAreToldInItalian)
+{
+    TTempDir dir;
+    TDataBanker bank;
+    const auto locked = ThreeTopicDb(1).Write(dir / "chiuso.db");
+    ASSERT_EQ(::chmod(locked.c_str(), 0), 0);
+    const bool bRoot = ::access(locked.c_str(), R_OK) == 0;
+    ASSERT_EQ(::mkfifo((dir / "tubo.db").c_str(), 0600), 0);
+    const std::pair<std::filesystem::path, std::string> cases[] = {
+        {dir / "manca.db", "il file o la cartella non esiste"},
+        {dir / "tubo.db", "non \u00E8 un file regolare"},
+        {dir / std::string(300, 'x'), "nome del file troppo lungo"},
+        {locked, "permesso negato"},
+    };
+    for (const auto& [path, reason] : cases)
+    {
+        if (bRoot && path == locked)
+            continue; // root reads it anyway
+        SCOPED_TRACE(reason);
+        try
+        {
+            bank.Load(path);
+            ADD_FAILURE() << "loaded";
+        }
+        catch (const EFileError& e)
+        {
+            EXPECT_EQ(e.Message(), "Impossibile leggere il file \"" + path.string() + "\": " + reason);
+        }
+    }
+}

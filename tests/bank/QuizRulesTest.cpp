@@ -109,7 +109,7 @@ TEST(QuizRules, IndexFileThatIsNoListOfNumbersIsRefusedByName)
         {write("limite.txt", "4\n" + atBound + "8"), "", {4, 8}}, // exactly the largest allowed
         {write("oltre.txt", "4\n" + atBound + "88"), "troppo grande", {}},
         {write("binario.txt", std::string("12\n\0\x01", 5)), "non \u00E8 un file di testo", {}},
-        {dir / "manca.txt", "No such file or directory", {}},
+        {dir / "manca.txt", "il file o la cartella non esiste", {}},
         {dir.Path(), "non \u00E8 un file", {}},
     };
     for (const auto& c : cases)

@@ -651,7 +651,7 @@ TEST_F(QuizRun, SavingWhereNoFileCanBeWrittenReportsTheFileError)
 }
 
 // A full disk or a target that is no file: the earlier list (or the pipe) stays as it was and an
-// error box names the file and the reason.
+// error box names the file and the reason, in Italian.
 TEST_F(QuizRun, SavingOnAFullDiskOrOverAPipeKeepsWhatWasThereAndSaysWhy)
 {
     t.Open(Bank(12));
@@ -664,14 +664,20 @@ TEST_F(QuizRun, SavingOnAFullDiskOrOverAPipeKeepsWhatWasThereAndSaysWhy)
     const std::filesystem::path pipe = disk / "tubo";
     ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
     disk.Fill();
+    // Errors a user meets elsewhere, in the same words.
+    TTempDir other;
+    std::filesystem::create_symlink("giro", other / "giro");
 
     const struct
     {
         std::filesystem::path Target;
         QString Reason;
     } cases[] = {
-        {earlier, QString::fromUtf8(std::strerror(ENOSPC))},
-        {pipe, QStringLiteral("not a regular file")},
+        {earlier, QStringLiteral("spazio esaurito sul disco")},
+        {pipe, QStringLiteral("non \u00E8 un file regolare")},
+        {other / "manca" / "errori.txt", QStringLiteral("il file o la cartella non esiste")},
+        {other / std::string(256, 'e'), QStringLiteral("nome del file troppo lungo")},
+        {other / "giro", QStringLiteral("troppi collegamenti simbolici (forse un collegamento circolare)")},
     };
     for (const auto& c : cases)
     {
@@ -816,11 +822,12 @@ TEST_F(QuizRun, KeysOneToThreeAnswerTheFocusedCardAsAClickWould)
 
 TEST_F(QuizRun, ACardKeepsOnlyWhatItShowsOfALargePicture)
 {
-    // A few kilobytes that declare the largest picture allowed: held whole, ten cards would keep
-    // hundreds of megabytes for what their 200 x 150 areas show.
+    // A few kilobytes of a flat megapixel picture: held whole, ten cards would keep tens of
+    // megabytes for what their 200 x 150 areas show.
     TFixtureDb db = Bank(12);
     db.Questions[0].bHasImage = 1;
-    db.Questions[0].Image = WithDeclaredSize(TinyJpeg(), 4096, 4096);
+    db.Questions[0].Image = EncodeJpeg(std::vector<uint8_t>(1024 * 1024, 90), 1024, 1024, 1, 50);
+    ASSERT_LE(db.Questions[0].Image.size(), static_cast<std::size_t>(DBMAXIMAGESIZE));
     db.Questions[0].nImageSize = static_cast<int32_t>(db.Questions[0].Image.size());
     t.Open(db);
     Compose(1, QStringLiteral("12"));
@@ -829,6 +836,36 @@ TEST_F(QuizRun, ACardKeepsOnlyWhatItShowsOfALargePicture)
     EXPECT_LE(shown.width(), Card(0)->Image->width());
     EXPECT_LE(shown.height(), Card(0)->Image->height());
     EXPECT_EQ(shown.size(), Card(0)->Image->size()) << "the picture still fills its area from the top-left corner";
+}
+
+// A picture cut short shows the rows its data holds, as other viewers do: no grey box below them
+// and no error, on the card and in the zoom.
+TEST_F(QuizRun, APictureCutShortShowsTheRowsItHolds)
+{
+    std::vector<uint8_t> pixels(160 * 120 * 3);
+    for (std::size_t i = 0; i < pixels.size(); ++i)
+        pixels[i] = static_cast<uint8_t>((i / 480) % 2 ? 10 + i % 40 : 210 + i % 40);
+    std::vector<uint8_t> jpeg = EncodeJpeg(pixels, 160, 120, 3, 95);
+    jpeg.resize(jpeg.size() / 2);
+    TFixtureDb db = Bank(12);
+    db.Questions[0].bHasImage = 1;
+    db.Questions[0].Image = jpeg;
+    db.Questions[0].nImageSize = static_cast<int32_t>(jpeg.size());
+    t.Open(db);
+    Compose(1, QStringLiteral("12"));
+    EXPECT_TRUE(t.Boxes.Boxes.empty());
+    const QPixmap shown = Card(0)->Image->pixmap();
+    ASSERT_FALSE(shown.isNull());
+    EXPECT_EQ(shown.width(), 160);
+    EXPECT_GT(shown.height(), 0);
+    EXPECT_LT(shown.height(), 120) << "the rows past the data are shown, grey";
+
+    QTest::mouseClick(Card(0)->Image, Qt::LeftButton, Qt::NoModifier, QPoint(3, 3));
+    TPictureZoom* pZoom = Card(0)->findChild<TPictureZoom*>();
+    ASSERT_NE(pZoom, nullptr);
+    EXPECT_TRUE(t.Boxes.Boxes.empty());
+    QTest::keyClick(pZoom, Qt::Key_Escape);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
 
 TEST_F(QuizRun, AClickOnAPictureShowsItLargerUntilEscape)

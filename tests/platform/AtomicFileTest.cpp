@@ -14,6 +14,8 @@
 #include <string>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <utility>
+#include <vector>
 
 namespace
 {
@@ -145,6 +147,99 @@ TEST(AtomicFile, RefusesTargetsThatAreNotRegularFiles)
     EXPECT_THROW(WriteFileAtomically(dir / "link", EARLIER), EWriteError);
     EXPECT_TRUE(std::filesystem::is_fifo(dir / "tubo"));
     EXPECT_TRUE(std::filesystem::is_symlink(dir / "link"));
+}
+
+// Where a link leads decides what is written: the file it names, created when it is missing, or
+// a refusal that leaves every name as it was.
+TEST(AtomicFile, FollowsLinksToTheFileTheyNameAndRefusesLoops)
+{
+    struct
+    {
+        const char* szName;
+        std::vector<std::pair<std::string, std::string>> Links; // name -> where it points
+        std::string Written;                                    // the file that gets the bytes; "" = refused
+        int nErrno;
+    } cases[] = {
+        {"link to a file", {{"link", "errori.txt"}}, "errori.txt", 0},
+        {"link to a link to a file", {{"link", "mezzo"}, {"mezzo", "errori.txt"}}, "errori.txt", 0},
+        {"dangling link", {{"link", "nuovo.txt"}}, "nuovo.txt", 0},
+        {"dangling link into a subfolder", {{"link", "sotto/nuovo.txt"}}, "sotto/nuovo.txt", 0},
+        {"dangling link into a missing folder", {{"link", "manca/nuovo.txt"}}, "", ENOENT},
+        {"link to itself", {{"link", "link"}}, "", ELOOP},
+        {"loop of two links", {{"link", "altro"}, {"altro", "link"}}, "", ELOOP},
+        {"link to a folder", {{"link", "sotto"}}, "", EISDIR},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.szName);
+        TTempDir dir;
+        WriteFileAtomically(dir / "errori.txt", "prima\n");
+        std::filesystem::create_directory(dir / "sotto");
+        for (const auto& [name, to] : c.Links)
+            std::filesystem::create_symlink(to, dir / name);
+        const std::vector<std::string> before = Names(dir.Path());
+        try
+        {
+            WriteFileAtomically(dir / "link", EARLIER);
+            EXPECT_FALSE(c.Written.empty()) << "written, not refused";
+        }
+        catch (const EWriteError& e)
+        {
+            EXPECT_TRUE(c.Written.empty()) << e.Message();
+            EXPECT_EQ(e.Errno(), c.nErrno);
+        }
+        EXPECT_TRUE(std::filesystem::is_symlink(dir / "link")) << "the link was replaced";
+        if (!c.Written.empty())
+        {
+            EXPECT_EQ(ReadAll(dir / c.Written), EARLIER);
+        }
+        if (c.Written != "errori.txt")
+        {
+            EXPECT_EQ(ReadAll(dir / "errori.txt"), "prima\n");
+        }
+        if (c.Written.empty() || c.Written == "errori.txt")
+        {
+            EXPECT_EQ(Names(dir.Path()), before) << "a temporary file is left";
+        }
+    }
+}
+
+// The temporary name must fit beside any name the file system takes.
+TEST(AtomicFile, WritesNamesUpToTheFileSystemLimit)
+{
+    TTempDir dir;
+    for (std::size_t nLength : {244u, 250u, 255u})
+    {
+        SCOPED_TRACE(nLength);
+        const std::filesystem::path target = dir / std::string(nLength, 'e');
+        WriteFileAtomically(target, EARLIER);
+        WriteFileAtomically(target, "2\n");
+        EXPECT_EQ(ReadAll(target), "2\n");
+    }
+    EXPECT_THROW(WriteFileAtomically(dir / std::string(256, 'e'), EARLIER), EWriteError);
+    EXPECT_EQ(Names(dir.Path()).size(), 3u);
+}
+
+// A writer that is never committed (the process killed half-way, in effect) leaves no name in
+// the folder where the file system has nameless files; otherwise only a short hidden name.
+TEST(AtomicFile, AnUncommittedFileHasNoNameWhereTheFileSystemAllows)
+{
+    TTempDir dir;
+    TAtomicFile file(dir / "errori.txt");
+    file.Write(EARLIER.data(), EARLIER.size());
+    const std::vector<std::string> names = Names(dir.Path());
+    if (file.IsNameless())
+        EXPECT_TRUE(names.empty());
+    else
+    {
+        ASSERT_EQ(names.size(), 1u);
+        EXPECT_EQ(names[0].rfind(".brivo-", 0), 0u);
+        EXPECT_EQ(names[0].size(), 13u);
+    }
+    file.WriteAt(0, "9", 1);
+    file.Commit();
+    EXPECT_EQ(ReadAll(dir / "errori.txt"), "92\r\n7\r\n3\r\n");
+    EXPECT_EQ(Names(dir.Path()), (std::vector<std::string>{"errori.txt"}));
 }
 
 } // namespace

@@ -166,16 +166,16 @@ TEST(JpegDecoder, TheTopLeftOfAPictureIsDecodedAsTheWholeWouldShowIt)
         EXPECT_LE(nWorstEdge, 64);
     }
 
-    // A small file whose header claims the largest picture allowed: the cut costs what the area
-    // holds, while the whole picture is still there for whoever asks for it.
-    const auto tiny = Encode(16, 16, 3, false, pixel(3));
-    const auto huge = WithDeclaredSize(tiny, JPEGMAXDIMENSION, JPEGMAXDIMENSION);
-    const TDecodedImage part = DecodeJpegTopLeft(huge.data(), huge.size(), 200, 150);
+    // A small file of a large picture: the cut costs what the area holds, while the whole picture
+    // is still there for whoever asks for it.
+    const auto large = Encode(1024, 1024, 1, false, [](int, int, uint8_t* p) { p[0] = 90; });
+    const TDecodedImage part = DecodeJpegTopLeft(large.data(), large.size(), 200, 150);
     EXPECT_EQ(part.nWidth, 200);
     EXPECT_EQ(part.nHeight, 150);
     EXPECT_EQ(part.Rgb.size(), 200u * 150u * 3u);
-    EXPECT_EQ(DecodeJpeg(huge.data(), huge.size()).nWidth, JPEGMAXDIMENSION);
+    EXPECT_EQ(DecodeJpeg(large.data(), large.size()).nWidth, 1024);
     // The limits and errors are the whole decoder's.
+    const auto tiny = Encode(16, 16, 3, false, pixel(3));
     const auto tooBig = WithDeclaredSize(tiny, JPEGMAXDIMENSION + 1, 10);
     EXPECT_THROW(DecodeJpegTopLeft(tooBig.data(), tooBig.size(), 200, 150), EInvalidGraphic);
     EXPECT_THROW(DecodeJpegTopLeft(tiny.data(), 40, 200, 150), EInvalidGraphic);
@@ -279,4 +279,66 @@ TEST(ExceptionGuard, EveryFailureIsShownWithAMessageTheCandidateCanRead)
     EXPECT_TRUE(RunGuarded([] {}));
     EXPECT_TRUE(shown.empty());
     SetMessageBoxHook({});
+}
+
+// A picture cut short decodes, with warnings, to its first rows and grey below. Judged whole (as
+// a build judges it) it is refused; shown, it is shown as far as its data goes, grey left out.
+TEST(JpegDecoder, APictureCutShortIsRefusedWholeAndShownAsFarAsItsDataGoes)
+{
+    const auto stripes = [](int nComponents)
+    {
+        return [nComponents](int x, int y, uint8_t* p)
+        {
+            for (int c = 0; c < nComponents; ++c)
+                p[c] = static_cast<uint8_t>(((y / 8 + x / 16 + c) % 2) ? 200 + (x * 7 + y * 13) % 50
+                                                                       : 10 + (x * 11 + y * 5) % 50);
+        };
+    };
+    struct
+    {
+        const char* szName;
+        int nComponents;
+        bool bProgressive;
+        int nRestartInterval;
+        double dKept; // the share of the file that is left
+    } cases[] = {
+        {"RGB, two thirds", 3, false, 0, 2.0 / 3},
+        {"RGB, a third", 3, false, 0, 1.0 / 3},
+        {"grey, half", 1, false, 0, 0.5},
+        {"CMYK, half", 4, false, 0, 0.5},
+        {"RGB with restart markers, half", 3, false, 2, 0.5},
+        {"RGB progressive, nine tenths", 3, true, 0, 0.9},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.szName);
+        const auto jpeg = Encode(64, 160, c.nComponents, c.bProgressive, stripes(c.nComponents), c.nRestartInterval);
+        const TDecodedImage whole = DecodeJpeg(jpeg.data(), jpeg.size());
+        const std::vector<uint8_t> cut(jpeg.begin(), jpeg.begin() + static_cast<long>(jpeg.size() * c.dKept));
+        try
+        {
+            DecodeJpeg(cut.data(), cut.size());
+            ADD_FAILURE() << "a picture cut short was judged whole";
+        }
+        catch (const EInvalidGraphic& e)
+        {
+            EXPECT_NE(std::string(e.what()).find("Immagine JPEG troncata"), std::string::npos) << e.what();
+        }
+
+        const TDecodedImage shown = DecodeJpegTopLeft(cut.data(), cut.size(), 200, 200);
+        EXPECT_EQ(shown.nWidth, 64);
+        if (c.bProgressive)
+        {
+            // Every row is there after the first scans, coarser: viewers show it whole.
+            EXPECT_EQ(shown.nHeight, 160);
+            continue;
+        }
+        EXPECT_GT(shown.nHeight, 0);
+        EXPECT_LT(shown.nHeight, 160);
+        // The rows shown are the picture's own, none of them the decoder's grey filling.
+        int nWorst = 0;
+        for (std::size_t i = 0; i < shown.Rgb.size(); ++i)
+            nWorst = std::max(nWorst, std::abs(shown.Rgb[i] - whole.Rgb[i]));
+        EXPECT_LE(nWorst, 40) << shown.nHeight << " rows shown";
+    }
 }

@@ -1,7 +1,10 @@
 #include "ToolRunner.h"
 #include "bank/TDataBanker.h"
 #include "support/DbFixture.h"
+#include "support/JpegWriter.h"
 
+#include <csignal>
+#include <cstdlib>
 #include <cstring>
 #include <gtest/gtest.h>
 #include <map>
@@ -20,6 +23,16 @@ std::string Repeat(const std::string& Piece, int n)
 std::string JpegBytes()
 {
     const std::vector<uint8_t> jpeg = TinyJpeg();
+    return std::string(jpeg.begin(), jpeg.end());
+}
+
+// A real picture whose first half holds only its first rows.
+std::string StripedJpeg()
+{
+    std::vector<uint8_t> pixels(64 * 96 * 3);
+    for (std::size_t i = 0; i < pixels.size(); ++i)
+        pixels[i] = static_cast<uint8_t>((i * 7) ^ (i / 192 * 13));
+    const std::vector<uint8_t> jpeg = EncodeJpeg(pixels, 64, 96, 3, 95);
     return std::string(jpeg.begin(), jpeg.end());
 }
 
@@ -59,7 +72,7 @@ std::vector<TBadSource> BadSources()
   "questions": [}
 )",
          {},
-         "bank.json: invalid JSON at offset 35 (line 2, column 18)"},
+         "bank.json: invalid JSON at offset 34 (line 2, column 17): expected a value, found '}'"},
         {"NotAnObject", "[]", {}, "expected a JSON object"},
         {"TopicsMissing", R"({"questions": []})", {}, "\"topics\" missing"},
         {"SeventeenTopics",
@@ -79,10 +92,46 @@ std::vector<TBadSource> BadSources()
          Source(R"({"topic": 1, "question": "Q", "answers": ["a"], "correct": [1]})"),
          {},
          "question at index 0: \"id\" missing"},
+        // The reader is strict where a lenient one would lose or guess something without a word.
         {"IdNotWhole",
          Source(R"({"id": 1.5, "topic": 1, "question": "Q", "answers": ["a"], "correct": [1]})"),
          {},
-         "bank.json: question at index 0: \"id\": expected a whole number"},
+         "(line 1, column 60): 1.5 is not a whole number written as an integer literal"},
+        {"IdWithExponent",
+         Source(R"({"id": 1e2, "topic": 1, "question": "Q", "answers": ["a"], "correct": [1]})"),
+         {},
+         "(line 1, column 60): 1e2 is not a whole number written as an integer literal"},
+        {"TopicWithFraction",
+         Source(R"({"id": 1, "topic": 1.0, "question": "Q", "answers": ["a"], "correct": [1]})"),
+         {},
+         "1.0 is not a whole number written as an integer literal"},
+        {"DuplicatedKeyInAQuestion",
+         Source(R"({"id": 1, "topic": 1, "question": "Q", "answers": ["a"], "correct": [1], "question": "R"})"),
+         {},
+         "(line 1, column 126): duplicated key \"question\""},
+        {"DuplicatedTopLevelKey",
+         R"({"topics": ["A"], "questions": [], "topics": ["B"]})",
+         {},
+         "(line 1, column 36): duplicated key \"topics\""},
+        {"DuplicatedKeyInRaw",
+         Source(R"({"id": 1, "topic": 1, "question": "Q", "answers": ["a"], "correct": [1],)"
+                R"( "raw": {"nImageSize": 1, "nImageSize": 2}})"),
+         {},
+         "duplicated key \"nImageSize\""},
+        {"RawNewlineInText",
+         Source("{\"id\": 1, \"topic\": 1, \"question\": \"two\nlines\", \"answers\": [\"a\"], \"correct\": [1]}"),
+         {},
+         "(line 1, column 91): control character byte 0x0A written raw in a text"},
+        {"RawTabInTopic",
+         Source("", "[\"Se\tgnali\"]"),
+         {},
+         "(line 1, column 16): control character byte 0x09 written raw in a text"},
+        {"InvalidUtf8", Source("", "[\"Segnal\xE9\"]"), {}, "(line 1, column 20): invalid UTF-8"},
+        {"LeadingZero",
+         Source(R"({"id": 01, "topic": 1, "question": "Q", "answers": ["a"], "correct": [1]})"),
+         {},
+         "a number may not begin with 0"},
+        {"TrailingText", Source("") + " x", {}, "unexpected 'x' after the end of the document"},
         {"IdTooLarge",
          Source(R"({"id": 2147483648, "topic": 1, "question": "Q", "answers": ["a"], "correct": [1]})"),
          {},
@@ -150,6 +199,12 @@ std::vector<TBadSource> BadSources()
          Source(R"({"id": 7, "topic": 1, "question": "Q", "answers": ["a"], "correct": [1], "picture": "p.jpg"})"),
          {{"p.jpg", "GIF89a not a jpeg"}},
          "\"picture\" \"p.jpg\": not a decodable JPEG picture"},
+        // The first half of a picture decodes, but to a strip: the rest of the card would be grey.
+        {"PictureCutShort",
+         Source(R"({"id": 7, "topic": 1, "question": "Q", "answers": ["a"], "correct": [1], "picture": "p.jpg"})"),
+         {{"p.jpg", StripedJpeg().substr(0, StripedJpeg().size() / 2)}},
+         "question 7 (index 0): \"picture\" \"p.jpg\": not a decodable JPEG picture (Immagine JPEG troncata: i dati "
+         "finiscono alla riga "},
         {"PictureMissing",
          Source(R"({"id": 7, "topic": 1, "question": "Q", "answers": ["a"], "correct": [1], "picture": "none.jpg"})"),
          {},
@@ -339,6 +394,92 @@ TEST(DbToolBuild, TakesAFolderHoldingBankJsonAndPicturesRelativeToIt)
     const TToolResult missing = RunTool({"build", dir.Path().string(), "-o", (dir / "x.db").string()});
     EXPECT_EQ(missing.nExit, 1);
     EXPECT_NE(missing.Err.find((dir / "bank.json").string() + ": cannot read"), std::string::npos) << missing.Err;
+}
+
+// A call interrupted by a signal (EINTR) is made again, not reported as a failure: every second
+// read of the source (odd and even ones), and every second write, pwrite and fsync of the output,
+// fails so.
+TEST(DbToolBuild, InterruptedCallsAreMadeAgain)
+{
+    const std::string strace = "/usr/bin/strace";
+    if (!std::filesystem::exists(strace))
+        GTEST_SKIP() << "strace is not installed (scripts/deps installs it)";
+    TTempDir dir;
+    WriteFile(dir / "bank.json", Source(GoodQuestion(1) + ", " +
+                                        R"({"id": 2, "topic": 2, "question": "Q", "answers": ["a", "b", "c"],)"
+                                        R"( "correct": [2], "picture": "p.jpg"})"));
+    WriteFile(dir / "p.jpg", StripedJpeg());
+    ASSERT_EQ(RunTool({"build", dir.Path().string(), "-o", (dir / "ref.db").string()}).nExit, 0);
+
+    // The sanitizers' leak check cannot run under ptrace.
+    const char* szAsan = std::getenv("ASAN_OPTIONS");
+    const std::string savedAsan = szAsan ? szAsan : "";
+    ::setenv("ASAN_OPTIONS", "detect_leaks=0:abort_on_error=1", 1);
+    const std::vector<std::string> sources = {(dir / "bank.json").string(), (dir / "p.jpg").string()};
+    struct
+    {
+        const char* szCall;
+        const char* szWhen;             // strace's "first+step"
+        std::vector<std::string> Paths; // only calls on these (the loader does not retry)
+    } cases[] = {
+        {"read", "1+2", sources},
+        // The second read of a file follows bytes already read in the same fread.
+        {"read", "2+2", sources},
+        {"write", "1+2", {}},
+        {"pwrite64", "1+2", {}},
+        {"fsync", "1+2", {}},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(std::string(c.szCall) + " " + c.szWhen);
+        std::vector<std::string> args = {"-f", "-qq", "-o", "/dev/null"};
+        for (const std::string& path : c.Paths)
+            args.insert(args.end(), {"-P", path});
+        args.insert(args.end(), {"-e", std::string("trace=") + c.szCall, "-e",
+                                 std::string("inject=") + c.szCall + ":error=EINTR:when=" + c.szWhen, "--",
+                                 BRIVO_DBTOOL, "build", dir.Path().string(), "-o", (dir / "out.db").string()});
+        const TChildResult r = RunChild(strace, args);
+        EXPECT_EQ(r.nExit, 0) << r.Err;
+        EXPECT_EQ(ReadFile(dir / "out.db"), ReadFile(dir / "ref.db"));
+        std::filesystem::remove(dir / "out.db");
+    }
+    if (szAsan)
+        ::setenv("ASAN_OPTIONS", savedAsan.c_str(), 1);
+    else
+        ::unsetenv("ASAN_OPTIONS");
+}
+
+// A build killed at any point before its end (kill -9, a power cut) leaves the older database as
+// it was and no temporary file: the new one has no name until it is complete.
+TEST(DbToolBuild, ABuildKilledHalfWayLeavesNothingBehind)
+{
+    const std::string strace = "/usr/bin/strace";
+    if (!std::filesystem::exists(strace))
+        GTEST_SKIP() << "strace is not installed (scripts/deps installs it)";
+    TTempDir dir;
+    WriteFile(dir / "bank.json", Source(GoodQuestion(1) + ", " + GoodQuestion(2) + ", " + GoodQuestion(3)));
+    WriteFile(dir / "out.db", "the older database");
+    const std::set<std::string> before = ListFolder(dir.Path());
+    const char* szAsan = std::getenv("ASAN_OPTIONS");
+    const std::string savedAsan = szAsan ? szAsan : "";
+    ::setenv("ASAN_OPTIONS", "detect_leaks=0:abort_on_error=1", 1);
+    // The output's writes: the header, three records, the header again; then its sync.
+    for (const char* szWhen : {"write:when=1", "write:when=3", "pwrite64:when=1", "fsync:when=1"})
+    {
+        SCOPED_TRACE(szWhen);
+        const std::string call = std::string(szWhen).substr(0, std::string(szWhen).find(':'));
+        const std::string when = std::string(szWhen).substr(call.size());
+        const TChildResult r = RunChild(strace, {"-f", "-qq", "-o", "/dev/null", "-e", "trace=" + call, "-e",
+                                                 "inject=" + call + ":signal=SIGKILL" + when, "--", BRIVO_DBTOOL,
+                                                 "build", dir.Path().string(), "-o", (dir / "out.db").string()});
+        EXPECT_EQ(r.nExit, 128 + SIGKILL) << r.Err;
+        EXPECT_EQ(ReadFile(dir / "out.db"), "the older database");
+        EXPECT_EQ(ListFolder(dir.Path()), before);
+    }
+    if (szAsan)
+        ::setenv("ASAN_OPTIONS", savedAsan.c_str(), 1);
+    else
+        ::unsetenv("ASAN_OPTIONS");
 }
 
 } // namespace

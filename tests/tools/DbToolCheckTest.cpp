@@ -1,5 +1,6 @@
 #include "ToolRunner.h"
 #include "support/DbFixture.h"
+#include "support/JpegWriter.h"
 
 #include <cstring>
 #include <functional>
@@ -8,6 +9,17 @@
 
 namespace
 {
+
+// The first two thirds of a real picture: it decodes, with warnings, to its first rows only.
+std::vector<uint8_t> PictureCutInItsRows()
+{
+    std::vector<uint8_t> pixels(64 * 96 * 3);
+    for (std::size_t i = 0; i < pixels.size(); ++i)
+        pixels[i] = static_cast<uint8_t>((i * 7) ^ (i / 192 * 13));
+    std::vector<uint8_t> jpeg = EncodeJpeg(pixels, 64, 96, 3, 95);
+    jpeg.resize(jpeg.size() * 2 / 3);
+    return jpeg;
+}
 
 // Two topics, four questions, one picture: a file with nothing to report.
 TFixtureDb CleanDb()
@@ -155,6 +167,17 @@ std::vector<TFault> Faults()
          1, "warning: record at index 1 (id 2): the picture does not decode as JPEG ("},
         {"PictureCutShort", [] { return WithQuestion(1, [](TFixtureQuestion& q) { q.nImageSize /= 2; }); }, 1,
          "the picture does not decode as JPEG"},
+        {"PictureCutInItsRows",
+         []
+         {
+             return WithQuestion(1,
+                                 [](TFixtureQuestion& q)
+                                 {
+                                     q.Image = PictureCutInItsRows();
+                                     q.nImageSize = static_cast<int32_t>(q.Image.size());
+                                 });
+         },
+         1, "warning: record at index 1 (id 2): the picture does not decode as JPEG (Immagine JPEG troncata: "},
         {"RepeatedId", [] { return WithQuestion(3, [](TFixtureQuestion& q) { q.nId = 1; }); }, 1,
          "warning: id 1 is used by 2 records (indexes 0, 3)"},
         {"TopicNameOutsideCodePage", [] { return WithDb([](TFixtureDb& d) { d.Topics[0] = u"Ελληνικά"; }); }, 1,

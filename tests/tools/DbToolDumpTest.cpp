@@ -1,8 +1,10 @@
 #include "ToolRunner.h"
 #include "support/DbFixture.h"
 
+#include <csignal>
 #include <cstring>
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 
 namespace
 {
@@ -211,6 +213,50 @@ TEST(DbToolDump, RefusesAFullFolderAndAFileTheProgramRejects)
     const TToolResult missing = RunTool({"dump", (dir / "none.db").string(), "-o", (dir / "m").string()});
     EXPECT_EQ(missing.nExit, 1);
     EXPECT_NE(missing.Err.find("none.db: No such file or directory"), std::string::npos) << missing.Err;
+}
+
+// A dump that fails half-way (here bank.json, written last, is larger than a file may grow) leaves
+// no folder with some pictures and no source: the retry finds the target as it was.
+TEST(DbToolDump, AFailureHalfWayLeavesNothingAndTheRetryWorks)
+{
+    TTempDir dir;
+    TFixtureDb db;
+    db.Topics = {u"Segnali"};
+    for (int i = 1; i <= 3; ++i)
+    {
+        db.Questions.push_back(MakeQuestion(i, 1));
+        db.Questions.back().Question = std::u16string(900, u'q');
+        SetPicture(db.Questions.back());
+    }
+    WriteFile(dir / "in.db", db.Bytes());
+    std::filesystem::create_directory(dir / "empty");
+    const std::set<std::string> before = ListFolder(dir.Path());
+
+    // The limit reaches the child; with SIGXFSZ ignored a write past it fails with EFBIG.
+    struct rlimit old = {};
+    ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &old), 0);
+    const struct rlimit limit = {2000, old.rlim_max};
+    const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &limit), 0);
+    const TToolResult failed = RunTool({"dump", (dir / "in.db").string(), "-o", (dir / "new").string()});
+    const TToolResult failedEmpty = RunTool({"dump", (dir / "in.db").string(), "-o", (dir / "empty").string()});
+    ::setrlimit(RLIMIT_FSIZE, &old);
+    std::signal(SIGXFSZ, oldHandler);
+
+    for (const TToolResult* r : {&failed, &failedEmpty})
+    {
+        EXPECT_EQ(r->nExit, 1);
+        EXPECT_NE(r->Err.find("bank.json: File too large"), std::string::npos) << r->Err;
+    }
+    EXPECT_EQ(ListFolder(dir.Path()), before) << "pictures or a temporary folder were left";
+
+    for (const char* szTarget : {"new", "empty"})
+    {
+        const TToolResult retry = RunTool({"dump", (dir / "in.db").string(), "-o", (dir / szTarget).string()});
+        EXPECT_EQ(retry.nExit, 0) << retry.Err;
+        EXPECT_EQ(ListFolder(dir / szTarget), (std::set<std::string>{"bank.json", "pictures", "pictures/q0001.jpg",
+                                                                     "pictures/q0002.jpg", "pictures/q0003.jpg"}));
+    }
 }
 
 } // namespace

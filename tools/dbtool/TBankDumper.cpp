@@ -5,6 +5,14 @@
 #include "platform/core/AtomicFile.h"
 #include "platform/core/Exceptions.h"
 #include "platform/core/JpegDecoder.h"
+#include "platform/core/SystemError.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <set>
@@ -43,12 +51,26 @@ std::string PictureName(int32_t nId, int64_t nIndex, const char* szExtension, st
     return name + szExtension;
 }
 
-void WriteBytes(const std::filesystem::path& FileName, const uint8_t* pData, std::size_t nSize)
+// Writes Folder/Name, naming the file as the user will find it, Target/Name, in a failure.
+void WriteInto(const std::filesystem::path& Folder, const std::filesystem::path& Target, const std::string& Name,
+               std::string_view Bytes)
 {
-    WriteFileAtomically(FileName, std::string_view(reinterpret_cast<const char*>(pData), nSize));
+    try
+    {
+        WriteFileAtomically(Folder / Name, Bytes);
+    }
+    catch (const EWriteError& e)
+    {
+        throw EWriteError((Target / Name).string(), e.Reason(), e.Errno());
+    }
 }
 
-void PrepareFolder(const std::filesystem::path& Folder)
+std::string_view Bytes(const uint8_t* pData, std::size_t nSize)
+{
+    return {reinterpret_cast<const char*>(pData), nSize};
+}
+
+void CheckFolder(const std::filesystem::path& Folder)
 {
     std::error_code ec;
     if (std::filesystem::exists(Folder, ec))
@@ -59,19 +81,75 @@ void PrepareFolder(const std::filesystem::path& Folder)
         if (!std::filesystem::is_empty(Folder, ec) || ec)
             throw EFileError(Folder.string() + ": folder is not empty");
     }
-    std::filesystem::create_directories(Folder, ec);
-    if (ec)
-        throw EFileError(Folder.string() + ": " + ec.message());
 }
+
+// The dump is written into a hidden folder beside the target and renamed into place at the end,
+// so that a dump failing half-way leaves no half of a source behind, and a retry finds the
+// target as it was.
+class TDumpFolder
+{
+public:
+    explicit TDumpFolder(const std::filesystem::path& Target) : m_Target(Target)
+    {
+        std::error_code ec;
+        const std::filesystem::path parent = Target.has_parent_path() ? Target.parent_path() : ".";
+        std::filesystem::create_directories(parent, ec);
+        if (ec)
+            throw EFileError(parent.string() + ": " + ec.message());
+        std::string pattern = (parent / ".brivo-XXXXXX").string();
+        if (::mkdtemp(pattern.data()) == nullptr)
+            throw EFileError(Target.string() + ": " + SystemErrorText(errno));
+        m_Path = pattern;
+        // mkdtemp gives 0700; the dump gets the permissions of a folder made the usual way.
+        const mode_t nMask = ::umask(0);
+        ::umask(nMask);
+        ::chmod(m_Path.c_str(), 0777 & ~nMask);
+    }
+    ~TDumpFolder()
+    {
+        if (!m_Path.empty())
+        {
+            std::error_code ec;
+            std::filesystem::remove_all(m_Path, ec);
+        }
+    }
+    TDumpFolder(const TDumpFolder&) = delete;
+    TDumpFolder& operator=(const TDumpFolder&) = delete;
+
+    const std::filesystem::path& Path() const { return m_Path; }
+
+    /// Renames the folder over the target (which may be an empty folder) and syncs their parent.
+    void Commit()
+    {
+        if (std::rename(m_Path.c_str(), m_Target.c_str()) != 0)
+            throw EFileError(m_Target.string() + ": " + SystemErrorText(errno));
+        m_Path.clear();
+        const std::filesystem::path parent = m_Target.has_parent_path() ? m_Target.parent_path() : ".";
+        const int nFd = ::open(parent.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        if (nFd >= 0)
+        {
+            while (::fsync(nFd) != 0 && errno == EINTR)
+            {
+            }
+            ::close(nFd);
+        }
+    }
+
+private:
+    std::filesystem::path m_Target;
+    std::filesystem::path m_Path;
+};
 
 } // namespace
 
-void TBankDumper::Dump(const std::filesystem::path& FileName, const std::filesystem::path& Folder, std::ostream& Notes)
+void TBankDumper::Dump(const std::filesystem::path& FileName, const std::filesystem::path& Target, std::ostream& Notes)
 {
     TDbFileReader reader(FileName);
     if (!reader.SignatureAccepted())
         throw Exception(FileName.string() + ": not a question database (wrong signature)");
-    PrepareFolder(Folder);
+    CheckFolder(Target);
+    TDumpFolder dump(Target);
+    const std::filesystem::path& Folder = dump.Path();
 
     const TDBHeader& header = reader.Header();
     if (reader.HeaderBytes() < DBHEADERSIZE)
@@ -145,13 +223,13 @@ void TBankDumper::Dump(const std::filesystem::path& FileName, const std::filesys
             std::error_code ec;
             std::filesystem::create_directory(Folder / "pictures", ec);
             if (ec)
-                throw EFileError((Folder / "pictures").string() + ": " + ec.message());
+                throw EFileError((Target / "pictures").string() + ": " + ec.message());
             bPicturesFolder = true;
         }
         if (r.bHasImage == 1 && r.nImageSize >= 1 && r.nImageSize <= DBMAXIMAGESIZE && bDecodes)
         {
             const std::string name = PictureName(r.nId, i, ".jpg", usedNames);
-            WriteBytes(Folder / name, r.ImageData, nBytes);
+            WriteInto(Folder, Target, name, Bytes(r.ImageData, nBytes));
             json += ",\n            \"picture\": " + JsonQuoteUtf8(name);
         }
         else
@@ -159,7 +237,7 @@ void TBankDumper::Dump(const std::filesystem::path& FileName, const std::filesys
             if (nBytes > 0)
             {
                 const std::string name = PictureName(r.nId, i, bDecodes ? ".jpg" : ".bin", usedNames);
-                WriteBytes(Folder / name, r.ImageData, nBytes);
+                WriteInto(Folder, Target, name, Bytes(r.ImageData, nBytes));
                 addRaw("imageFile", JsonQuoteUtf8(name));
             }
             if (r.bHasImage != 0)
@@ -184,5 +262,6 @@ void TBankDumper::Dump(const std::filesystem::path& FileName, const std::filesys
         json += ",\n    \"raw\": {" + raw + "\n    }";
     json += "\n}\n";
 
-    WriteFileAtomically(Folder / "bank.json", json);
+    WriteInto(Folder, Target, "bank.json", json);
+    dump.Commit();
 }

@@ -8,7 +8,9 @@
 class TBankDumper
 {
 public:
-    /// Dumps FileName into Folder, which must not exist or be empty. What a source cannot keep
+    /// Dumps FileName into Folder, which must not exist or be empty. The dump is written into a
+    /// hidden folder beside Folder and renamed to it at the end; a failure removes it, leaving
+    /// Folder as it was. What a source cannot keep
     /// (a partial record, bytes missing from a short header) is told on Notes. Throws Exception
     /// (EFileError for file errors); a file the program would reject is not dumped.
     static void Dump(const std::filesystem::path& FileName, const std::filesystem::path& Folder, std::ostream& Notes);

@@ -1,17 +1,20 @@
 #include "TBankSource.h"
 
+#include "JsonReader.h"
 #include "JsonText.h"
+#include "platform/core/AtomicFile.h"
 #include "platform/core/Exceptions.h"
 #include "platform/core/JpegDecoder.h"
 #include "platform/core/RegularFile.h"
+#include "platform/core/SystemError.h"
 
 #include <QJsonArray>
-#include <QJsonDocument>
 #include <QJsonObject>
-#include <QJsonParseError>
 
 #include <cmath>
 #include <cstdint>
+#include <cstring>
+#include <memory>
 #include <system_error>
 
 namespace
@@ -27,23 +30,6 @@ std::u16string_view View(const QString& Text)
     return {reinterpret_cast<const char16_t*>(Text.utf16()), static_cast<std::size_t>(Text.size())};
 }
 
-// Line and column (from 1) of a byte offset, for the reader of an error message.
-std::string LineAndColumn(const QByteArray& Bytes, qsizetype nOffset)
-{
-    int nLine = 1, nColumn = 1;
-    for (qsizetype i = 0; i < nOffset && i < Bytes.size(); ++i)
-    {
-        if (Bytes[i] == '\n')
-        {
-            ++nLine;
-            nColumn = 1;
-        }
-        else if ((static_cast<unsigned char>(Bytes[i]) & 0xC0) != 0x80)
-            ++nColumn;
-    }
-    return "line " + std::to_string(nLine) + ", column " + std::to_string(nColumn);
-}
-
 // A source file's bytes, or Error saying why it cannot be read. A file over nLimit comes back
 // empty with nSize its size, for the caller's own message.
 std::string ReadWholeFile(const std::filesystem::path& FileName, uint64_t nLimit, uint64_t& nSize, std::string& Error)
@@ -52,22 +38,21 @@ std::string ReadWholeFile(const std::filesystem::path& FileName, uint64_t nLimit
     nSize = file.nSize;
     switch (file.Fault)
     {
-    case TFileFault::Open: Error = std::generic_category().message(file.nErrno); break;
-    case TFileFault::NotRegular: Error = "not a regular file"; break;
-    case TFileFault::Read: Error = "read error"; break;
+    case TFileFault::Open:
+    case TFileFault::Read: Error = SystemErrorText(file.nErrno); break;
+    case TFileFault::NotRegular: Error = NOTREGULARFILE; break;
     case TFileFault::None: break;
     }
     return std::move(file.Bytes);
 }
 
-} // namespace
-
-TBankImage TBankSource::Read(const std::filesystem::path& Source)
+std::filesystem::path SourceFile(const std::filesystem::path& Source)
 {
     std::error_code ec;
-    const std::filesystem::path json = std::filesystem::is_directory(Source, ec) ? Source / "bank.json" : Source;
-    return TBankSource(json).Parse();
+    return std::filesystem::is_directory(Source, ec) ? Source / "bank.json" : Source;
 }
+
+} // namespace
 
 TBankSource::TBankSource(const std::filesystem::path& JsonFile)
     : m_JsonFile(JsonFile), m_Folder(JsonFile.has_parent_path() ? JsonFile.parent_path() : ".")
@@ -159,54 +144,122 @@ std::vector<uint8_t> TBankSource::ReadPicture(const QJsonValue& Value, const std
     return out;
 }
 
-TBankImage TBankSource::Parse()
+void TBankSource::Parse(TDBHeader& Header, const std::function<void()>& Begin, const TRecordSink& Add)
 {
-    uint64_t nSize = 0;
-    std::string error;
-    const std::string fileBytes = ReadWholeFile(m_JsonFile, UINT64_MAX, nSize, error);
-    if (!error.empty())
-        Fail("", "cannot read: " + error);
-    const QByteArray bytes(fileBytes.data(), static_cast<qsizetype>(fileBytes.size()));
+    TRegularFile file = OpenRegularFile(m_JsonFile);
+    switch (file.Fault)
+    {
+    case TFileFault::Open:
+    case TFileFault::Read: Fail("", "cannot read: " + SystemErrorText(file.nErrno));
+    case TFileFault::NotRegular: Fail("", std::string("cannot read: ") + NOTREGULARFILE);
+    case TFileFault::None: break;
+    }
+    TJsonReader json(file.pFile.get(), m_JsonFile.string());
 
-    QJsonParseError parseError;
-    const QJsonDocument doc = QJsonDocument::fromJson(bytes, &parseError);
-    if (parseError.error != QJsonParseError::NoError)
-        Fail("", "invalid JSON at offset " + std::to_string(parseError.offset) + " (" +
-                     LineAndColumn(bytes, parseError.offset) + "): " + parseError.errorString().toStdString());
-    if (!doc.isObject())
+    // First pass: the whole text is checked, and everything but the questions kept, so that the
+    // topics are known whatever the order of the keys; the questions are only counted.
+    QJsonObject top;
+    int64_t nQuestions = 0;
+    if (json.PeekValue() != '{')
+    {
+        json.SkipValue();
+        json.End();
         Fail("", "expected a JSON object with \"topics\" and \"questions\"");
-    const QJsonObject top = doc.object();
+    }
+    json.BeginObject();
+    QString key;
+    while (json.NextMember(key))
+    {
+        if (key == QLatin1String("questions") && json.PeekValue() == '[')
+        {
+            json.BeginArray();
+            for (; json.NextElement(); ++nQuestions)
+                json.SkipValue();
+            top.insert(key, QJsonArray());
+        }
+        else
+            top.insert(key, json.ReadValue());
+    }
+    json.End();
     RequireKnownKeys(top, "", {"topics", "questions", "raw"});
 
-    TBankImage image;
-    PutFieldText(image.pHeader->wszSignature, DBSIGNATURELENGTH,
+    PutFieldText(Header.wszSignature, DBSIGNATURELENGTH,
                  std::u16string(std::begin(DBSIGNATURE), std::end(DBSIGNATURE) - 1));
-    ReadTopics(top.value("topics"), image);
+    ReadTopics(top.value("topics"), Header);
 
     const QJsonValue questions = top.value("questions");
     if (questions.isUndefined())
         Fail("", "\"questions\" missing");
     if (!questions.isArray())
         Fail("", "\"questions\": expected an array");
-    const QJsonArray list = questions.toArray();
-    image.Records.reserve(static_cast<std::size_t>(list.size()));
-    for (qsizetype i = 0; i < list.size(); ++i)
-        ReadQuestion(list.at(i), static_cast<std::size_t>(i), image.AddRecord());
-    if (image.Records.size() > static_cast<std::size_t>(INT32_MAX))
+    if (nQuestions > static_cast<int64_t>(INT32_MAX))
         Fail("", "\"questions\": too many questions");
-    image.pHeader->nRecords = static_cast<int32_t>(image.Records.size());
+    Header.nRecords = static_cast<int32_t>(nQuestions);
 
     const QJsonValue raw = top.value("raw");
     if (!raw.isUndefined())
     {
         if (!raw.isObject())
             Fail("", "\"raw\": expected an object");
-        ReadRaw(raw.toObject(), image);
+        ReadRaw(raw.toObject(), Header);
     }
+    Begin();
+
+    // Second pass: one question in memory at a time.
+    json.Rewind();
+    json.BeginObject();
+    auto pRecord = std::make_unique<TDBRecord>();
+    int64_t nRead = 0;
+    while (json.NextMember(key))
+    {
+        if (key != QLatin1String("questions"))
+        {
+            json.SkipValue();
+            continue;
+        }
+        json.BeginArray();
+        for (; json.NextElement(); ++nRead)
+        {
+            std::memset(pRecord.get(), 0, sizeof(TDBRecord));
+            ReadQuestion(json.ReadValue(), static_cast<std::size_t>(nRead), *pRecord);
+            Add(*pRecord);
+        }
+    }
+    if (nRead != nQuestions)
+        Fail("", "the file changed while it was read");
+}
+
+TBankImage TBankSource::Read(const std::filesystem::path& Source)
+{
+    TBankImage image;
+    TBankSource(SourceFile(Source))
+        .Parse(
+            *image.pHeader, [] {}, [&image](const TDBRecord& Record) { image.Records.push_back(Record); });
     return image;
 }
 
-void TBankSource::ReadRaw(const QJsonObject& Raw, TBankImage& Image)
+void TBankSource::Build(const std::filesystem::path& Source, const std::filesystem::path& Output)
+{
+    auto pHeader = std::make_unique<TDBHeader>();
+    std::memset(pHeader.get(), 0, sizeof(TDBHeader));
+    // The output is opened only once the source's text is known to be good, so that a fault in
+    // it is told before any about the output.
+    std::unique_ptr<TAtomicFile> pFile;
+    TBankSource(SourceFile(Source))
+        .Parse(
+            *pHeader,
+            [&]
+            {
+                pFile = std::make_unique<TAtomicFile>(Output);
+                pFile->Write(pHeader.get(), sizeof(TDBHeader));
+            },
+            [&pFile](const TDBRecord& Record) { pFile->Write(&Record, sizeof(TDBRecord)); });
+    // The header's counts are known only at the end.
+    pFile->WriteAt(0, pHeader.get(), sizeof(TDBHeader));
+    pFile->Commit();
+}
+
+void TBankSource::ReadRaw(const QJsonObject& Raw, TDBHeader& Header)
 {
     const std::string where = "\"raw\"";
     RequireKnownKeys(Raw, where, {"signature", "nRecords", "nTopics"});
@@ -216,15 +269,15 @@ void TBankSource::ReadRaw(const QJsonObject& Raw, TBankImage& Image)
         // Only a signature the program accepts: a file it rejects is of no use.
         if (!AnsiSameText(Utf16ToAnsi(signature), DBSIGNATURE))
             Fail(where, "\"signature\": differs from the database signature by more than letter case");
-        PutFieldText(Image.pHeader->wszSignature, DBSIGNATURELENGTH, signature);
+        PutFieldText(Header.wszSignature, DBSIGNATURELENGTH, signature);
     }
     if (Raw.contains("nRecords"))
-        Image.pHeader->nRecords = ToInt32(Raw.value("nRecords"), where, Quoted("nRecords"));
+        Header.nRecords = ToInt32(Raw.value("nRecords"), where, Quoted("nRecords"));
     if (Raw.contains("nTopics"))
-        Image.pHeader->nTopics = ToInt32(Raw.value("nTopics"), where, Quoted("nTopics"));
+        Header.nTopics = ToInt32(Raw.value("nTopics"), where, Quoted("nTopics"));
 }
 
-void TBankSource::ReadTopics(const QJsonValue& Topics, TBankImage& Image)
+void TBankSource::ReadTopics(const QJsonValue& Topics, TDBHeader& Header)
 {
     if (Topics.isUndefined())
         Fail("", "\"topics\" missing");
@@ -236,10 +289,10 @@ void TBankSource::ReadTopics(const QJsonValue& Topics, TBankImage& Image)
     for (qsizetype k = 0; k < list.size(); ++k)
     {
         const std::string label = "\"topics\"[" + std::to_string(k) + "] (topic " + std::to_string(k + 1) + ")";
-        PutFieldText(Image.pHeader->wszTopicNames[k], DBTEXTLENGTH, ToText(list.at(k), "", label, DBTEXTLENGTH));
+        PutFieldText(Header.wszTopicNames[k], DBTEXTLENGTH, ToText(list.at(k), "", label, DBTEXTLENGTH));
     }
     m_nTopicNames = static_cast<std::size_t>(list.size());
-    Image.pHeader->nTopics = static_cast<int32_t>(list.size());
+    Header.nTopics = static_cast<int32_t>(list.size());
 }
 
 void TBankSource::ReadQuestion(const QJsonValue& Value, std::size_t nIndex, TDBRecord& Record)

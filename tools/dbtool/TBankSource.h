@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -20,12 +21,21 @@ public:
     /// Exception with a message "FILE: PLACE: WHAT" on the first fault.
     static TBankImage Read(const std::filesystem::path& Source);
 
+    /// Builds the database Output from Source as Read would, a record at a time: the memory it
+    /// takes does not grow with the bank. Output is written atomically (see TAtomicFile); on any
+    /// fault it is left as it was. Throws as Read does, and EWriteError for the output.
+    static void Build(const std::filesystem::path& Source, const std::filesystem::path& Output);
+
 private:
+    using TRecordSink = std::function<void(const TDBRecord&)>;
+
     explicit TBankSource(const std::filesystem::path& JsonFile);
 
-    TBankImage Parse();
-    void ReadRaw(const QJsonObject& Raw, TBankImage& Image);
-    void ReadTopics(const QJsonValue& Topics, TBankImage& Image);
+    /// Reads the source in two passes: the first checks the whole text and reads all but the
+    /// questions into Header, then Begin is called; the second gives each question to Add.
+    void Parse(TDBHeader& Header, const std::function<void()>& Begin, const TRecordSink& Add);
+    void ReadRaw(const QJsonObject& Raw, TDBHeader& Header);
+    void ReadTopics(const QJsonValue& Topics, TDBHeader& Header);
     void ReadQuestion(const QJsonValue& Value, std::size_t nIndex, TDBRecord& Record);
     void ReadQuestionRaw(const QJsonObject& Raw, const std::string& Where, bool bHasPicture, TDBRecord& Record);
 

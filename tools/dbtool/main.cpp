@@ -8,6 +8,7 @@
 
 #include <cstring>
 #include <iostream>
+#include <new>
 #include <optional>
 #include <string>
 #include <vector>
@@ -148,7 +149,7 @@ int RunCommand(const std::string& Command, int argc, char** argv)
         RequireOne(args, "SOURCE");
         if (!args.Output)
             throw TUsageError("missing -o OUT.db");
-        TBankSource::Read(args.Positional[0]).WriteTo(*args.Output);
+        TBankSource::Build(args.Positional[0], *args.Output);
         return EXIT_OK;
     }
     if (Command == "dump")
@@ -200,6 +201,11 @@ int main(int argc, char** argv)
     catch (const Exception& e)
     {
         std::cerr << "brivo-dbtool " << command << ": " << e.Message() << "\n";
+        return EXIT_ERROR;
+    }
+    catch (const std::bad_alloc&)
+    {
+        std::cerr << "brivo-dbtool " << command << ": out of memory\n";
         return EXIT_ERROR;
     }
     catch (const std::exception& e)
