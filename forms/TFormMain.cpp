@@ -395,7 +395,9 @@ void TFormMain::OnAnswerClicked(TFormDBRecord* pCard, TXDBRecord* pItem)
     {
         ScrollDown();
         // Read as at the exam: the keyboard goes on to the question that follows, which is read.
-        if (DlgSetup->IsReadOnArrival() && pItem->nNumber < m_nRecords)
+        // Only a question that is on screen: an answer clicked on a card cut off by the edge moves none into view.
+        if (DlgSetup->IsReadOnArrival() && pItem->nNumber < m_nRecords &&
+            pItem->nNumber - m_nFirstIndex < CardsOnScreen())
         {
             FocusItem(pItem->nNumber);
             ReadOnArrival();
