@@ -116,19 +116,9 @@ TDlgSetup::TDlgSetup(QWidget* pOwner)
     OpenDialog.Filter = QStringLiteral("Database Indices|*.txt");
     OpenDialog.DefaultExt = QStringLiteral("*.txt");
 
-    setTabOrder(ButtonOk, EditQuizCount);
-    setTabOrder(EditQuizCount, EditQuizThreshold);
-    setTabOrder(EditQuizThreshold, ComboBoxTopicId);
-    setTabOrder(ComboBoxTopicId, CheckBoxExamSimulation);
-    setTabOrder(CheckBoxExamSimulation, CheckBoxCorrectInstantly);
-    setTabOrder(CheckBoxCorrectInstantly, CheckBoxAutoScroll);
-    setTabOrder(CheckBoxAutoScroll, EditIndexFile);
-    setTabOrder(EditIndexFile, CheckBoxIndexFromFile);
     BuildReadingControls(READINGTOP);
-    setTabOrder(CheckBoxIndexFromFile, ComboBoxSpeechRate);
-    setTabOrder(ComboBoxSpeechRate, CheckBoxReadOnArrival);
     // The first control in the tab order has the focus when the dialog first opens.
-    ButtonOk->setFocus();
+    ApplyTabOrder().front()->setFocus();
 
     EditQuizCount->installEventFilter(this);
     EditQuizThreshold->installEventFilter(this);
@@ -187,8 +177,21 @@ void TDlgSetup::FormCreate()
     CheckBoxCorrectInstantly->setChecked(false);
 }
 
+std::vector<QWidget*> TDlgSetup::ApplyTabOrder()
+{
+    // Tab reads the parameters as the eye does, so a check box comes before the field it enables,
+    // and ends on the button that closes the dialog. Built from the places, so that a control added
+    // to the dialog takes its turn by where it stands.
+    std::vector<QWidget*> order = TFormUtils::ReadingOrder(this);
+    std::erase(order, static_cast<QWidget*>(ButtonOk));
+    order.push_back(ButtonOk);
+    TFormUtils::SetTabChain(order);
+    return order;
+}
+
 void TDlgSetup::showEvent(QShowEvent* pEvent)
 {
+    ApplyTabOrder();
     // Centred on the screen, not over the owner, each time the dialog opens.
     TFormUtils::CenterOnScreen(this);
     QDialog::showEvent(pEvent);

@@ -8,6 +8,8 @@
 #include <QDialog>
 #include <QStringList>
 
+#include <vector>
+
 class QCheckBox;
 class QComboBox;
 class QFrame;
@@ -92,6 +94,8 @@ protected:
 private:
     /// The block "Lettura ad alta voce" below the quiz parameters, from its top edge nTop.
     void BuildReadingControls(int nTop);
+    /// Chains Tab through the controls in the order they are read; returns that order.
+    std::vector<QWidget*> ApplyTabOrder();
 };
 
 extern TDlgSetup* DlgSetup;

@@ -20,9 +20,13 @@
 #include <QMenu>
 #include <QPainter>
 #include <QPixmap>
+#include <QTextCursor>
 #include <QTextDocument>
 #include <QTextEdit>
 #include <QWheelEvent>
+
+#include <algorithm>
+#include <vector>
 
 #include "TPictureZoom.h"
 
@@ -32,12 +36,97 @@ namespace
 // Navy: dark beside the grey, red and green backgrounds of a marked card.
 constexpr QRgb READINGFRAME = qRgb(0, 0, 128);
 
-// A card is a group of controls about one question, not a decorative frame.
+const QString CARDKEYS = QStringLiteral(
+    "Tasti 1, 2 e 3: spunta le risposte; Su e Gi\u00F9: domanda precedente e seguente; Z: ingrandisce la figura");
+
+// A card is a group of controls about one question, not a decorative frame. A card below the visible
+// area is neither showing nor has children, so that reading the screen never reaches what is not on
+// it; a card without a picture has no picture among its children.
+class TCardAccessible : public QAccessibleWidget
+{
+public:
+    explicit TCardAccessible(TFormDBRecord* pCard) : QAccessibleWidget(pCard, QAccessible::Grouping) {}
+
+    QAccessible::State state() const override
+    {
+        QAccessible::State state = QAccessibleWidget::state();
+        if (!Card()->IsShowing())
+        {
+            state.invisible = true;
+            state.offscreen = true;
+        }
+        return state;
+    }
+
+    QString text(QAccessible::Text Kind) const override
+    {
+        switch (Kind)
+        {
+        case QAccessible::Name: return Card()->AccessibleName();
+        case QAccessible::Description: return Card()->AccessibleAnswers();
+        case QAccessible::Help: return CARDKEYS;
+        default: return QAccessibleWidget::text(Kind);
+        }
+    }
+
+    int childCount() const override { return static_cast<int>(Children().size()); }
+
+    QAccessibleInterface* child(int nIndex) const override
+    {
+        const std::vector<QWidget*> children = Children();
+        return nIndex >= 0 && nIndex < static_cast<int>(children.size())
+                   ? QAccessible::queryAccessibleInterface(children[static_cast<std::size_t>(nIndex)])
+                   : nullptr;
+    }
+
+    int indexOfChild(const QAccessibleInterface* pChild) const override
+    {
+        const std::vector<QWidget*> children = Children();
+        const auto it = pChild ? std::find(children.begin(), children.end(), pChild->object()) : children.end();
+        return it == children.end() ? -1 : static_cast<int>(it - children.begin());
+    }
+
+private:
+    TFormDBRecord* Card() const { return static_cast<TFormDBRecord*>(object()); }
+
+    std::vector<QWidget*> Children() const
+    {
+        std::vector<QWidget*> children;
+        if (!Card()->IsShowing())
+            return children;
+        for (QObject* pObject : Card()->children())
+        {
+            auto* pWidget = qobject_cast<QWidget*>(pObject);
+            if (pWidget && !pWidget->isWindow() && !pWidget->isHidden())
+                children.push_back(pWidget);
+        }
+        return children;
+    }
+};
+
 QAccessibleInterface* CardAccessible(const QString& ClassName, QObject* pObject)
 {
     if (ClassName == QLatin1String("TFormDBRecord") && pObject && pObject->isWidgetType())
-        return new QAccessibleWidget(static_cast<QWidget*>(pObject), QAccessible::Grouping);
+        return new TCardAccessible(static_cast<TFormDBRecord*>(pObject));
     return nullptr;
+}
+
+// Text changes on a widget that nothing shows are not worth a screen reader's hearing.
+void SetMemoText(QTextEdit* pMemo, const QString& Text)
+{
+    QTextDocument* pDocument = pMemo->document();
+    if (pDocument->toPlainText() == Text)
+        return;
+    // One replacement of the whole text, so that it is told as one change, not a removal and an insertion.
+    QTextCursor cursor(pDocument);
+    cursor.select(QTextCursor::Document);
+    cursor.insertText(Text);
+}
+
+void SetName(QWidget* pWidget, const QString& Name)
+{
+    if (pWidget->accessibleName() != Name)
+        pWidget->setAccessibleName(Name);
 }
 
 } // namespace
@@ -47,8 +136,6 @@ TFormDBRecord::TFormDBRecord(QWidget* pOwner) : QFrame(pOwner)
     static const bool bFactory = (QAccessible::installFactory(CardAccessible), true);
     (void)bFactory;
     setObjectName(QStringLiteral("FormDBRecord"));
-    setAccessibleDescription(QStringLiteral("Scheda della domanda. Tasti 1, 2 e 3: spunta le risposte; Su e Gi\u00F9: "
-                                            "domanda precedente e seguente; Z: ingrandisce la figura"));
     setFont(AppFont(11));
     setAutoFillBackground(true);
     // The card takes focus so that the keys 1, 2 and 3 answer it; Tab moves between cards.
@@ -87,6 +174,19 @@ TFormDBRecord::TFormDBRecord(QWidget* pOwner) : QFrame(pOwner)
     Image->setGeometry(632, 80, 200, 150);
     Image->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     Image->setScaledContents(false);
+    Image->hide();
+
+    // The result in words and a shape beside the quiz number, where the card has room to spare, so that
+    // it does not rest on telling red from green; nothing else on the card moves for it.
+    LabelVerdict = new QLabel(this);
+    LabelVerdict->setObjectName(QStringLiteral("LabelVerdict"));
+    LabelVerdict->setAccessibleDescription(QStringLiteral("Esito della domanda"));
+    LabelVerdict->setGeometry(2, 56, 67, 80);
+    LabelVerdict->setFont(AppFont(14, true));
+    LabelVerdict->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
+    LabelVerdict->setWordWrap(true);
+    LabelVerdict->setTextFormat(Qt::RichText);
+    LabelVerdict->hide();
 
     // Kept as a component though nothing opens it.
     PopupMenu = new QMenu(this);
@@ -100,7 +200,7 @@ TFormDBRecord::TFormDBRecord(QWidget* pOwner) : QFrame(pOwner)
 
     setWindowTitle(QStringLiteral("DB Record"));
     FormCreate();
-    UpdateAccessibleTexts(false);
+    UpdateAccessibleTexts();
 }
 
 TFormDBRecord::~TFormDBRecord() = default;
@@ -199,14 +299,15 @@ void TFormDBRecord::SetRecord(TXDBRecord* pRecord)
     BRIVO_ASSERT(pRecord->pDBRecord);
     m_pRecord = pRecord;
     Image->clear();
+    Image->hide();
 
     const TDBRecord& r = *pRecord->pDBRecord;
     // The memos only show text, never a cursor or a selection: setting it on their documents
     // spares the editor's upkeep of both, a good part of a move's cost.
-    MemoQuestion->document()->setPlainText(TFormUtils::FieldText(r.wszQuestion));
-    MemoAnswer1->document()->setPlainText(TFormUtils::FieldText(r.wszAnswer[0]));
-    MemoAnswer2->document()->setPlainText(TFormUtils::FieldText(r.wszAnswer[1]));
-    MemoAnswer3->document()->setPlainText(TFormUtils::FieldText(r.wszAnswer[2]));
+    SetMemoText(MemoQuestion, TFormUtils::FieldText(r.wszQuestion));
+    SetMemoText(MemoAnswer1, TFormUtils::FieldText(r.wszAnswer[0]));
+    SetMemoText(MemoAnswer2, TFormUtils::FieldText(r.wszAnswer[1]));
+    SetMemoText(MemoAnswer3, TFormUtils::FieldText(r.wszAnswer[2]));
     LabelId->setText(QString::asprintf("  Q %03d", pRecord->nNumber));
     LabelOrgId->setText(QString::asprintf("%d", r.nId));
 
@@ -222,6 +323,7 @@ void TFormDBRecord::SetRecord(TXDBRecord* pRecord)
             if (pictureError.isEmpty())
             {
                 Image->setPixmap(picture.Pixmap);
+                Image->show();
                 Image->repaint();
             }
         }
@@ -235,7 +337,7 @@ void TFormDBRecord::SetRecord(TXDBRecord* pRecord)
         CheckBox3->setChecked(pRecord->bAnswers[2]);
         m_bUpdating = false;
     }
-    UpdateAccessibleTexts(false);
+    UpdateAccessibleTexts();
 
     if (!pictureError.isEmpty())
         throw EInvalidGraphic(QStringLiteral("Domanda %1: %2").arg(r.nId).arg(pictureError).toStdString());
@@ -271,11 +373,23 @@ TCardPicture TFormDBRecord::CardPicture(const TDBRecord& Record)
 void TFormDBRecord::ClearRecord()
 {
     m_pRecord = nullptr; // first: the unticking below then reports nothing
-    SetBackground(clBtnFace());
     for (QLabel* pLabel : {LabelId, LabelOrgId})
         pLabel->clear();
     for (QTextEdit* pMemo : {MemoQuestion, MemoAnswer1, MemoAnswer2, MemoAnswer3})
-        pMemo->document()->clear();
+        SetMemoText(pMemo, QString());
+    Unbind();
+    UpdateAccessibleTexts();
+}
+
+void TFormDBRecord::Unbind()
+{
+    m_pRecord = nullptr; // first: the unticking below then reports nothing
+    m_bMarked = false;
+    m_Announcement.clear();
+    LabelVerdict->hide();
+    LabelVerdict->clear();
+    SetName(LabelVerdict, QString());
+    SetBackground(clBtnFace());
     SetMemoColor(MemoQuestion, clInfoBk());
     for (QTextEdit* pMemo : {MemoAnswer1, MemoAnswer2, MemoAnswer3})
         SetMemoColor(pMemo, QColor(clCream));
@@ -283,7 +397,7 @@ void TFormDBRecord::ClearRecord()
     CheckBox2->setChecked(false);
     CheckBox3->setChecked(false);
     Image->clear();
-    UpdateAccessibleTexts(false);
+    Image->hide();
 }
 
 void TFormDBRecord::EnableAnswers(bool bEnable)
@@ -309,11 +423,14 @@ bool TFormDBRecord::MarkResult()
                 SetMemoColor(memos[k], QColor(clMoneyGreen));
         const bool bCorrect = m_pRecord->IsCorrect();
         SetBackground(QColor(bCorrect ? clMoneyGreen : clRed));
-        UpdateAccessibleTexts(true);
+        m_bMarked = true;
+        UpdateAccessibleTexts();
         return bCorrect;
     }
     SetBackground(QColor(clGray));
-    UpdateAccessibleTexts(true);
+    // An empty card shows no result, only its grey.
+    m_bMarked = m_pRecord != nullptr;
+    UpdateAccessibleTexts();
     return false;
 }
 
@@ -333,38 +450,145 @@ bool TFormDBRecord::HasPicture() const
     return !Image->pixmap().isNull();
 }
 
-void TFormDBRecord::UpdateAccessibleTexts(bool bMarked)
+bool TFormDBRecord::IsShowing() const
+{
+    const QWidget* pPanel = parentWidget();
+    return isVisible() && (pPanel == nullptr || pPanel->rect().intersects(geometry()));
+}
+
+void TFormDBRecord::UpdateShowing()
+{
+    const bool bShowing = IsShowing();
+    if (bShowing == m_bShowing)
+        return;
+    m_bShowing = bShowing;
+    QAccessible::State changed;
+    changed.invisible = true;
+    changed.offscreen = true;
+    QAccessibleStateChangeEvent event(this, changed);
+    QAccessible::updateAccessibility(&event);
+    // Coming into view, it is read as it is now.
+    if (bShowing)
+        UpdateAccessibleTexts();
+}
+
+void TFormDBRecord::Announce(const QString& Text)
+{
+    m_Announcement = Text;
+    UpdateAccessibleTexts();
+}
+
+void TFormDBRecord::Retell(QWidget* pVia)
+{
+    if (!hasFocus() || !QAccessible::isActive())
+        return;
+    m_bRetelling = true;
+    pVia->setFocus(Qt::OtherFocusReason);
+    setFocus(Qt::OtherFocusReason);
+    m_bRetelling = false;
+}
+
+void TFormDBRecord::SetSpeaking(bool bSpeaking)
+{
+    m_bSpeaking = bSpeaking;
+    if (bSpeaking)
+        UpdateAccessibleTexts();
+}
+
+QString TFormDBRecord::Verdict() const
+{
+    if (!m_bMarked || m_pRecord == nullptr)
+        return QString();
+    return !m_pRecord->bAnswered    ? QStringLiteral("\u2014 Senza risposta")
+           : m_pRecord->IsCorrect() ? QStringLiteral("\u2713 Esatta")
+                                    : QStringLiteral("\u2717 Errata");
+}
+
+QString TFormDBRecord::AccessibleName() const
+{
+    if (m_pRecord == nullptr)
+        return QStringLiteral("Scheda vuota");
+    QString name = QStringLiteral("Domanda %1 di %2").arg(m_pRecord->nNumber).arg(m_nQuizSize);
+    if (HasPicture())
+        name += QStringLiteral(", con figura");
+    // What the colours say once the card is marked, the name says too.
+    if (m_bMarked)
+        name += !m_pRecord->bAnswered    ? QStringLiteral(", senza risposta")
+                : m_pRecord->IsCorrect() ? QStringLiteral(", risposta giusta")
+                                         : QStringLiteral(", risposta sbagliata");
+    name += QStringLiteral(": ") + MemoQuestion->toPlainText();
+    return m_Announcement.isEmpty() ? name : m_Announcement + QLatin1Char(' ') + name;
+}
+
+QString TFormDBRecord::AccessibleAnswers() const
+{
+    if (m_pRecord == nullptr)
+        return QString();
+    const QCheckBox* boxes[] = {CheckBox1, CheckBox2, CheckBox3};
+    QStringList answers;
+    for (int k = 0; k < 3; ++k)
+        answers.append(boxes[k]->accessibleName() +
+                       (boxes[k]->isChecked() ? QStringLiteral(", spuntata") : QStringLiteral(", non spuntata")));
+    return answers.join(QStringLiteral(". ")) + QLatin1Char('.');
+}
+
+void TFormDBRecord::UpdateAccessibleTexts()
 {
     QCheckBox* boxes[] = {CheckBox1, CheckBox2, CheckBox3};
     const QTextEdit* memos[] = {MemoAnswer1, MemoAnswer2, MemoAnswer3};
-    if (m_pRecord == nullptr)
-    {
-        setAccessibleName(QStringLiteral("Scheda vuota"));
-        for (int k = 0; k < 3; ++k)
-            boxes[k]->setAccessibleName(QStringLiteral("Risposta %1").arg(k + 1));
-    }
-    else
-    {
-        QString name = QStringLiteral("Domanda %1 di %2").arg(m_pRecord->nNumber).arg(m_nQuizSize);
-        if (HasPicture())
-            name += QStringLiteral(", con figura");
-        // What the colours say once the card is marked, the name says too.
-        const bool bAnswered = IsAnswered();
-        if (bMarked)
-            name += !bAnswered               ? QStringLiteral(", senza risposta")
-                    : m_pRecord->IsCorrect() ? QStringLiteral(", risposta giusta")
-                                             : QStringLiteral(", risposta sbagliata");
-        setAccessibleName(name + QStringLiteral(": ") + MemoQuestion->toPlainText());
-        for (int k = 0; k < 3; ++k)
-        {
-            QString box = QStringLiteral("Risposta %1").arg(k + 1);
-            if (bMarked && bAnswered)
-                box += m_pRecord->pDBRecord->bCorrect[k] != 0 ? QStringLiteral(", esatta") : QStringLiteral(", errata");
-            boxes[k]->setAccessibleName(box + QStringLiteral(": ") + memos[k]->toPlainText());
-        }
-    }
     for (int k = 0; k < 3; ++k)
-        boxes[k]->setAccessibleDescription(QStringLiteral("Spunta la risposta %1 (tasto %1)").arg(k + 1));
+    {
+        QString box = QStringLiteral("Risposta %1").arg(k + 1);
+        if (m_pRecord != nullptr)
+        {
+            if (m_bMarked && m_pRecord->bAnswered)
+                box += m_pRecord->pDBRecord->bCorrect[k] != 0 ? QStringLiteral(", esatta") : QStringLiteral(", errata");
+            box += QStringLiteral(": ") + memos[k]->toPlainText();
+        }
+        SetName(boxes[k], box);
+        const QString help = QStringLiteral("Spunta la risposta %1 (tasto %1)").arg(k + 1);
+        if (boxes[k]->accessibleDescription() != help)
+            boxes[k]->setAccessibleDescription(help);
+    }
+    const QString verdict = Verdict();
+    // The shape large above the word, so that it tells right from wrong at a glance too; screen readers
+    // read the mark as one line.
+    const qsizetype nSpace = verdict.indexOf(QLatin1Char(' '));
+    const QString shown = verdict.isEmpty() ? QString()
+                                            : QStringLiteral("<span style=\"font-size:26px\">%1</span><br>%2")
+                                                  .arg(verdict.left(nSpace), verdict.mid(nSpace + 1).toHtmlEscaped());
+    if (LabelVerdict->text() != shown)
+        LabelVerdict->setText(shown);
+    SetName(LabelVerdict, verdict);
+    LabelVerdict->setVisible(!verdict.isEmpty());
+
+    // The card's own texts are computed when asked; a screen reader hears of a change only while the
+    // card is on screen, and hears it once.
+    if (!m_bSpeaking || !IsShowing())
+        return;
+    const QString name = AccessibleName();
+    if (name != m_ToldName)
+    {
+        m_ToldName = name;
+        QAccessibleEvent event(this, QAccessible::NameChanged);
+        QAccessible::updateAccessibility(&event);
+    }
+    const QString answers = AccessibleAnswers();
+    if (answers != m_ToldAnswers)
+    {
+        m_ToldAnswers = answers;
+        QAccessibleEvent event(this, QAccessible::DescriptionChanged);
+        QAccessible::updateAccessibility(&event);
+    }
+}
+
+int TFormDBRecord::AnswerAt(const QPoint& Pos) const
+{
+    const QTextEdit* memos[] = {MemoAnswer1, MemoAnswer2, MemoAnswer3};
+    for (int k = 0; k < 3; ++k)
+        if (memos[k]->geometry().contains(Pos))
+            return k;
+    return -1;
 }
 
 void TFormDBRecord::AnswerClick(int nBox, QCheckBox* pBox)
@@ -377,6 +601,8 @@ void TFormDBRecord::AnswerClick(int nBox, QCheckBox* pBox)
     m_pRecord->bAnswered = true;
     m_pRecord->bAnswers[nBox - 1] = pBox->isChecked();
     TAnswerClickedEvent::Send(this, m_pRecord);
+    // The main window may have marked or moved the card meanwhile: it says what it shows now.
+    UpdateAccessibleTexts();
 }
 
 void TFormDBRecord::CheckBox1Click()
@@ -409,7 +635,12 @@ void TFormDBRecord::keyPressEvent(QKeyEvent* pEvent)
         // Never an answer the candidate cannot see.
         QCheckBox* pBox = boxes[nKey - Qt::Key_1];
         if (m_pRecord != nullptr && pBox->isEnabled() && IsOnScreen())
+        {
             pBox->toggle();
+            // The box is read with its new state, then the card with all its answers.
+            if (m_pRecord != nullptr)
+                Retell(pBox);
+        }
         pEvent->accept();
         return;
     }
@@ -436,12 +667,30 @@ void TFormDBRecord::mousePressEvent(QMouseEvent* pEvent)
     if (IsOnScreen())
         setFocus(Qt::MouseFocusReason);
     FormMouseDown();
-    if (pEvent->button() == Qt::LeftButton && HasPicture() && Image->geometry().contains(pEvent->position().toPoint()))
+    const QPoint pos = pEvent->position().toPoint();
+    if (pEvent->button() == Qt::LeftButton && HasPicture() && Image->geometry().contains(pos))
     {
         ZoomPicture();
         return;
     }
+    m_nPressedAnswer = pEvent->button() == Qt::LeftButton ? AnswerAt(pos) : -1;
     QFrame::mousePressEvent(pEvent);
+}
+
+void TFormDBRecord::mouseReleaseEvent(QMouseEvent* pEvent)
+{
+    // An answer's text is its box's caption: a click on it, pressed and released there, ticks the box.
+    const int nAnswer = m_nPressedAnswer;
+    m_nPressedAnswer = -1;
+    QCheckBox* boxes[] = {CheckBox1, CheckBox2, CheckBox3};
+    if (pEvent->button() == Qt::LeftButton && nAnswer >= 0 && AnswerAt(pEvent->position().toPoint()) == nAnswer &&
+        m_pRecord != nullptr && boxes[nAnswer]->isEnabled())
+    {
+        boxes[nAnswer]->toggle();
+        pEvent->accept();
+        return;
+    }
+    QFrame::mouseReleaseEvent(pEvent);
 }
 
 void TFormDBRecord::contextMenuEvent(QContextMenuEvent* pEvent)
@@ -494,6 +743,9 @@ void TFormDBRecord::focusInEvent(QFocusEvent* pEvent)
 void TFormDBRecord::focusOutEvent(QFocusEvent* pEvent)
 {
     QFrame::focusOutEvent(pEvent);
+    // An announcement is for the moment it is made, not for each later visit.
+    if (!m_Announcement.isEmpty() && !m_bRetelling)
+        Announce(QString());
     update();
 }
 

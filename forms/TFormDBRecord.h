@@ -26,6 +26,9 @@ public:
     void SetRecord(TXDBRecord* pRecord);
     /// Unbinds the item and blanks the card.
     void ClearRecord();
+    /// Unbinds the item and puts colours, ticks and picture back as ClearRecord does, but leaves the
+    /// texts for the SetRecord that must follow: a move then reports only the texts that changed.
+    void Unbind();
     /// Enables or disables the three answer boxes.
     void EnableAnswers(bool bEnable);
     /// Colours the card by its item's result; true when an item is bound, answered and correct.
@@ -38,6 +41,28 @@ public:
     void SetQuizSize(int nItems);
     /// True when the card is shown whole inside its panel, so the candidate can see what a key changes.
     bool IsOnScreen() const;
+    /// True when some of the card lies inside its panel's visible area; a card below it is
+    /// hidden from screen readers.
+    bool IsShowing() const;
+    /// Tells screen readers when the card came into the visible area or left it.
+    void UpdateShowing();
+    /// Says Text to a screen reader through the card's name, before the card itself, until the card
+    /// loses the focus or is bound again.
+    void Announce(const QString& Text);
+    /// Has screen readers read the focused card again as it is now. They voice the object that
+    /// receives the focus, not a change of the focused object's name (the AT-SPI bridge of this Qt
+    /// sends the object, not the new name, with that change, and Orca does not speak it): the focus
+    /// steps onto pVia, which is read first, and back. Only while an assistive technology listens.
+    void Retell(QWidget* pVia);
+    /// While false, screen readers are not told of the changes; set back to true, the card tells them
+    /// once what changed meanwhile.
+    void SetSpeaking(bool bSpeaking);
+    /// What a screen reader reads for the card: its name (position, result, question) and its
+    /// description (each answer with its state).
+    QString AccessibleName() const;
+    QString AccessibleAnswers() const;
+    /// The mark that says the result in words once the card is marked, empty before.
+    QString Verdict() const;
     /// True when the bound question shows a picture.
     bool HasPicture() const;
     /// Shows the picture enlarged; does nothing without a picture.
@@ -71,6 +96,7 @@ public:
     QCheckBox* CheckBox2 = nullptr;
     QCheckBox* CheckBox3 = nullptr;
     QLabel* Image = nullptr;
+    QLabel* LabelVerdict = nullptr;
     QMenu* PopupMenu = nullptr;
     QAction* PopupUpdateRecord = nullptr;
     QAction* PopupSaveDatabase = nullptr;
@@ -88,6 +114,7 @@ protected:
     void keyPressEvent(QKeyEvent* pEvent) override;
     void wheelEvent(QWheelEvent* pEvent) override;
     void mousePressEvent(QMouseEvent* pEvent) override;
+    void mouseReleaseEvent(QMouseEvent* pEvent) override;
     void paintEvent(QPaintEvent* pEvent) override;
     void focusInEvent(QFocusEvent* pEvent) override;
     void focusOutEvent(QFocusEvent* pEvent) override;
@@ -99,11 +126,23 @@ private:
     static void SetMemoColor(QTextEdit* pMemo, const QColor& Color);
     QTextEdit* MakeMemo(const QString& Name, const QString& Accessible, int nTop, const QColor& Color);
     QCheckBox* MakeCheckBox(const QString& Name, int nTop);
-    /// Names the card and its boxes after what they show now, for screen readers.
-    void UpdateAccessibleTexts(bool bMarked);
+    /// Names the card and its boxes after what they show now, for screen readers, and tells them
+    /// what changed while the card is showing.
+    void UpdateAccessibleTexts();
+    /// The answer (0..2) whose text box lies at Pos, or -1.
+    int AnswerAt(const QPoint& Pos) const;
     /// The record's picture, from the cache when it was decoded before.
     TCardPicture CardPicture(const TDBRecord& Record);
 
     TPictureCache* m_pPictures = nullptr;
     bool m_bReading = false;
+    bool m_bMarked = false;
+    bool m_bSpeaking = true;
+    bool m_bShowing = false;
+    bool m_bRetelling = false;
+    int m_nPressedAnswer = -1;
+    QString m_Announcement;
+    // What screen readers were last told, so that only a change is told.
+    QString m_ToldName;
+    QString m_ToldAnswers;
 };

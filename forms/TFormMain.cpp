@@ -433,6 +433,23 @@ void TFormMain::ComputeResults()
     BRIVO_ASSERT(HasQuizItems());
     BRIVO_ASSERT(DlgSetup);
     ClearErrorList();
+    // The cards tell screen readers of their results once, together with the result line below.
+    struct TQuietCards
+    {
+        const TVecPtrFormDBRecords& Cards;
+        explicit TQuietCards(const TVecPtrFormDBRecords& C) : Cards(C)
+        {
+            for (TFormDBRecord* pCard : Cards)
+                pCard->SetSpeaking(false);
+        }
+        ~TQuietCards()
+        {
+            for (TFormDBRecord* pCard : Cards)
+                pCard->SetSpeaking(true);
+        }
+        TQuietCards(const TQuietCards&) = delete;
+        TQuietCards& operator=(const TQuietCards&) = delete;
+    } quiet(m_pPagedRecords);
     for (TFormDBRecord* pCard : m_pPagedRecords)
         pCard->MarkResult();
     const TQuizScore score = TQuizRules::Score(m_pSelRecords, m_ErrorList);
@@ -448,6 +465,27 @@ void TFormMain::ComputeResults()
     // The clock changes every second unannounced; the result is said as it appears.
     QAccessibleEvent announce(LabelInfo, QAccessible::NameChanged);
     QAccessible::updateAccessibility(&announce);
+    AnnounceResult(LabelInfo->text());
+}
+
+void TFormMain::AnnounceResult(const QString& Text)
+{
+    // This Qt has no announcement event: the focused card, or the first card on screen, takes the result
+    // into its name, before its own verdict, and the focus steps onto the result line and back, so that
+    // screen readers read both. Without a card on screen the focus stays on the result line.
+    TFormDBRecord* pCard = FocusedCard();
+    if (pCard == nullptr && HasQuizItems())
+    {
+        FocusItem(m_nFirstIndex);
+        pCard = FocusedCard();
+    }
+    if (pCard == nullptr)
+    {
+        LabelInfo->setFocus(Qt::OtherFocusReason);
+        return;
+    }
+    pCard->Announce(Text);
+    pCard->Retell(LabelInfo);
 }
 
 void TFormMain::AddError(int nId)

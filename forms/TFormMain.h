@@ -76,6 +76,8 @@ public:
     void OnAnswerClicked(TFormDBRecord* pCard, TXDBRecord* pItem);
     void ShowResults();
     void ComputeResults();
+    /// Says a result to screen readers through the object that has the focus.
+    void AnnounceResult(const QString& Text);
     void AddError(int nId);
     void StartClock();
     void StopClock();

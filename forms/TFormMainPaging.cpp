@@ -12,6 +12,7 @@
 #include <QKeyEvent>
 #include <QLayout>
 #include <QScrollBar>
+#include <QTextEdit>
 #include <QWheelEvent>
 #include <algorithm>
 #include <optional>
@@ -95,10 +96,16 @@ void TFormMain::BindPage(int nIndex)
 
 void TFormMain::ShowPage()
 {
-    ClearCards();
+    // The cards are about to show other questions: what was being read is no longer on them.
+    StopReading();
+    // A card bound again at once keeps its texts until SetRecord replaces them, so that screen readers
+    // hear only of the texts that change.
+    const int nBound = TQuizRules::PageItemCount(m_nFirstIndex, m_nRecords);
+    for (int i = 0; i < DBRECORDSPERPAGE; ++i)
+        i < nBound ? m_pPagedRecords[i]->Unbind() : m_pPagedRecords[i]->ClearRecord();
     // Only the cards left without an item are hidden: a card shown again at once keeps its focus.
     BindPage(m_nFirstIndex);
-    for (int i = TQuizRules::PageItemCount(m_nFirstIndex, m_nRecords); i < DBRECORDSPERPAGE; ++i)
+    for (int i = nBound; i < DBRECORDSPERPAGE; ++i)
         HideCard(m_pPagedRecords[i]);
     ScrollBar->setValue(m_nFirstIndex);
 }
@@ -119,12 +126,18 @@ void TFormMain::MoveTo(int nIndex, int nFocusItem)
     // An empty quiz (nothing selected) has nothing to page: the move is harmless and does nothing.
     if (!HasQuizItems())
         return;
+    const TFormDBRecord* pFocusedBefore = FocusedCard();
+    const TXDBRecord* pItemBefore = pFocusedBefore ? pFocusedBefore->Record() : nullptr;
     m_nFirstIndex = TQuizRules::ClampFirstIndex(nIndex, m_nRecords);
     ShowPage();
     if (nFocusItem >= 0)
         FocusItem(nFocusItem);
     else
         UpdateCardFocusPolicy();
+    // A card that keeps the focus but shows another question is read anew, its question first.
+    TFormDBRecord* pFocused = FocusedCard();
+    if (pFocused != nullptr && pFocused == pFocusedBefore && pFocused->Record() != pItemBefore)
+        pFocused->Retell(pFocused->MemoQuestion);
     ReadOnArrival();
 }
 
@@ -160,6 +173,7 @@ void TFormMain::UpdateCardFocusPolicy()
     {
         TFormDBRecord* pCard = m_pPagedRecords[i];
         pCard->setFocusPolicy(i < nOnScreen && pCard->Record() != nullptr ? Qt::StrongFocus : Qt::NoFocus);
+        pCard->UpdateShowing();
     }
 }
 

@@ -201,6 +201,13 @@ void TFormTopicResults::SetResults(const TTopicResults& Results, const QStringLi
     setAccessibleDescription(summary);
     ButtonCopy->setEnabled(!Results.IsEmpty());
     FitRows();
+    // A current cell reports the focus to screen readers: only a shown window has one.
+    if (isVisible())
+        SelectFirstCell();
+}
+
+void TFormTopicResults::SelectFirstCell()
+{
     if (GridResults->rowCount() > 0)
         GridResults->setCurrentCell(0, COLTOPIC);
 }
@@ -221,7 +228,15 @@ void TFormTopicResults::showEvent(QShowEvent* pEvent)
 {
     // Rows take their final height once the window is on its screen.
     FitRows();
+    SelectFirstCell();
     QDialog::showEvent(pEvent);
+}
+
+void TFormTopicResults::hideEvent(QHideEvent* pEvent)
+{
+    // A hidden window's current cell would go on reporting the focus beside the main window's.
+    GridResults->setCurrentIndex(QModelIndex());
+    QDialog::hideEvent(pEvent);
 }
 
 void TFormTopicResults::ClearResults()

@@ -53,9 +53,12 @@ public:
 
 protected:
     void showEvent(QShowEvent* pEvent) override;
+    void hideEvent(QHideEvent* pEvent) override;
 
 private:
     /// Sizes the window to show every row.
     void FitRows();
+    /// Makes the first row's topic the current cell, where there is a row.
+    void SelectFirstCell();
     void AddRow(const TTopicResult& Result, const QString& Name, const QString& Outcome, bool bTotal);
 };

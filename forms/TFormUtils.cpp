@@ -15,6 +15,8 @@
 #include <QScreen>
 #include <QWidget>
 
+#include <algorithm>
+
 void TFormUtils::NameAndPlace(QWidget* pWidget, const char* szName, const QString& AccessibleName, int nLeft, int nTop,
                               int nWidth, int nHeight)
 {
@@ -79,4 +81,42 @@ void TFormUtils::SaveFile(const QString& FileName, const QByteArray& Bytes)
                              .arg(FileName, QString::fromStdString(FileErrorItalian(e)))
                              .toStdString());
     }
+}
+
+std::vector<QWidget*> TFormUtils::ReadingOrder(QWidget* pWindow)
+{
+    struct TPlaced
+    {
+        QWidget* pWidget;
+        QRect Place;
+    };
+    std::vector<TPlaced> controls;
+    for (QWidget* pChild : pWindow->findChildren<QWidget*>())
+        if ((pChild->focusPolicy() & Qt::TabFocus) && !pChild->isWindow() && !pChild->isHidden() &&
+            pChild->focusProxy() == nullptr)
+            controls.push_back({pChild, QRect(pChild->mapTo(pWindow, QPoint(0, 0)), pChild->size())});
+    std::sort(controls.begin(), controls.end(),
+              [](const TPlaced& a, const TPlaced& b) { return a.Place.top() < b.Place.top(); });
+    // A row starts at its topmost control and takes every control whose middle lies within that one's height.
+    std::vector<QWidget*> order;
+    for (std::size_t nRow = 0; nRow < controls.size();)
+    {
+        const QRect& first = controls[nRow].Place;
+        std::size_t nEnd = nRow + 1;
+        while (nEnd < controls.size() && controls[nEnd].Place.center().y() <= first.bottom())
+            ++nEnd;
+        std::stable_sort(controls.begin() + static_cast<std::ptrdiff_t>(nRow),
+                         controls.begin() + static_cast<std::ptrdiff_t>(nEnd),
+                         [](const TPlaced& a, const TPlaced& b) { return a.Place.left() < b.Place.left(); });
+        for (std::size_t i = nRow; i < nEnd; ++i)
+            order.push_back(controls[i].pWidget);
+        nRow = nEnd;
+    }
+    return order;
+}
+
+void TFormUtils::SetTabChain(const std::vector<QWidget*>& Controls)
+{
+    for (std::size_t i = 1; i < Controls.size(); ++i)
+        QWidget::setTabOrder(Controls[i - 1], Controls[i]);
 }

@@ -4,6 +4,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <vector>
+
 class QFrame;
 class QKeyEvent;
 class QWidget;
@@ -47,4 +49,12 @@ public:
 
     /// The names of the bank's topics, topic 1 first.
     static QStringList TopicNames(const TDataBanker& Bank);
+
+    /// The controls under pWindow that Tab reaches, in reading order of their places in the window:
+    /// rows from top to bottom (controls whose middles lie beside each other share a row), each row
+    /// from left to right. A control added anywhere in the window takes its place by where it stands.
+    static std::vector<QWidget*> ReadingOrder(QWidget* pWindow);
+
+    /// Chains the Tab order through Controls, first to last.
+    static void SetTabChain(const std::vector<QWidget*>& Controls);
 };

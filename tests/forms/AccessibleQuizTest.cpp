@@ -8,6 +8,7 @@
 #include "forms/TFormHelp.h"
 #include "forms/TFormMain.h"
 #include "forms/TPictureZoom.h"
+#include "platform/gui/Colors.h"
 #include "platform/gui/Fonts.h"
 #include "support/DbFixture.h"
 #include "support/JpegWriter.h"
@@ -30,9 +31,11 @@
 #include <QStatusBar>
 #include <QTest>
 #include <QTextBrowser>
+#include <QTextDocument>
 #include <QTextEdit>
 #include <QTimer>
 #include <QToolButton>
+#include <algorithm>
 #include <filesystem>
 #include <gtest/gtest.h>
 
@@ -299,7 +302,7 @@ TEST_F(AccessibleQuiz, ScreenReadersReadTheLiveTexts)
 
     TFormDBRecord* pCard = Card(0);
     EXPECT_EQ(AccessibleText(pCard), QStringLiteral("Domanda 7 di 20, con figura: Che cosa indica il segnale?"));
-    EXPECT_FALSE(AccessibleText(pCard, QAccessible::Description).isEmpty());
+    EXPECT_TRUE(AccessibleText(pCard, QAccessible::Help).contains(QStringLiteral("Tasti 1, 2 e 3")));
     EXPECT_EQ(QAccessible::queryAccessibleInterface(pCard)->role(), QAccessible::Grouping);
     EXPECT_EQ(AccessibleText(Card(1)), QStringLiteral("Domanda 8 di 20: Domanda 8"));
     QAccessibleInterface* pBox = QAccessible::queryAccessibleInterface(pCard->CheckBox2);
@@ -307,9 +310,14 @@ TEST_F(AccessibleQuiz, ScreenReadersReadTheLiveTexts)
     EXPECT_EQ(pBox->role(), QAccessible::CheckBox);
     EXPECT_EQ(pBox->text(QAccessible::Name), QStringLiteral("Risposta 2: Divieto")); // nothing said of right or wrong
     EXPECT_FALSE(pBox->state().checked);
+    // The card's description holds every answer with its state, so the focused card is heard whole.
+    EXPECT_EQ(AccessibleText(pCard, QAccessible::Description),
+              QStringLiteral("Risposta 1: Pericolo, non spuntata. Risposta 2: Divieto, non spuntata. "
+                             "Risposta 3: Risposta 7.3, non spuntata."));
     pCard->setFocus();
     Press(Qt::Key_2);
     EXPECT_TRUE(pBox->state().checked);
+    EXPECT_TRUE(AccessibleText(pCard, QAccessible::Description).contains(QStringLiteral("Divieto, spuntata.")));
     // The whole question, also where the box shows only its start.
     QAccessibleInterface* pMemo = QAccessible::queryAccessibleInterface(pCard->MemoQuestion);
     ASSERT_NE(pMemo->textInterface(), nullptr);
@@ -325,8 +333,9 @@ TEST_F(AccessibleQuiz, ScreenReadersReadTheLiveTexts)
     m.QuizShowResults->trigger();
     EXPECT_TRUE(AccessibleText(m.LabelInfo).startsWith(QStringLiteral("Risultato: 20 errori")));
 
-    // After scoring the card and each box say whether the answer was right.
-    EXPECT_TRUE(AccessibleText(pCard).startsWith(QStringLiteral("Domanda 7 di 20, con figura, risposta sbagliata:")));
+    // After scoring the focused card says the result, then whether its answer was right; so does each box.
+    EXPECT_EQ(AccessibleText(pCard), m.LabelInfo->text() + QStringLiteral(" Domanda 7 di 20, con figura, risposta "
+                                                                          "sbagliata: Che cosa indica il segnale?"));
     EXPECT_EQ(AccessibleText(pCard->CheckBox1), QStringLiteral("Risposta 1, esatta: Pericolo"));
     EXPECT_EQ(AccessibleText(pCard->CheckBox2), QStringLiteral("Risposta 2, errata: Divieto"));
     EXPECT_TRUE(AccessibleText(Card(1)).startsWith(QStringLiteral("Domanda 8 di 20, senza risposta:")));
@@ -335,6 +344,143 @@ TEST_F(AccessibleQuiz, ScreenReadersReadTheLiveTexts)
     FormDBSearch->EditKeyword->setText(QStringLiteral("Domanda 1"));
     FormDBSearch->SearchKeyword();
     EXPECT_EQ(AccessibleText(FormDBSearch->StatusPanel), QStringLiteral("Trovati: 11 record(s)"));
+}
+
+TEST_F(AccessibleQuiz, OnlyWhatIsOnScreenIsExposed)
+{
+    t.Open(Bank(20, {0}));
+    DlgSetup->ComboBoxTopicId->setCurrentIndex(1); // in file order: the picture on the first card
+    m.NewQuiz->trigger();
+    ASSERT_EQ(m.CardsOnScreen(), 2);
+    auto children = [](QWidget* pCard)
+    {
+        std::vector<QObject*> objects;
+        QAccessibleInterface* pInterface = QAccessible::queryAccessibleInterface(pCard);
+        for (int i = 0; i < pInterface->childCount(); ++i)
+            objects.push_back(pInterface->child(i)->object());
+        return objects;
+    };
+    // Two cards whole and the top of the third show; the seven below the edge are bound but hidden from
+    // screen readers, children and all.
+    for (int i = 0; i < DBRECORDSPERPAGE; ++i)
+    {
+        SCOPED_TRACE(i);
+        ASSERT_NE(Card(i)->Record(), nullptr);
+        const QAccessible::State state = QAccessible::queryAccessibleInterface(Card(i))->state();
+        const bool bShowing = i < 3;
+        EXPECT_EQ(state.invisible, !bShowing);
+        EXPECT_EQ(state.offscreen, !bShowing);
+        EXPECT_EQ(children(Card(i)).empty(), !bShowing);
+    }
+    // A picture object only where there is a picture.
+    const auto first = children(Card(0));
+    EXPECT_NE(std::find(first.begin(), first.end(), Card(0)->Image), first.end());
+    const auto second = children(Card(1));
+    EXPECT_EQ(std::find(second.begin(), second.end(), Card(1)->Image), second.end());
+    EXPECT_NE(std::find(second.begin(), second.end(), Card(1)->CheckBox1), second.end());
+    // Paged on, the picture leaves the first card and the card keeps no picture object.
+    m.ScrollDown();
+    const auto paged = children(Card(0));
+    EXPECT_EQ(std::find(paged.begin(), paged.end(), Card(0)->Image), paged.end());
+    // A taller window brings the third card whole into view.
+    m.resize(m.width(), 940 + 294); // one card step taller
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(QAccessible::queryAccessibleInterface(Card(3))->state().invisible);
+}
+
+TEST_F(AccessibleQuiz, ClickingAnAnswersTextTicksItsBox)
+{
+    t.Open(Bank(20));
+    TFormDBRecord* pCard = Card(0);
+    auto click = [](QTextEdit* pMemo)
+    { QTest::mouseClick(pMemo->viewport(), Qt::LeftButton, Qt::NoModifier, QPoint(40, 20)); };
+    click(pCard->MemoAnswer2);
+    EXPECT_TRUE(pCard->CheckBox2->isChecked());
+    EXPECT_TRUE(pCard->Record()->bAnswered && pCard->Record()->bAnswers[1]);
+    EXPECT_TRUE(pCard->hasFocus());
+    click(pCard->MemoAnswer2); // as a box's caption: a second click unticks
+    EXPECT_FALSE(pCard->CheckBox2->isChecked());
+    EXPECT_FALSE(pCard->Record()->bAnswers[1]);
+    // The question's text selects the card and ticks nothing.
+    Card(1)->setFocus();
+    click(pCard->MemoQuestion);
+    EXPECT_TRUE(pCard->hasFocus());
+    EXPECT_FALSE(pCard->CheckBox1->isChecked() || pCard->CheckBox2->isChecked() || pCard->CheckBox3->isChecked());
+    // Pressed on one answer and released on another: no click.
+    QTest::mousePress(pCard->MemoAnswer1->viewport(), Qt::LeftButton, Qt::NoModifier, QPoint(40, 20));
+    QTest::mouseRelease(pCard->MemoAnswer3->viewport(), Qt::LeftButton, Qt::NoModifier, QPoint(40, 20));
+    EXPECT_FALSE(pCard->CheckBox1->isChecked() || pCard->CheckBox3->isChecked());
+    // Once scored the boxes refuse the text's clicks as they refuse their own.
+    click(pCard->MemoAnswer1);
+    ASSERT_TRUE(pCard->CheckBox1->isChecked());
+    m.QuizShowResults->trigger();
+    click(pCard->MemoAnswer1);
+    EXPECT_TRUE(pCard->CheckBox1->isChecked());
+}
+
+TEST_F(AccessibleQuiz, ScoredCardsSayTheResultInWords)
+{
+    t.Open(Bank(20));
+    DlgSetup->ComboBoxTopicId->setCurrentIndex(1);
+    m.NewQuiz->trigger();
+    auto places = [](QWidget* pCard)
+    {
+        std::vector<QRect> rects;
+        for (QWidget* pChild : pCard->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly))
+            rects.push_back(pChild->geometry());
+        return rects;
+    };
+    const auto before = places(Card(0));
+    EXPECT_FALSE(Card(0)->LabelVerdict->isVisible());
+    Card(0)->setFocus();
+    Press(Qt::Key_1); // right
+    Press(Qt::Key_Tab);
+    Press(Qt::Key_2); // wrong
+    m.QuizShowResults->trigger();
+
+    const struct
+    {
+        int nCard;
+        QString Mark;
+        QColor Background; // the colours stay as they were
+    } cases[] = {
+        {0, QStringLiteral("\u2713 Esatta"), QColor(clMoneyGreen)},
+        {1, QStringLiteral("\u2717 Errata"), QColor(clRed)},
+        {2, QStringLiteral("\u2014 Senza risposta"), QColor(clGray)},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.nCard);
+        QLabel* pMark = Card(c.nCard)->LabelVerdict;
+        EXPECT_EQ(AccessibleText(pMark), c.Mark);
+        EXPECT_EQ(Card(c.nCard)->Verdict(), c.Mark);
+        EXPECT_TRUE(pMark->isVisible());
+        EXPECT_TRUE(pMark->font().bold());
+        EXPECT_EQ(Card(c.nCard)->BackgroundColor(), c.Background);
+        // Whole inside its place (no word wider, no line below it), clear of the number above and the
+        // boxes beside it.
+        QTextDocument laid;
+        laid.setDefaultFont(pMark->font());
+        laid.setDocumentMargin(0);
+        laid.setHtml(pMark->text());
+        laid.setTextWidth(pMark->contentsRect().width());
+        EXPECT_LE(laid.idealWidth(), pMark->contentsRect().width());
+        EXPECT_LE(laid.size().height(), pMark->contentsRect().height());
+        for (QWidget* pOther :
+             {static_cast<QWidget*>(Card(c.nCard)->LabelOrgId), static_cast<QWidget*>(Card(c.nCard)->CheckBox1),
+              static_cast<QWidget*>(Card(c.nCard)->MemoAnswer1)})
+            EXPECT_FALSE(pMark->geometry().intersects(pOther->geometry())) << pOther->objectName().toStdString();
+    }
+    // Nothing else on the card moved.
+    auto after = places(Card(0));
+    std::erase(after, Card(0)->LabelVerdict->geometry());
+    auto unmoved = before;
+    std::erase(unmoved, Card(0)->LabelVerdict->geometry());
+    EXPECT_EQ(after, unmoved);
+    // A new quiz takes the marks away.
+    m.NewQuiz->trigger();
+    EXPECT_FALSE(Card(0)->LabelVerdict->isVisible());
+    EXPECT_TRUE(Card(0)->Verdict().isEmpty());
 }
 
 TEST_F(AccessibleQuiz, TextsStayReadable)

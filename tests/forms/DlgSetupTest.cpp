@@ -204,23 +204,33 @@ TEST_F(DlgSetupTest, CreationStateHasDefaultValuesAndOnlyTheExamBoxDisabled)
     EXPECT_FALSE(m_pDlg->isVisible());
 }
 
-TEST_F(DlgSetupTest, TabOrderRunsFromOkToTheIndexFileBoxThenTheReadingControls)
+TEST_F(DlgSetupTest, TabFollowsTheLayoutAndEndsOnOk)
 {
-    const std::vector<QWidget*> expected = {
-        m_pDlg->ButtonOk,           m_pDlg->EditQuizCount,          m_pDlg->EditQuizThreshold,
-        m_pDlg->ComboBoxTopicId,    m_pDlg->CheckBoxExamSimulation, m_pDlg->CheckBoxCorrectInstantly,
-        m_pDlg->CheckBoxAutoScroll, m_pDlg->EditIndexFile,          m_pDlg->CheckBoxIndexFromFile,
-        m_pDlg->ComboBoxSpeechRate, m_pDlg->CheckBoxReadOnArrival};
-    // Walk the whole focus chain once from the OK button, keeping the widgets that take Tab focus.
-    std::vector<QWidget*> chain = {m_pDlg->ButtonOk};
-    for (QWidget* p = m_pDlg->ButtonOk->nextInFocusChain(); p != m_pDlg->ButtonOk; p = p->nextInFocusChain())
-        if (p != m_pDlg.get() && (p->focusPolicy() & Qt::TabFocus))
-            chain.push_back(p);
-    EXPECT_EQ(chain, expected);
-
+    FillTopics();
+    // A control added below the others takes its turn by where it stands.
+    auto* pAdded = new QCheckBox(QStringLiteral("Aggiunta"), m_pDlg.get());
+    pAdded->setGeometry(34, 176, 120, 17);
     ShowDialog();
     QApplication::setActiveWindow(m_pDlg.get());
     ASSERT_TRUE(QTest::qWaitForWindowActive(m_pDlg.get()));
+
+    // Top to bottom, left to right, each check box before the field it enables; then OK, and round again.
+    const std::vector<QWidget*> expected = {
+        m_pDlg->ComboBoxTopicId,    m_pDlg->CheckBoxIndexFromFile,  m_pDlg->EditIndexFile,
+        m_pDlg->EditQuizCount,      m_pDlg->EditQuizThreshold,      m_pDlg->CheckBoxCorrectInstantly,
+        m_pDlg->CheckBoxAutoScroll, m_pDlg->CheckBoxExamSimulation, pAdded,
+        m_pDlg->ComboBoxSpeechRate, m_pDlg->CheckBoxReadOnArrival,  m_pDlg->ButtonOk,
+        m_pDlg->ComboBoxTopicId};
+    EXPECT_EQ(QApplication::focusWidget(), expected.front()); // where the dialog opens
+    std::vector<QWidget*> visited = {QApplication::focusWidget()};
+    for (std::size_t i = 1; i < expected.size(); ++i)
+    {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        visited.push_back(QApplication::focusWidget());
+    }
+    EXPECT_EQ(visited, expected);
+    // Shift+Tab walks back.
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab, Qt::ShiftModifier);
     EXPECT_EQ(QApplication::focusWidget(), m_pDlg->ButtonOk);
 }
 
