@@ -12,6 +12,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFrame>
+#include <QGroupBox>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -26,10 +27,13 @@ namespace
 {
 
 constexpr int CLIENTWIDTH = 504;
-constexpr int CLIENTHEIGHT = 202;
 // Today's exam's frame, below the quiz parameters' frame.
 constexpr int TODAYSEXAMTOP = 202;
 constexpr int TODAYSEXAMHEIGHT = 56;
+// The reading block sits below today's exam; moving it down moves all of it.
+constexpr int READINGTOP = TODAYSEXAMTOP + TODAYSEXAMHEIGHT + 6;
+constexpr int READINGHEIGHT = 76;
+constexpr int CLIENTHEIGHT = READINGTOP + READINGHEIGHT + 8;
 constexpr int MINQUIZCOUNT = 10;
 constexpr int INITIALQUIZCOUNT = 20;
 
@@ -120,6 +124,7 @@ TDlgSetup::TDlgSetup(QWidget* pOwner)
     OpenDialog.DefaultExt = QStringLiteral("*.txt");
 
     BuildTodaysExam();
+    BuildReadingControls(READINGTOP);
 
     // The first control in the tab order has the focus when the dialog first opens.
     ApplyTabOrder().front()->setFocus();
@@ -142,7 +147,6 @@ TDlgSetup::TDlgSetup(QWidget* pOwner)
 
 void TDlgSetup::BuildTodaysExam()
 {
-    setFixedSize(CLIENTWIDTH, TODAYSEXAMTOP + TODAYSEXAMHEIGHT + 8);
     Bevel2 = TFormUtils::Place(new QFrame(this), "Bevel2", QStringLiteral("Esame di oggi"), 8, TODAYSEXAMTOP, 399,
                                TODAYSEXAMHEIGHT);
     Bevel2->setFrameShape(QFrame::Box);
@@ -166,6 +170,35 @@ void TDlgSetup::BuildTodaysExam()
     EditExamMinutes->installEventFilter(this);
     connect(CheckBoxTodaysExam, &QCheckBox::toggled, this,
             [this] { RunGuarded([this] { CheckBoxTodaysExamClick(); }); });
+}
+
+void TDlgSetup::BuildReadingControls(int nTop)
+{
+    GroupBoxReading = TFormUtils::Place(new QGroupBox(QStringLiteral("Lettura ad alta voce"), this), "GroupBoxReading",
+                                        QStringLiteral("Lettura ad alta voce"), 8, nTop, 399, READINGHEIGHT);
+    LabelSpeechRate = TFormUtils::Place(new QLabel(QStringLiteral("Velocit\u00E0 :"), this), "LabelSpeechRate",
+                                        QStringLiteral("Velocit\u00E0 di lettura"), 34, nTop + 25, 52, 13);
+    ComboBoxSpeechRate = TFormUtils::Place(new QComboBox(this), "ComboBoxSpeechRate",
+                                           QStringLiteral("Velocit\u00E0 di lettura"), 90, nTop + 21, 120, 21);
+    ComboBoxSpeechRate->addItem(QStringLiteral("Lenta"), static_cast<int>(TSpeechRate::Slow));
+    ComboBoxSpeechRate->addItem(QStringLiteral("Normale"), static_cast<int>(TSpeechRate::Normal));
+    ComboBoxSpeechRate->addItem(QStringLiteral("Veloce"), static_cast<int>(TSpeechRate::Fast));
+    ComboBoxSpeechRate->setCurrentIndex(1);
+    CheckBoxReadOnArrival = TFormUtils::Place(
+        new QCheckBox(QStringLiteral("&Leggi ogni domanda quando arriva"), this), "CheckBoxReadOnArrival",
+        QStringLiteral("Leggi ogni domanda quando arriva"), 34, nTop + 50, 240, 17);
+    for (QWidget* pCaption : {static_cast<QWidget*>(LabelSpeechRate), static_cast<QWidget*>(CheckBoxReadOnArrival)})
+        FitCaption(pCaption);
+}
+
+TSpeechRate TDlgSetup::GetSpeechRate() const
+{
+    return static_cast<TSpeechRate>(ComboBoxSpeechRate->currentData().toInt());
+}
+
+bool TDlgSetup::IsReadOnArrival() const
+{
+    return CheckBoxReadOnArrival->isChecked();
 }
 
 void TDlgSetup::FormCreate()

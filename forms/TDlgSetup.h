@@ -6,6 +6,7 @@
 #include "bank/commdefs.h"
 #include "platform/gui/Conversions.h"
 #include "platform/gui/Dialogs.h"
+#include "platform/gui/Speech.h"
 
 #include <QDialog>
 #include <QStringList>
@@ -15,6 +16,7 @@
 class QCheckBox;
 class QComboBox;
 class QFrame;
+class QGroupBox;
 class QKeyEvent;
 class QLabel;
 class QLineEdit;
@@ -57,6 +59,10 @@ public:
     /// Brings the minutes typed into 1..TQuizRules::MAXEXAMMINUTES, or says why they are no number.
     void ValidateExamMinutes();
     void CheckBoxTodaysExamClick();
+    // Reading aloud: how fast, and whether each card is read as it arrives. Not quiz parameters:
+    // opening another bank leaves them as they are.
+    TSpeechRate GetSpeechRate() const;
+    bool IsReadOnArrival() const;
 
     // Event handlers.
     void FormCreate();
@@ -89,6 +95,10 @@ public:
     QCheckBox* CheckBoxTodaysExam = nullptr;
     QLabel* LabelExamMinutes = nullptr;
     QLineEdit* EditExamMinutes = nullptr;
+    QGroupBox* GroupBoxReading = nullptr;
+    QLabel* LabelSpeechRate = nullptr;
+    QComboBox* ComboBoxSpeechRate = nullptr;
+    QCheckBox* CheckBoxReadOnArrival = nullptr;
 
     int m_nMaxQuizCount = 20;
     QString m_IndexFileName;
@@ -103,6 +113,8 @@ private:
     /// Brings the whole number in Edit into nMin..nMax, testing the number read against each bound in
     /// turn; a text that is no whole number stays as typed and an error box names it.
     void ValidateNumberField(QLineEdit* pEdit, int nMin, int nMax);
+    /// The block "Lettura ad alta voce" below the quiz parameters, from its top edge nTop.
+    void BuildReadingControls(int nTop);
     /// Chains Tab through the controls in the order they are read; returns that order.
     std::vector<QWidget*> ApplyTabOrder();
 };

@@ -37,6 +37,9 @@
 namespace
 {
 
+// Navy: dark beside the grey, red and green backgrounds of a marked card.
+constexpr QRgb READINGFRAME = qRgb(0, 0, 128);
+
 const QString CARDKEYS = QStringLiteral(
     "Tasti 1, 2 e 3: spunta le risposte; Su e Gi\u00F9: domanda precedente e seguente; Z: ingrandisce la figura");
 
@@ -732,9 +735,24 @@ void TFormDBRecord::contextMenuEvent(QContextMenuEvent* pEvent)
     menu.exec(where);
 }
 
+void TFormDBRecord::SetReading(bool bReading)
+{
+    if (m_bReading == bReading)
+        return;
+    m_bReading = bReading;
+    update();
+}
+
 void TFormDBRecord::paintEvent(QPaintEvent* pEvent)
 {
     QFrame::paintEvent(pEvent);
+    if (m_bReading)
+    {
+        // A thick solid frame, unlike the focus's thin dashed one, and plain on grey, red and green alike.
+        QPainter painter(this);
+        painter.setPen(QPen(QColor(READINGFRAME), 6));
+        painter.drawRect(rect().adjusted(3, 3, -3, -3));
+    }
     if (hasFocus())
     {
         QPainter painter(this);

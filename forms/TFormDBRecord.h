@@ -74,6 +74,10 @@ public:
     static constexpr int ZOOMKEY = Qt::Key_Z;
     /// Pictures shared with the other cards, kept by the main window; null: decode each time.
     void SetPictureCache(TPictureCache* pCache);
+    /// Marks the card by its frame while its question is read aloud.
+    void SetReading(bool bReading);
+    /// True while the card is marked as being read aloud.
+    bool IsReading() const { return m_bReading; }
 
     // Event handlers.
     void FormCreate();
@@ -134,6 +138,7 @@ private:
     TCardPicture CardPicture(const TDBRecord& Record);
 
     TPictureCache* m_pPictures = nullptr;
+    bool m_bReading = false;
     bool m_bMarked = false;
     bool m_bSpeaking = true;
     bool m_bShowing = false;

@@ -63,6 +63,7 @@ TFormMain::TFormMain() : QMainWindow(nullptr)
     setFont(AppFont(11));
     BuildLayout();
     BuildMenus();
+    BuildReadingCommands();
     FormCreate();
 }
 
@@ -142,6 +143,7 @@ void TFormMain::EnableCommands(bool bEnable)
     SpeedButtonSetup->setEnabled(bEnable);
     SpeedButtonNewQuiz->setEnabled(bEnable);
     SpeedButtonResults->setEnabled(bEnable);
+    SpeedButtonRead->setEnabled(bEnable);
 }
 
 void TFormMain::ShowError(int nErrorCode)
@@ -383,6 +385,7 @@ void TFormMain::FreeQuizItems()
     ShowCards(false);
     m_pSelRecords.clear();
     m_nRecords = 0;
+    m_pReadOnArrival = nullptr;
     m_ReportedPictures.clear();
     m_Pictures.Clear();
     // The results by topic belong to the quiz that is gone.
@@ -417,7 +420,17 @@ void TFormMain::OnAnswerClicked(TFormDBRecord* pCard, TXDBRecord* pItem)
     }
     const auto it = std::find(m_pPagedRecords.begin(), m_pPagedRecords.end(), pCard);
     if (DlgSetup->IsAutoScroll() && it != m_pPagedRecords.end() && it != m_pPagedRecords.begin())
+    {
         ScrollDown();
+        // Read as at the exam: the keyboard goes on to the question that follows, which is read.
+        // Only a question that is on screen: an answer clicked on a card cut off by the edge moves none into view.
+        if (DlgSetup->IsReadOnArrival() && pItem->nNumber < m_nRecords &&
+            pItem->nNumber - m_nFirstIndex < CardsOnScreen())
+        {
+            FocusItem(pItem->nNumber);
+            ReadOnArrival();
+        }
+    }
 }
 
 void TFormMain::ShowResults()

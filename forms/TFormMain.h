@@ -29,6 +29,7 @@ class QKeyEvent;
 class TFormDBRecord;
 class TFormTopicResults;
 class TDataBanker;
+class TQuizReader;
 
 /// The main window: the commands, opening a database, composing a quiz, paging it through the
 /// ten question cards, scoring it and the error list.
@@ -122,6 +123,23 @@ public:
     void FormKeyDown(QKeyEvent* pEvent);
     void FormMouseWheel(QWheelEvent* pEvent);
 
+    // Reading aloud.
+    /// Reads the focused card (the first on screen when none has the focus); while anything is
+    /// being read, stops instead.
+    void ReadQuestion();
+    /// Reads the cards on screen one after another, from the first.
+    void ReadPage();
+    void StopReading();
+    /// With reading on arrival set, reads the focused card unless it is the one being read.
+    void ReadOnArrival();
+    void QuizReadQuestionClick();
+    void QuizReadPageClick();
+    void SpeedButtonReadClick();
+    QAction* QuizReadQuestion = nullptr;
+    QAction* QuizReadPage = nullptr;
+    QToolButton* SpeedButtonRead = nullptr;
+    TQuizReader* Reader = nullptr;
+
     // Components.
     QStatusBar* StatusBar = nullptr;
     QLabel* StatusPanel = nullptr;
@@ -199,6 +217,8 @@ protected:
     void showEvent(QShowEvent* pEvent) override;
     void keyPressEvent(QKeyEvent* pEvent) override;
     void wheelEvent(QWheelEvent* pEvent) override;
+    void changeEvent(QEvent* pEvent) override;
+    void hideEvent(QHideEvent* pEvent) override;
 
 private:
     // The cards' size and place in the scroller: one below the other, the first a gap below its top.
@@ -210,6 +230,8 @@ private:
     // The components, menus and shortcuts; the window's size and the start hint's text.
     void BuildLayout();
     void BuildMenus();
+    /// The reading commands in the Quiz menu and their button on the toolbar.
+    void BuildReadingCommands();
     void SizeWindow();
     QString StartHintText() const;
     QToolButton* MakeSpeedButton(QWidget* pParent, const QString& Name, const QString& Hint, const QString& Glyph,
@@ -248,6 +270,8 @@ private:
     std::unique_ptr<TDataBanker> m_pOwnedBank;
     // Records whose broken picture was already reported in this quiz: one message per picture, not per move.
     std::set<const TDBRecord*> m_ReportedPictures;
+    // The item last read because it came into focus: a move that keeps the focus on it reads nothing.
+    const TXDBRecord* m_pReadOnArrival = nullptr;
     // Set while a drill composes: the numbers it asks for, read instead of the settings' selection.
     std::optional<TVecInt> m_DrillIds;
 };

@@ -44,6 +44,8 @@ void TFormMain::ResetPaging()
 
 void TFormMain::ClearCards()
 {
+    // A card let go of its item has nothing left to read.
+    StopReading();
     for (TFormDBRecord* pCard : m_pPagedRecords)
         pCard->ClearRecord();
 }
@@ -96,6 +98,8 @@ void TFormMain::BindPage(int nIndex)
 
 void TFormMain::ShowPage()
 {
+    // The cards are about to show other questions: what was being read is no longer on them.
+    StopReading();
     // A card bound again at once keeps its texts until SetRecord replaces them, so that screen readers
     // hear only of the texts that change.
     const int nBound = TQuizRules::PageItemCount(m_nFirstIndex, m_nRecords);
@@ -136,6 +140,7 @@ void TFormMain::MoveTo(int nIndex, int nFocusItem)
     TFormDBRecord* pFocused = FocusedCard();
     if (pFocused != nullptr && pFocused == pFocusedBefore && pFocused->Record() != pItemBefore)
         pFocused->Retell(pFocused->MemoQuestion);
+    ReadOnArrival();
 }
 
 int TFormMain::CardsOnScreen() const
@@ -223,6 +228,8 @@ void TFormMain::FormMouseWheel(QWheelEvent* pEvent)
 
 void TFormMain::FormKeyDown(QKeyEvent* pEvent)
 {
+    if (pEvent->key() == Qt::Key_Escape)
+        StopReading();
     if (!HasQuizItems())
         return;
     if (pEvent->key() == Qt::Key_PageUp)
@@ -282,7 +289,10 @@ bool TFormMain::focusNextPrevChild(bool bNext)
         return QMainWindow::focusNextPrevChild(bNext);
     // Within the page only the focus moves: the cards keep their state and nothing is redrawn.
     if (move->nFirstIndex == m_nFirstIndex)
+    {
         FocusItem(move->nFocusItem);
+        ReadOnArrival();
+    }
     else
         MoveTo(move->nFirstIndex, move->nFocusItem);
     return true;

@@ -3,6 +3,8 @@
 
 #include "Sound.h"
 
+#include "SdlAudio.h"
+
 #include <SDL.h>
 
 #include <memory>
@@ -70,11 +72,7 @@ public:
         if (m_nDevice != 0)
             SDL_CloseAudioDevice(m_nDevice);
         if (m_Init == TInit::Ok)
-        {
-            SDL_QuitSubSystem(SDL_INIT_AUDIO);
-            if (SDL_WasInit(SDL_INIT_EVERYTHING) == 0)
-                SDL_Quit();
-        }
+            QuitSdlAudio();
     }
 
     bool Play(const void* pWave, const TLoadedWave& Wave)
@@ -119,12 +117,7 @@ private:
     bool Init()
     {
         if (m_Init == TInit::NotYet)
-        {
-            // The application handles its own signals; SDL must not install handlers.
-            SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
-            SDL_SetHint(SDL_HINT_AUDIO_DEVICE_APP_NAME, "Brivola");
-            m_Init = SDL_InitSubSystem(SDL_INIT_AUDIO) == 0 ? TInit::Ok : TInit::Failed;
-        }
+            m_Init = InitSdlAudio() ? TInit::Ok : TInit::Failed;
         return m_Init == TInit::Ok;
     }
 

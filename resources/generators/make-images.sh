@@ -199,7 +199,13 @@ glyph about \
     -fill white -draw 'circle 128,72 128,52' \
     -draw 'roundrectangle 108,104 148,204 8,8' -draw 'rectangle 96,190 160,208' -draw 'rectangle 96,104 128,120'
 
-for name in setup newquiz results; do
+# Read aloud: a loudspeaker with three sound waves.
+glyph read \
+    -fill '#4b5866' -stroke '#2a323b' -strokewidth 8 -draw 'polygon 28,96 76,96 136,40 136,216 76,160 28,160' \
+    -fill none -stroke '#1f5fbf' -strokewidth 16 \
+    -draw 'arc 120,88 176,168 -60,60' -draw 'arc 110,60 206,196 -60,60' -draw 'arc 100,32 236,224 -60,60'
+
+for name in setup newquiz results read; do
     disabled_glyph "$name"
 done
 

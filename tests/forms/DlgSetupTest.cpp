@@ -10,6 +10,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFrame>
+#include <QGroupBox>
 #include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
@@ -110,6 +111,11 @@ TEST_F(DlgSetupTest, CreationPlacesEveryControlWithItsTextAndName)
         {"CheckBoxAutoScroll", {146, 156, 97, 17}, QStringLiteral("&Autoscorrimento")},
         {"CheckBoxExamSimulation", {262, 156, 127, 17}, QStringLiteral("&Simulazione d'Esame")},
         {"ButtonOk", {413, 29, 75, 25}, QStringLiteral("&Ok")},
+        // Reading aloud, in a block of its own below the quiz parameters.
+        {"GroupBoxReading", {8, 202, 399, 76}, {}},
+        {"LabelSpeechRate", {34, 227, 52, 13}, QStringLiteral("Velocit\u00E0 :")},
+        {"ComboBoxSpeechRate", {90, 223, 120, 21}, {}},
+        {"CheckBoxReadOnArrival", {34, 252, 240, 17}, QStringLiteral("&Leggi ogni domanda quando arriva")},
     };
     for (const auto& control : layout)
     {
@@ -145,7 +151,7 @@ TEST_F(DlgSetupTest, CreationPlacesEveryControlWithItsTextAndName)
     }
 
     EXPECT_EQ(m_pDlg->windowTitle(), QStringLiteral("Brivola :  Impostazione delle preferenze"));
-    EXPECT_EQ(m_pDlg->size(), QSize(504, 266)); // grown by today's exam's frame below the others
+    EXPECT_EQ(m_pDlg->size(), QSize(504, 348)); // grown by today's exam's frame and the reading block below
     EXPECT_EQ(m_pDlg->minimumSize(), m_pDlg->maximumSize());
     EXPECT_EQ(m_pDlg->font().pixelSize(), 11);
     EXPECT_EQ(m_pDlg->Bevel1->frameShape(), QFrame::Box);
@@ -169,6 +175,7 @@ TEST_F(DlgSetupTest, CaptionsEndBeforeTheirNeighbours)
         {m_pDlg->LabelQuizThreshold, m_pDlg->EditQuizThreshold},
         {m_pDlg->CheckBoxCorrectInstantly, m_pDlg->CheckBoxAutoScroll},
         {m_pDlg->CheckBoxAutoScroll, m_pDlg->CheckBoxExamSimulation},
+        {m_pDlg->LabelSpeechRate, m_pDlg->ComboBoxSpeechRate},
     };
     for (const auto& [pCaption, pNext] : rows)
         EXPECT_LE(pCaption->x() + pCaption->sizeHint().width(), pNext->x()) << pCaption->objectName().toStdString();
@@ -176,6 +183,8 @@ TEST_F(DlgSetupTest, CaptionsEndBeforeTheirNeighbours)
          {static_cast<QWidget*>(m_pDlg->LabelPercent), static_cast<QWidget*>(m_pDlg->CheckBoxExamSimulation)})
         EXPECT_LE(pCaption->x() + pCaption->sizeHint().width(), m_pDlg->Bevel1->geometry().right())
             << pCaption->objectName().toStdString();
+    EXPECT_LE(m_pDlg->CheckBoxReadOnArrival->x() + m_pDlg->CheckBoxReadOnArrival->sizeHint().width(),
+              m_pDlg->GroupBoxReading->geometry().right());
 }
 
 TEST_F(DlgSetupTest, CreationStateHasDefaultValuesAndOnlyTheExamBoxDisabled)
@@ -209,18 +218,12 @@ TEST_F(DlgSetupTest, TabFollowsTheLayoutAndEndsOnOk)
     ASSERT_TRUE(QTest::qWaitForWindowActive(m_pDlg.get()));
 
     // Top to bottom, left to right, each check box before the field it enables; then OK, and round again.
-    const std::vector<QWidget*> expected = {m_pDlg->ComboBoxTopicId,
-                                            m_pDlg->CheckBoxIndexFromFile,
-                                            m_pDlg->EditIndexFile,
-                                            m_pDlg->EditQuizCount,
-                                            m_pDlg->EditQuizThreshold,
-                                            m_pDlg->CheckBoxCorrectInstantly,
-                                            m_pDlg->CheckBoxAutoScroll,
-                                            m_pDlg->CheckBoxExamSimulation,
-                                            pAdded,
-                                            m_pDlg->CheckBoxTodaysExam,
-                                            m_pDlg->ButtonOk,
-                                            m_pDlg->ComboBoxTopicId};
+    const std::vector<QWidget*> expected = {
+        m_pDlg->ComboBoxTopicId,    m_pDlg->CheckBoxIndexFromFile,  m_pDlg->EditIndexFile,
+        m_pDlg->EditQuizCount,      m_pDlg->EditQuizThreshold,      m_pDlg->CheckBoxCorrectInstantly,
+        m_pDlg->CheckBoxAutoScroll, m_pDlg->CheckBoxExamSimulation, pAdded,
+        m_pDlg->CheckBoxTodaysExam, m_pDlg->ComboBoxSpeechRate,     m_pDlg->CheckBoxReadOnArrival,
+        m_pDlg->ButtonOk,           m_pDlg->ComboBoxTopicId};
     EXPECT_EQ(QApplication::focusWidget(), expected.front()); // where the dialog opens
     std::vector<QWidget*> visited = {QApplication::focusWidget()};
     for (std::size_t i = 1; i < expected.size(); ++i)
@@ -523,6 +526,32 @@ TEST_F(DlgSetupTest, ResetRestoresTheCountAndTicksButKeepsThresholdAndPath)
         m_pDlg->ValidateQuizCount();
         EXPECT_EQ(m_pDlg->EditQuizCount->text(), QStringLiteral("20"));
     }
+}
+
+TEST_F(DlgSetupTest, ReadingSettingsAreReadAsShownAndOutliveTheReset)
+{
+    // Normal speed, no reading on arrival, until the candidate chooses otherwise.
+    EXPECT_EQ(m_pDlg->GetSpeechRate(), TSpeechRate::Normal);
+    EXPECT_FALSE(m_pDlg->IsReadOnArrival());
+    EXPECT_EQ(m_pDlg->ComboBoxSpeechRate->count(), 3);
+    const std::pair<QString, TSpeechRate> rates[] = {{QStringLiteral("Lenta"), TSpeechRate::Slow},
+                                                     {QStringLiteral("Normale"), TSpeechRate::Normal},
+                                                     {QStringLiteral("Veloce"), TSpeechRate::Fast}};
+    for (int i = 0; i < 3; ++i)
+    {
+        m_pDlg->ComboBoxSpeechRate->setCurrentIndex(i);
+        EXPECT_EQ(m_pDlg->ComboBoxSpeechRate->currentText(), rates[i].first);
+        EXPECT_EQ(m_pDlg->GetSpeechRate(), rates[i].second);
+    }
+    m_pDlg->CheckBoxReadOnArrival->setChecked(true);
+    EXPECT_TRUE(m_pDlg->IsReadOnArrival());
+    // The way a person listens is not a parameter of the bank: opening another leaves it, and no mode locks it.
+    m_pDlg->ResetSettings();
+    m_pDlg->CheckBoxExamSimulation->setEnabled(true);
+    m_pDlg->CheckBoxExamSimulation->setChecked(true);
+    EXPECT_EQ(m_pDlg->GetSpeechRate(), TSpeechRate::Fast);
+    EXPECT_TRUE(m_pDlg->IsReadOnArrival());
+    ExpectEnabled({m_pDlg->ComboBoxSpeechRate, m_pDlg->CheckBoxReadOnArrival}, true);
 }
 
 TEST_F(DlgSetupTest, PassPercentIsOneHundredLessTheThreshold)

@@ -56,8 +56,10 @@ TFileDialogAnswers::~TFileDialogAnswers()
 #include "support/DbFixture.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QDir>
 #include <QTemporaryDir>
+#include <QTest>
 #include <memory>
 
 namespace
@@ -82,6 +84,14 @@ TMainWindowTest::~TMainWindowTest()
     delete pMain;
     FormMain = nullptr;
     TempDir().reset();
+}
+
+bool TMainWindowTest::ShowActive()
+{
+    pMain->resize(pMain->width(), 940);
+    pMain->show();
+    QApplication::setActiveWindow(pMain);
+    return QTest::qWaitForWindowActive(pMain);
 }
 
 QString TMainWindowTest::PathOf(const QString& Name) const

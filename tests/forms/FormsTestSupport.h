@@ -60,6 +60,9 @@ public:
     void Open(const TFixtureDb& Db, const QString& Name = QStringLiteral("bank.db"));
     /// A path inside the test's temporary folder.
     QString PathOf(const QString& Name) const;
+    /// Shows the main window at its designed height (two cards whole, the third cut off) and makes
+    /// it the active window, as keys and shortcuts need; false when it did not become active.
+    bool ShowActive();
 
     TFormMain* pMain = nullptr;
     TMessageBoxRecorder Boxes;

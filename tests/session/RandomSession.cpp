@@ -13,6 +13,7 @@
 #include "forms/TFormDBSearch.h"
 #include "forms/TFormMain.h"
 #include "forms/TPictureZoom.h"
+#include "forms/TQuizReader.h"
 #include "platform/gui/Clock.h"
 #include "platform/gui/Dialogs.h"
 #include "support/DbFixture.h"
@@ -237,6 +238,9 @@ void TRandomSession::ChangeSettings(TDlgSetup& Dlg)
     std::shuffle(boxes.begin(), boxes.end(), m_Rng);
     for (QCheckBox* pBox : boxes)
         click(pBox);
+    // Reading each question as it arrives: the voice then follows every move.
+    if (Chance(0.1))
+        QTest::mouseClick(Dlg.CheckBoxReadOnArrival, Qt::LeftButton);
     if (Dlg.ComboBoxTopicId->isEnabled() && Dlg.ComboBoxTopicId->count() > 0 && Chance(0.5))
         Dlg.ComboBoxTopicId->setCurrentIndex(Pick(Dlg.ComboBoxTopicId->count()));
     if (Dlg.EditQuizCount->isEnabled() && Chance(0.5))
@@ -273,7 +277,23 @@ void TRandomSession::ChangeSettings(TDlgSetup& Dlg)
 void TRandomSession::Act()
 {
     TFormMain& m = *m_pMain;
-    const int nAction = Pick(100);
+    const int nAction = Pick(104);
+    if (nAction >= 100)
+    {
+        // Reading aloud, with the real voice: a card, the page, or stopping.
+        switch (Pick(4))
+        {
+        case 0: Note("read the card"); return m.QuizReadQuestion->trigger();
+        case 1: Note("read the card with the button"); return m.SpeedButtonRead->click();
+        case 2: Note("read the page"); return m.QuizReadPage->trigger();
+        default:
+        {
+            Note("key Escape");
+            QWidget* pFocus = QApplication::focusWidget();
+            return QTest::keyClick(pFocus ? pFocus : static_cast<QWidget*>(&m), Qt::Key_Escape);
+        }
+        }
+    }
     if (nAction < 25)
     {
         TFormDBRecord* pCard = VisibleCard();
@@ -473,6 +493,16 @@ void TRandomSession::CheckInvariants()
             Expect(!boxes[0]->isEnabled() && !boxes[1]->isEnabled() && !boxes[2]->isEnabled(),
                    QStringLiteral("card %1 takes answers after the results").arg(i));
     }
+    // At most the one card being read is framed, and it shows a question.
+    int nFramed = 0;
+    for (const TFormDBRecord* pCard : m.m_pPagedRecords)
+        if (pCard->IsReading())
+        {
+            ++nFramed;
+            Expect(pCard == m.Reader->Card() && pCard->Record() != nullptr,
+                   QStringLiteral("a framed card that is not being read"));
+        }
+    Expect(nFramed <= 1, QStringLiteral("%1 cards framed as read").arg(nFramed));
     if (m.m_bResultsShown)
         Expect(!m.Timer->isActive(), QStringLiteral("the clock runs after the results"));
     // Today's exam: at most thirty, and never a countdown left running past its end.

@@ -9,7 +9,9 @@
 #include "forms/TDlgSetup.h"
 #include "forms/TFormDBRecord.h"
 #include "forms/TFormMain.h"
+#include "forms/TQuizReader.h"
 #include "platform/gui/Clock.h"
+#include "platform/gui/EspeakSpeech.h"
 #include "support/DbFixture.h"
 
 #include <QAction>
@@ -116,6 +118,35 @@ TScript Script(const std::string& Name, TScriptContext& c)
                 c.Tick(m, 0, 3);
             },
             [&](TFormMain& m) { c.CloseFromTitleBar(m); },
+        };
+    if (Name == "read-aloud")
+        return {
+            [&](TFormMain& m)
+            {
+                c.ExpectQuizOf(m, 12);
+                m.QuizReadQuestion->trigger();
+                c.Driver.Expect(m.Reader->IsReading() && m.m_pPagedRecords[0]->IsReading() && Speech().IsSpeaking(),
+                                QStringLiteral("L reads the first card"));
+                c.Driver.Expect(c.Boxes.Boxes.empty(), QStringLiteral("the voice reads without a message"));
+            },
+            [&](TFormMain& m)
+            {
+                QTest::qWait(400);
+                auto* pVoice = dynamic_cast<TEspeakSpeech*>(&Speech());
+                c.Driver.Expect(pVoice != nullptr && pVoice->SamplesPlayed() > 0,
+                                QStringLiteral("the voice's samples reach the device"));
+                m.QuizReadQuestion->trigger();
+                c.Driver.Expect(!m.Reader->IsReading() && !Speech().IsSpeaking(), QStringLiteral("L again stops"));
+            },
+            [&](TFormMain& m)
+            {
+                m.QuizReadPage->trigger();
+                c.Driver.Expect(m.Reader->Card() == m.m_pPagedRecords[0] && Speech().IsSpeaking(),
+                                QStringLiteral("the page is read from its first card"));
+                QTest::qWait(200);
+            },
+            // Ends while the voice is still reading.
+            [&](TFormMain& m) { c.ExitWithYes(m); },
         };
     if (Name == "idle-close")
         return {[&](TFormMain& m) { c.CloseFromTitleBar(m); }};

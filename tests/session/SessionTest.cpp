@@ -68,6 +68,14 @@ TEST(WholeSession, EveryWayOutOfTheProgramEndsWithStatusZero)
     }
 }
 
+TEST(WholeSession, ReadingACardStoppingAndReadingThePageEndsCleanly)
+{
+    // The real voice, through SDL's dummy driver: its threads must end with the program.
+    TTempDir dir;
+    WriteSessionBank(dir / "bank.db");
+    ExpectCleanEnd(RunSession({"--session", "read-aloud", dir.Path().string(), (dir / "bank.db").string()}));
+}
+
 TEST(WholeSession, ABankNamedOnTheCommandLineOpensWhateverBytesItsNameHas)
 {
     // Latin-1 "banca è.db": not UTF-8, so decoding the name as text would lose it.

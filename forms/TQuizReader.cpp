@@ -1,0 +1,168 @@
+// SPDX-FileCopyrightText: 2026 The Brivola authors
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "TQuizReader.h"
+
+#include "TFormDBRecord.h"
+#include "TFormUtils.h"
+#include "platform/gui/Dialogs.h"
+
+#include <QTimer>
+#include <QWidget>
+
+namespace
+{
+
+// How often the end of a card's text is looked for: short beside the pause between two cards.
+constexpr int POLLMS = 30;
+
+// A part ends in a stop, so that the voice pauses between the question and each answer.
+QString Sentence(const QString& Text)
+{
+    static const QString ENDS = QStringLiteral(".?!:;\u2026");
+    return Text.isEmpty() || ENDS.contains(Text.back()) ? Text : Text + QLatin1Char('.');
+}
+
+} // namespace
+
+TQuizReader::TQuizReader(QWidget* pWindow) : QObject(pWindow), m_pWindow(pWindow)
+{
+    setObjectName(QStringLiteral("QuizReader"));
+    m_pPoll = new QTimer(this);
+    m_pPoll->setInterval(POLLMS);
+    connect(m_pPoll, &QTimer::timeout, this, [this] { Poll(); });
+}
+
+TQuizReader::~TQuizReader()
+{
+    Stop();
+}
+
+QString TQuizReader::CardText(const TXDBRecord& Item, bool bScored)
+{
+    const TDBRecord& r = *Item.pDBRecord;
+    QStringList parts{QStringLiteral("Domanda %1.").arg(Item.nNumber)};
+    const QString question = TFormUtils::FieldText(r.wszQuestion).simplified();
+    if (!question.isEmpty())
+        parts << Sentence(question);
+    QStringList right;
+    for (int k = 0; k < 3; ++k)
+    {
+        const QString answer = TFormUtils::FieldText(r.wszAnswer[k]).simplified();
+        if (answer.isEmpty())
+            continue; // no box is shown for an empty slot
+        parts << QStringLiteral("Risposta %1:").arg(k + 1) << Sentence(answer);
+        if (r.bCorrect[k] != 0)
+            right << QString::number(k + 1);
+    }
+    if (bScored)
+    {
+        parts << (!Item.bAnswered    ? QStringLiteral("Nessuna risposta data.")
+                  : Item.IsCorrect() ? QStringLiteral("Risposta esatta.")
+                                     : QStringLiteral("Risposta sbagliata."));
+        if (right.isEmpty())
+            parts << QStringLiteral("Nessuna delle risposte \u00E8 giusta.");
+        else if (right.size() == 1)
+            parts << QStringLiteral("La risposta giusta \u00E8 la %1.").arg(right.front());
+        else
+        {
+            const QString last = right.takeLast();
+            parts << QStringLiteral("Le risposte giuste sono la %1 e la %2.")
+                         .arg(right.join(QStringLiteral(", la ")), last);
+        }
+    }
+    return parts.join(QLatin1Char(' '));
+}
+
+void TQuizReader::Read(const std::vector<TFormDBRecord*>& Cards, bool bScored, TSpeechRate Rate)
+{
+    Stop();
+    if (!WindowShown())
+        return;
+    for (TFormDBRecord* pCard : Cards)
+        if (pCard != nullptr && pCard->Record() != nullptr)
+            m_Queue.emplace_back(pCard);
+    if (m_Queue.empty())
+        return;
+    m_bScored = bScored;
+    m_bReading = true;
+    Speech().SetRate(Rate);
+    ReadNext();
+}
+
+void TQuizReader::ReadNext()
+{
+    Unmark();
+    while (!m_Queue.empty() && (m_Queue.front().isNull() || m_Queue.front()->Record() == nullptr))
+        m_Queue.pop_front();
+    if (m_Queue.empty())
+    {
+        Stop();
+        return;
+    }
+    m_pCard = m_Queue.front();
+    m_Queue.pop_front();
+    if (!Speech().Speak(CardText(*m_pCard->Record(), m_bScored)))
+    {
+        const QString reason = Speech().Unavailable();
+        Stop();
+        // Said once: every later command would only repeat it.
+        if (!m_bToldUnavailable)
+        {
+            m_bToldUnavailable = true;
+            TMessageBoxRequest request;
+            request.Title = QStringLiteral("Brivola :");
+            request.Text = reason.isEmpty() ? QStringLiteral("Non posso leggere ad alta voce.") : reason;
+            request.Icon = TMsgIcon::Information;
+            ShowMessageBox(request);
+        }
+        return;
+    }
+    m_pCard->SetReading(true);
+    // The keyboard follows the voice, so that a key acts on the card being heard.
+    if (m_pCard->focusPolicy() != Qt::NoFocus && !m_pCard->hasFocus())
+        m_pCard->setFocus(Qt::OtherFocusReason);
+    m_pPoll->start();
+}
+
+void TQuizReader::Poll()
+{
+    if (!WindowShown())
+        Stop();
+    else if (!Speech().IsSpeaking())
+        ReadNext();
+}
+
+void TQuizReader::Stop()
+{
+    m_Queue.clear();
+    m_pPoll->stop();
+    Unmark();
+    // Only an engine that was asked to read is told to stop: one that never read is never made.
+    if (m_bReading)
+    {
+        m_bReading = false;
+        Speech().Stop();
+    }
+}
+
+void TQuizReader::Unmark()
+{
+    if (!m_pCard.isNull())
+        m_pCard->SetReading(false);
+    m_pCard = nullptr;
+}
+
+bool TQuizReader::IsReading() const
+{
+    return m_bReading;
+}
+
+TFormDBRecord* TQuizReader::Card() const
+{
+    return m_pCard.data();
+}
+
+bool TQuizReader::WindowShown() const
+{
+    return m_pWindow->isVisible() && !m_pWindow->isMinimized();
+}

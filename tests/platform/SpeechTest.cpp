@@ -1,0 +1,146 @@
+// SPDX-FileCopyrightText: 2026 The Brivola authors
+// SPDX-License-Identifier: GPL-3.0-or-later
+// The built-in voice through the real espeak-ng and SDL's dummy audio driver, which plays in real
+// time without hardware.
+#include "platform/gui/EspeakSpeech.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <cstdlib>
+#include <functional>
+#include <thread>
+
+namespace
+{
+
+class TDummyAudio : public ::testing::Environment
+{
+public:
+    void SetUp() override { setenv("SDL_AUDIODRIVER", "dummy", 1); }
+};
+[[maybe_unused]] auto* const s_pDummyAudio = ::testing::AddGlobalTestEnvironment(new TDummyAudio);
+
+const QString SHORTTEXT = QStringLiteral("Il semaforo è rosso.");
+const QString LONGTEXT = QStringLiteral(
+    "Il semaforo è rosso: chi guida si ferma prima della linea di arresto, attende il verde e poi riparte "
+    "con prudenza, dando la precedenza ai pedoni che stanno ancora attraversando la strada.");
+
+double Rms(const std::vector<std::int16_t>& Samples)
+{
+    double sum = 0;
+    for (const std::int16_t s : Samples)
+        sum += static_cast<double>(s) * s;
+    return Samples.empty() ? 0 : std::sqrt(sum / static_cast<double>(Samples.size()));
+}
+
+// espeak-ng's output for one text varies by a few milliseconds from one synthesis to the next.
+void ExpectAboutAsLong(std::uint64_t nPlayed, std::size_t nSynthesised)
+{
+    EXPECT_GT(nPlayed, nSynthesised * 97 / 100);
+    EXPECT_LT(nPlayed, nSynthesised * 103 / 100);
+}
+
+bool WaitFor(const std::function<bool()>& Done, std::chrono::milliseconds Limit)
+{
+    const auto end = std::chrono::steady_clock::now() + Limit;
+    while (!Done())
+    {
+        if (std::chrono::steady_clock::now() > end)
+            return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    return true;
+}
+
+// One engine for the whole program: espeak-ng keeps its state in globals.
+TEspeakSpeech& Engine()
+{
+    static TEspeakSpeech s_Engine;
+    return s_Engine;
+}
+
+} // namespace
+
+TEST(EspeakSpeech, AnItalianSentenceGivesSoundThatGrowsWithTheTextAndTheSlowness)
+{
+    TEspeakSpeech& engine = Engine();
+    engine.SetRate(TSpeechRate::Normal);
+    const auto shortSamples = engine.Synthesize(SHORTTEXT);
+    const auto longSamples = engine.Synthesize(LONGTEXT);
+    ASSERT_TRUE(shortSamples && longSamples) << engine.Unavailable().toStdString();
+    ASSERT_GT(engine.SampleRate(), 8000);
+    // Speech, not silence: a loud enough signal lasting about as long as the words take.
+    for (const auto* pSamples : {&*shortSamples, &*longSamples})
+    {
+        EXPECT_GT(Rms(*pSamples), 500.0);
+        EXPECT_GT(std::ranges::max(*pSamples), 4000);
+    }
+    const double shortSeconds = static_cast<double>(shortSamples->size()) / engine.SampleRate();
+    EXPECT_GT(shortSeconds, 0.6);
+    EXPECT_LT(shortSeconds, 5.0);
+    EXPECT_GT(longSamples->size(), 4 * shortSamples->size());
+
+    std::vector<std::size_t> lengths;
+    for (const TSpeechRate rate : {TSpeechRate::Slow, TSpeechRate::Normal, TSpeechRate::Fast})
+    {
+        engine.SetRate(rate);
+        lengths.push_back(engine.Synthesize(LONGTEXT)->size());
+    }
+    engine.SetRate(TSpeechRate::Normal);
+    EXPECT_GT(lengths[0], lengths[1] * 11 / 10);
+    EXPECT_GT(lengths[1], lengths[2] * 11 / 10);
+}
+
+TEST(EspeakSpeech, ASpokenTextPlaysWholeAndThenEnds)
+{
+    TEspeakSpeech& engine = Engine();
+    const std::size_t nExpected = engine.Synthesize(SHORTTEXT)->size();
+    const std::uint64_t nBefore = engine.SamplesPlayed();
+    ASSERT_TRUE(engine.Speak(SHORTTEXT)) << engine.Unavailable().toStdString();
+    EXPECT_TRUE(engine.IsSpeaking());
+    ASSERT_TRUE(WaitFor([&] { return !engine.IsSpeaking(); }, std::chrono::seconds(20)));
+    // The whole text reached the device, and nothing twice.
+    ExpectAboutAsLong(engine.SamplesPlayed() - nBefore, nExpected);
+    EXPECT_TRUE(engine.Unavailable().isEmpty());
+}
+
+TEST(EspeakSpeech, StopEndsTheOutputAtOnce)
+{
+    TEspeakSpeech& engine = Engine();
+    ASSERT_TRUE(engine.Speak(LONGTEXT));
+    ASSERT_TRUE(WaitFor([&] { return engine.FirstSampleTime().has_value(); }, std::chrono::seconds(10)));
+    // Still playing: without the stop the device would go on taking samples.
+    const std::uint64_t nPlaying = engine.SamplesPlayed();
+    ASSERT_TRUE(WaitFor([&] { return engine.SamplesPlayed() > nPlaying; }, std::chrono::seconds(5)));
+
+    engine.Stop();
+    EXPECT_FALSE(engine.IsSpeaking());
+    const std::uint64_t nAtStop = engine.SamplesPlayed();
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    // Not one sample more after the stop: what still sounds is what the device already held.
+    EXPECT_EQ(engine.SamplesPlayed(), nAtStop);
+    EXPECT_FALSE(engine.IsSpeaking());
+    EXPECT_LE(engine.DeviceBufferMs(), 100);
+
+    // A new text after a stop plays from its own start.
+    ASSERT_TRUE(engine.Speak(SHORTTEXT));
+    const std::size_t nExpected = engine.Synthesize(SHORTTEXT)->size();
+    ASSERT_TRUE(WaitFor([&] { return !engine.IsSpeaking(); }, std::chrono::seconds(20)));
+    ExpectAboutAsLong(engine.SamplesPlayed() - nAtStop, nExpected);
+}
+
+TEST(EspeakSpeech, ANewTextReplacesTheOneBeingRead)
+{
+    TEspeakSpeech& engine = Engine();
+    const std::size_t nShort = engine.Synthesize(SHORTTEXT)->size();
+    const std::uint64_t nBefore = engine.SamplesPlayed();
+    ASSERT_TRUE(engine.Speak(LONGTEXT));
+    ASSERT_TRUE(engine.Speak(SHORTTEXT));
+    ASSERT_TRUE(WaitFor([&] { return !engine.IsSpeaking(); }, std::chrono::seconds(20)));
+    // The long text gave way before much of it was heard; the short one played whole.
+    EXPECT_GT(engine.SamplesPlayed() - nBefore, nShort * 97 / 100);
+    EXPECT_LT(engine.SamplesPlayed() - nBefore, nShort + static_cast<std::size_t>(engine.SampleRate()) / 2);
+}
