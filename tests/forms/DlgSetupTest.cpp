@@ -112,10 +112,10 @@ TEST_F(DlgSetupTest, CreationPlacesEveryControlWithItsTextAndName)
         {"CheckBoxExamSimulation", {262, 156, 127, 17}, QStringLiteral("&Simulazione d'Esame")},
         {"ButtonOk", {413, 29, 75, 25}, QStringLiteral("&Ok")},
         // Reading aloud, in a block of its own below the quiz parameters.
-        {"GroupBoxReading", {8, 202, 399, 76}, {}},
-        {"LabelSpeechRate", {34, 227, 52, 13}, QStringLiteral("Velocit\u00E0 :")},
-        {"ComboBoxSpeechRate", {90, 223, 120, 21}, {}},
-        {"CheckBoxReadOnArrival", {34, 252, 240, 17}, QStringLiteral("&Leggi ogni domanda quando arriva")},
+        {"GroupBoxReading", {8, 264, 399, 76}, {}},
+        {"LabelSpeechRate", {34, 289, 52, 13}, QStringLiteral("Velocit\u00E0 :")},
+        {"ComboBoxSpeechRate", {90, 285, 120, 21}, {}},
+        {"CheckBoxReadOnArrival", {34, 314, 240, 17}, QStringLiteral("&Leggi ogni domanda quando arriva")},
     };
     for (const auto& control : layout)
     {
