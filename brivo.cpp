@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The Brivola authors
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Brivola: entry point.
 #include "app/Brivola.h"
 

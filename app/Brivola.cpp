@@ -1,6 +1,12 @@
+// SPDX-FileCopyrightText: 2026 The Brivola authors
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #include "Brivola.h"
 
+#include "CommandLine.h"
+
 #include "forms/TFormMain.h"
+#include "platform/gui/Conversions.h"
 #include "platform/gui/ExceptionGuard.h"
 #include "platform/gui/Fonts.h"
 #include "platform/gui/Translation.h"
@@ -9,6 +15,7 @@
 #include <QIcon>
 #include <exception>
 #include <filesystem>
+#include <iostream>
 
 namespace
 {
@@ -46,11 +53,10 @@ int RunMainWindow(int argc, char** argv, const TSessionStart& OnStarted)
     FormMain = &mainWindow;
     mainWindow.show();
 
-    // A database named on the command line opens exactly as one chosen in the open dialog. Its
-    // name goes to the file system as the bytes given: decoded to text, a name that is not in the
-    // locale's encoding would lose them.
+    // A database named on the command line opens exactly as one chosen in the open dialog, its
+    // name exactly as the system passed it.
     if (argc > 1)
-        RunGuarded([&] { mainWindow.OpenDatabaseFile(std::filesystem::path(argv[1])); });
+        RunGuarded([&] { mainWindow.OpenDatabaseFile(ArgumentPath(argv, 1)); });
     if (OnStarted)
         OnStarted(mainWindow);
     return QApplication::exec();
@@ -60,6 +66,9 @@ int RunMainWindow(int argc, char** argv, const TSessionStart& OnStarted)
 
 int BrivolaMain(int& argc, char** argv, const TSessionStart& OnStarted)
 {
+    // Help and version answer on a terminal, also where there is no display to open.
+    if (const std::optional<int> nStatus = RunInfoOption(argc, argv, std::cout))
+        return *nStatus;
     // Qt takes its own options (-platform, -style, …) out of argc and argv here.
     TBrivolaApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Brivola"));

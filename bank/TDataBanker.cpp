@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The Brivola authors
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #include "TDataBanker.h"
 
 #include "TDbFileReader.h"
@@ -13,6 +16,7 @@
 #include <cstdio>
 #include <cstring>
 #include <memory>
+#include <string_view>
 #include <system_error>
 
 #if defined(__SSE2__)
@@ -42,7 +46,7 @@ std::string FileErrorText(const std::filesystem::path& FileName, int nErrno)
 // The first occurrence of Key (nKey >= 1 bytes) in [p, pEnd), or null. Sixteen starting places
 // at a time, a place being a candidate only when the key's first two bytes and its last byte
 // match there (the first byte alone, or first and last, are often common letters); the rare
-// candidates are compared in full. The C library's memmem takes the tail and one-byte keys.
+// candidates are compared in full. The standard library's search takes the tail and short keys.
 const char* FindKey(const char* p, const char* pEnd, const char* Key, std::size_t nKey)
 {
 #if defined(__SSE2__)
@@ -67,7 +71,9 @@ const char* FindKey(const char* p, const char* pEnd, const char* Key, std::size_
         }
     }
 #endif
-    return static_cast<const char*>(memmem(p, static_cast<std::size_t>(pEnd - p), Key, nKey));
+    const std::string_view rest(p, static_cast<std::size_t>(pEnd - p));
+    const std::size_t nAt = rest.find(std::string_view(Key, nKey));
+    return nAt == std::string_view::npos ? nullptr : p + nAt;
 }
 
 // Records are read in pieces of this size, straight into their place, and each piece's texts

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The Brivola authors
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #include "TQuizRules.h"
 
 #include "TDataBanker.h"
@@ -140,8 +143,75 @@ int64_t TQuizRules::CountItemsByIds(const TVecInt& Ids, const TVecDBRecords& Rec
     return nItems;
 }
 
+TVecInt TQuizRules::ShareSeats(const TVecInt& Sizes, int nSeats)
+{
+    int64_t nTotal = 0;
+    for (const int n : Sizes)
+        nTotal += std::max(0, n);
+    TVecInt seats(Sizes.size(), 0);
+    const int64_t nToShare = std::min<int64_t>(std::max(0, nSeats), nTotal);
+    if (nToShare == 0)
+        return seats;
+    // Quotas in whole numbers: seats * size = whole * total + remainder, so nothing is lost to rounding.
+    std::vector<int64_t> remainders(Sizes.size(), 0);
+    int64_t nGiven = 0;
+    for (std::size_t i = 0; i < Sizes.size(); ++i)
+    {
+        const int64_t nQuota = nToShare * std::max(0, Sizes[i]);
+        seats[i] = static_cast<int>(nQuota / nTotal);
+        remainders[i] = nQuota % nTotal;
+        nGiven += seats[i];
+    }
+    std::vector<std::size_t> order(Sizes.size());
+    for (std::size_t i = 0; i < order.size(); ++i)
+        order[i] = i;
+    std::stable_sort(order.begin(), order.end(),
+                     [&](std::size_t a, std::size_t b) { return remainders[a] > remainders[b]; });
+    // Fewer seats are left than groups with a remainder, so each goes to a group with room for it.
+    for (std::size_t k = 0; nGiven < nToShare; ++k, ++nGiven)
+        ++seats[order[k]];
+    return seats;
+}
+
+void TQuizRules::SelectTodaysExam(const TDataBanker& Bank, TVecInt& Positions)
+{
+    TVecInt sizes;
+    const int nInTopics = Bank.GetTopicCounts(sizes);
+    const int nTopics = static_cast<int>(sizes.size());
+    sizes.push_back(Bank.GetRecordCount() - nInTopics);
+    const TVecInt seats = ShareSeats(sizes, TODAYSEXAMSIZE);
+    for (int t = 0; t < nTopics; ++t)
+        Bank.SelectTopicRandom(t + 1, Positions, seats[static_cast<std::size_t>(t)]);
+    // A bank without topics, or with strays, still gives its share: drawn as a topic is.
+    TVecInt strays;
+    const TVecDBRecords& records = Bank.GetRecords();
+    for (int i = 0; i < static_cast<int>(records.size()) && seats.back() > 0; ++i)
+    {
+        const int nTopicId = records[static_cast<std::size_t>(i)].nTopicId;
+        if (nTopicId < 1 || nTopicId > nTopics)
+            strays.push_back(i);
+    }
+    for (int k = 0; k < seats.back(); ++k)
+    {
+        const int nPick = TRandom::DrawPosition(static_cast<int>(strays.size()));
+        Positions.push_back(strays[static_cast<std::size_t>(nPick)]);
+        TUtils::RemoveAt(nPick, strays);
+    }
+}
+
+bool TQuizRules::IsTrueFalse(const TDBRecord& Record)
+{
+    return DBFieldText(Record.wszAnswer[0]) == u"Vero" && DBFieldText(Record.wszAnswer[1]) == u"Falso" &&
+           Record.wszAnswer[2][0] == u'\0';
+}
+
 TComposeResult TQuizRules::Compose(const TDataBanker& Bank, const TQuizRequest& Request, TVecInt& Positions)
 {
+    if (Request.bTodaysExam)
+    {
+        SelectTodaysExam(Bank, Positions);
+        return TComposeResult::Composed;
+    }
     if (Request.bExamSimulation)
     {
         if (!Bank.HasTopics())

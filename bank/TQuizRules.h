@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The Brivola authors
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #pragma once
 
 #include "TQuizItems.h"
@@ -17,6 +20,8 @@ class TErrorList;
 /// Where a quiz's questions come from, as the settings (or a command) ask.
 struct TQuizRequest
 {
+    /// Today's exam: TODAYSEXAMSIZE statements shared among the topics by size. Outranks the rest.
+    bool bTodaysExam = false;
     /// The exam's draw: a fixed number of questions from each of the first seven topics.
     bool bExamSimulation = false;
     /// Every record of each number in Ids, in list order (an index file, or the error list drilled).
@@ -70,6 +75,26 @@ public:
     static constexpr int64_t INDEXFILEMAXBYTES = 16 * 1024 * 1024;
     /// The most items a quiz may hold: far above any real quiz, low enough that its items fit in memory.
     static constexpr int64_t MAXQUIZITEMS = 1'000'000;
+
+    /// Today's exam: how many statements it draws, the minutes it gives by default and at most,
+    /// and the most errors (unanswered statements included) that still pass.
+    static constexpr int TODAYSEXAMSIZE = 30;
+    static constexpr int TODAYSEXAMMINUTES = 20;
+    static constexpr int MAXEXAMMINUTES = 999;
+    static constexpr int TODAYSEXAMMAXERRORS = 3;
+
+    /// Shares nSeats (at most the sum of Sizes) among groups of the given sizes in proportion to
+    /// them: each gets the whole part of its quota, and the seats left go one each to the largest
+    /// remainders, a tie to the earlier group. No group gets more seats than it has members.
+    static TVecInt ShareSeats(const TVecInt& Sizes, int nSeats);
+    /// Appends today's exam to Positions: TODAYSEXAMSIZE distinct records (all of a smaller bank)
+    /// shared among topics 1..n by their sizes, as ShareSeats, drawn at random within each topic,
+    /// topic 1's first. Records of no known topic form one more group after the last topic.
+    static void SelectTodaysExam(const TDataBanker& Bank, TVecInt& Positions);
+    /// Today's exam's pass rule: at most TODAYSEXAMMAXERRORS errors, whatever the threshold says.
+    static bool IsTodaysExamPassed(int nErrors) { return nErrors <= TODAYSEXAMMAXERRORS; }
+    /// True for a true/false statement: answers 1 and 2 read "Vero" and "Falso", answer 3 is empty.
+    static bool IsTrueFalse(const TDBRecord& Record);
 
     /// Appends the question numbers of an index file's text to Out, in file order. Lines end at
     /// CR LF, LF or CR; empty lines, lines holding '#' and lines that are not a whole number

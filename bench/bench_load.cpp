@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The Brivola authors
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Loading a bank of 10,000 realistic records against reading the same file into memory.
 
 #include "TBankFileWriter.h"

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The Brivola authors
+// SPDX-License-Identifier: GPL-3.0-or-later
 // One move of the quiz by a question (ScrollDown or ScrollUp), which clears and rebinds the
 // ten question cards with a picture on each, against decoding the same ten pictures alone.
 

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The Brivola authors
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Scoring the largest quiz the program composes (a million items) with every item wrong: each wrong
 // question enters the error list once, in quiz order, as ComputeResults adds them. Against appending
 // the same numbers to a plain list, the least that keeping them in order can cost.

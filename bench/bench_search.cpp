@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The Brivola authors
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Keyword search without regard to case over 10,000 realistic records, against a plain
 // case-insensitive scan of the same texts held as UTF-8 strings.
 

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The Brivola authors
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Drawing a whole bank in random order, for banks of 10,000 and 100,000 records, against
 // shuffling a list of the same positions with the standard library.
 

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The Brivola authors
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #include "TDlgAbout.h"
 
 #include "TFormUtils.h"
@@ -7,8 +10,10 @@
 #include "platform/gui/Fonts.h"
 #include "platform/gui/Sound.h"
 
+#include <QFontMetrics>
 #include <QHideEvent>
 #include <QLabel>
+#include <QPainter>
 #include <QPixmap>
 #include <QPushButton>
 #include <QResource>
@@ -25,6 +30,30 @@ namespace
 constexpr int CLIENTWIDTH = 592;
 constexpr int CLIENTHEIGHT = 612;
 
+// The picture with the version and the licence written on it, centred at the foot of the road in
+// a box as wide as the text: drawn here, so that the picture file never states a version of its own.
+QPixmap CaptionedPicture()
+{
+    QImage Picture(QStringLiteral(":/images/about.png"));
+    const QString Caption = TDlgAbout::CaptionLines().join(u'\n');
+    const QFont Font = AppFont(14);
+    constexpr int PADX = 14, PADY = 6, BOTTOMMARGIN = 8;
+    const QSize Text = QFontMetrics(Font).size(0, Caption);
+    const int nWidth = std::min(Text.width() + 2 * PADX, Picture.width() - 16);
+    const int nHeight = Text.height() + 2 * PADY;
+    const QRect Box((Picture.width() - nWidth) / 2, Picture.height() - BOTTOMMARGIN - nHeight, nWidth, nHeight);
+
+    QPainter Painter(&Picture);
+    Painter.setRenderHint(QPainter::Antialiasing);
+    Painter.setPen(Qt::NoPen);
+    Painter.setBrush(QColor(255, 255, 255, 210));
+    Painter.drawRoundedRect(Box, 10, 10);
+    Painter.setPen(QColor(0x24, 0x36, 0x4f));
+    Painter.setFont(Font);
+    Painter.drawText(Box, Qt::AlignCenter, Caption);
+    return QPixmap::fromImage(Picture);
+}
+
 } // namespace
 
 TDlgAbout::TDlgAbout(QWidget* pOwner)
@@ -40,7 +69,8 @@ TDlgAbout::TDlgAbout(QWidget* pOwner)
     Image = TFormUtils::Place(new QLabel(this), "Image", QStringLiteral("Immagine di Brivola"), 6, 8, 579, 557);
     Image->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     Image->setScaledContents(false);
-    Image->setPixmap(QPixmap(QStringLiteral(":/images/about.png")));
+    Image->setPixmap(CaptionedPicture());
+    Image->setAccessibleDescription(CaptionLines().join(QStringLiteral(". ")));
 
     OKBtn =
         TFormUtils::Place(new QPushButton(QStringLiteral("OK"), this), "OKBtn", QStringLiteral("OK"), 263, 577, 75, 25);
@@ -56,6 +86,12 @@ void TDlgAbout::FormCreate()
     setWindowTitle(QStringLiteral("Informazioni su \"Brivola\""));
     TRandom::Seed(GetTickCount());
     m_nSoundIndex = SoundIndexFromRandom(TRandom::Next());
+}
+
+QStringList TDlgAbout::CaptionLines()
+{
+    return {QStringLiteral("Versione " BRIVO_VERSION),
+            QStringLiteral("Software libero, licenza GNU GPL 3 o successiva")};
 }
 
 int TDlgAbout::SoundIndexFromRandom(int r)

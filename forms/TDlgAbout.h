@@ -1,7 +1,11 @@
+// SPDX-FileCopyrightText: 2026 The Brivola authors
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #pragma once
 
 #include <QDialog>
 #include <QString>
+#include <QStringList>
 
 class QHideEvent;
 class QLabel;
@@ -18,6 +22,9 @@ public:
     explicit TDlgAbout(QWidget* pOwner);
 
     static constexpr int SOUNDCOUNT = 5;
+
+    /// The caption written on the picture: the version, and the licence.
+    static QStringList CaptionLines();
 
     /// The start index that a generator value r (0..32767) gives: r * 4 / 32767, truncated and
     /// limited to 0..4, so the last sound starts a run only for r = 32767.

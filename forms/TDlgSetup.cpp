@@ -1,6 +1,10 @@
+// SPDX-FileCopyrightText: 2026 The Brivola authors
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #include "TDlgSetup.h"
 
 #include "TFormUtils.h"
+#include "bank/TQuizRules.h"
 #include "platform/core/Exceptions.h"
 #include "platform/gui/ExceptionGuard.h"
 #include "platform/gui/Fonts.h"
@@ -23,8 +27,11 @@ namespace
 {
 
 constexpr int CLIENTWIDTH = 504;
-// The reading block sits below the quiz parameters; moving it down moves all of it.
-constexpr int READINGTOP = 202;
+// Today's exam's frame, below the quiz parameters' frame.
+constexpr int TODAYSEXAMTOP = 202;
+constexpr int TODAYSEXAMHEIGHT = 56;
+// The reading block sits below today's exam; moving it down moves all of it.
+constexpr int READINGTOP = TODAYSEXAMTOP + TODAYSEXAMHEIGHT + 6;
 constexpr int READINGHEIGHT = 76;
 constexpr int CLIENTHEIGHT = READINGTOP + READINGHEIGHT + 8;
 constexpr int MINQUIZCOUNT = 10;
@@ -116,7 +123,9 @@ TDlgSetup::TDlgSetup(QWidget* pOwner)
     OpenDialog.Filter = QStringLiteral("Database Indices|*.txt");
     OpenDialog.DefaultExt = QStringLiteral("*.txt");
 
+    BuildTodaysExam();
     BuildReadingControls(READINGTOP);
+
     // The first control in the tab order has the focus when the dialog first opens.
     ApplyTabOrder().front()->setFocus();
 
@@ -134,6 +143,33 @@ TDlgSetup::TDlgSetup(QWidget* pOwner)
     connect(ComboBoxTopicId, &QComboBox::currentIndexChanged, this, [this] { ComboBoxTopicIdChange(); });
 
     FormCreate();
+}
+
+void TDlgSetup::BuildTodaysExam()
+{
+    Bevel2 = TFormUtils::Place(new QFrame(this), "Bevel2", QStringLiteral("Esame di oggi"), 8, TODAYSEXAMTOP, 399,
+                               TODAYSEXAMHEIGHT);
+    Bevel2->setFrameShape(QFrame::Box);
+    Bevel2->setFrameShadow(QFrame::Sunken);
+    Bevel2->lower();
+    CheckBoxTodaysExam = TFormUtils::Place(
+        new QCheckBox(QStringLiteral("Esame di oggi (30 affermazioni, 20 minuti, al massimo 3 errori)"), this),
+        "CheckBoxTodaysExam", QStringLiteral("Esame di oggi"), 34, TODAYSEXAMTOP + 10, 340, 17);
+    FitCaption(CheckBoxTodaysExam);
+    LabelExamMinutes =
+        TFormUtils::Place(new QLabel(QStringLiteral("Minuti a disposizione :"), this), "LabelExamMinutes",
+                          QStringLiteral("Minuti a disposizione"), 34, TODAYSEXAMTOP + 35, 143, 13);
+    EditExamMinutes =
+        TFormUtils::Place(new QLineEdit(this), "EditExamMinutes",
+                          QStringLiteral("Minuti a disposizione per l'esame di oggi"), 181, TODAYSEXAMTOP + 32, 48, 21);
+    LabelExamMinutes->setBuddy(EditExamMinutes);
+    EditExamMinutes->setText(QString::number(TQuizRules::TODAYSEXAMMINUTES));
+    // The minutes count only for today's exam.
+    LabelExamMinutes->setEnabled(false);
+    EditExamMinutes->setEnabled(false);
+    EditExamMinutes->installEventFilter(this);
+    connect(CheckBoxTodaysExam, &QCheckBox::toggled, this,
+            [this] { RunGuarded([this] { CheckBoxTodaysExamClick(); }); });
 }
 
 void TDlgSetup::BuildReadingControls(int nTop)
@@ -207,6 +243,7 @@ void TDlgSetup::ResetSettings()
     CheckBoxCorrectInstantly->setChecked(false);
     CheckBoxAutoScroll->setChecked(false);
     CheckBoxExamSimulation->setChecked(false);
+    CheckBoxTodaysExam->setChecked(false);
 }
 
 void TDlgSetup::SetTopics(const QStringList& Names, const TVecInt& Counts)
@@ -284,13 +321,34 @@ TDecimal TDlgSetup::GetErrorThreshold() const
 
 void TDlgSetup::ValidateQuizCount()
 {
+    ValidateNumberField(EditQuizCount, MINQUIZCOUNT, m_nMaxQuizCount);
+}
+
+void TDlgSetup::ValidateExamMinutes()
+{
+    ValidateNumberField(EditExamMinutes, 1, TQuizRules::MAXEXAMMINUTES);
+}
+
+bool TDlgSetup::IsTodaysExam() const
+{
+    return CheckBoxTodaysExam->isChecked();
+}
+
+int TDlgSetup::GetExamMinutes() const
+{
+    // Typed and closed without OK, the field may hold anything: no exam lasts no time, nor days.
+    return std::clamp(StrToInt(EditExamMinutes->text()), 1, TQuizRules::MAXEXAMMINUTES);
+}
+
+void TDlgSetup::ValidateNumberField(QLineEdit* pEdit, int nMin, int nMax)
+{
     try
     {
-        const int n = StrToInt(EditQuizCount->text());
-        if (n < MINQUIZCOUNT)
-            EditQuizCount->setText(QString::number(MINQUIZCOUNT));
-        if (n > m_nMaxQuizCount)
-            EditQuizCount->setText(QString::number(m_nMaxQuizCount));
+        const int n = StrToInt(pEdit->text());
+        if (n < nMin)
+            pEdit->setText(QString::number(nMin));
+        if (n > nMax)
+            pEdit->setText(QString::number(nMax));
     }
     catch (const Exception& e)
     {
@@ -307,6 +365,7 @@ void TDlgSetup::ValidateQuizCount()
 void TDlgSetup::ButtonOkClick()
 {
     ValidateQuizCount();
+    ValidateExamMinutes();
     accept();
 }
 
@@ -321,6 +380,9 @@ void TDlgSetup::EditQuizCountKeyDown(QKeyEvent* pEvent)
 void TDlgSetup::CheckBoxExamSimulationClick()
 {
     const bool bTicked = CheckBoxExamSimulation->isChecked();
+    // Leave today's exam first: clearing its box runs its rule, which would enable the controls again.
+    if (bTicked)
+        CheckBoxTodaysExam->setChecked(false);
     EnableQuizControls(!bTicked);
     if (bTicked)
     {
@@ -337,12 +399,35 @@ void TDlgSetup::CheckBoxIndexFromFileClick()
         EnableQuizControls(true);
         return;
     }
-    // Leave the exam simulation first: clearing its box runs its rule, which would enable the controls again.
+    // Leave the other two ways first: clearing their boxes runs their rules, which would enable the controls again.
+    CheckBoxTodaysExam->setChecked(false);
     CheckBoxExamSimulation->setChecked(false);
     EnableQuizControls(false);
     CheckBoxExamSimulation->setEnabled(false);
     CheckBoxCorrectInstantly->setEnabled(true);
     // The file stays changeable, and the box can be cleared to leave the mode.
+    CheckBoxIndexFromFile->setEnabled(true);
+    EditIndexFile->setEnabled(true);
+    SpeedButtonFileOpen->setEnabled(true);
+}
+
+void TDlgSetup::CheckBoxTodaysExamClick()
+{
+    const bool bTicked = CheckBoxTodaysExam->isChecked();
+    LabelExamMinutes->setEnabled(bTicked);
+    EditExamMinutes->setEnabled(bTicked);
+    if (!bTicked)
+    {
+        EnableQuizControls(true);
+        return;
+    }
+    // Leave the other two ways first: clearing their boxes runs their rules, which would enable the controls again.
+    CheckBoxExamSimulation->setChecked(false);
+    CheckBoxIndexFromFile->setChecked(false);
+    // The exam draws its own questions and passes by its own rule: count, topic and threshold do not
+    // count, nor does "Corregge Subito", which the exam ignores until its end.
+    EnableQuizControls(false);
+    // Both other ways stay one click away: ticking either leaves the exam.
     CheckBoxIndexFromFile->setEnabled(true);
     EditIndexFile->setEnabled(true);
     SpeedButtonFileOpen->setEnabled(true);
@@ -364,6 +449,12 @@ void TDlgSetup::ComboBoxTopicIdChange()
 
 bool TDlgSetup::eventFilter(QObject* pWatched, QEvent* pEvent)
 {
+    if (pEvent->type() == QEvent::KeyPress && pWatched == EditExamMinutes &&
+        TFormUtils::IsEnterKey(static_cast<QKeyEvent*>(pEvent)))
+    {
+        RunGuarded([this] { ValidateExamMinutes(); });
+        return true;
+    }
     if (pEvent->type() == QEvent::KeyPress && (pWatched == EditQuizCount || pWatched == EditQuizThreshold))
     {
         auto* pKeyEvent = static_cast<QKeyEvent*>(pEvent);

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The Brivola authors
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #pragma once
 
 #include "bank/commdefs.h"
@@ -48,6 +51,14 @@ public:
 
     void ValidateQuizCount();
 
+    // Today's exam: thirty statements against the clock, a way of composing beside the exam simulation.
+    /// True while its box is ticked.
+    bool IsTodaysExam() const;
+    /// The minutes the exam gives, kept to 1..TQuizRules::MAXEXAMMINUTES; throws EConvertError.
+    int GetExamMinutes() const;
+    /// Brings the minutes typed into 1..TQuizRules::MAXEXAMMINUTES, or says why they are no number.
+    void ValidateExamMinutes();
+    void CheckBoxTodaysExamClick();
     // Reading aloud: how fast, and whether each card is read as it arrives. Not quiz parameters:
     // opening another bank leaves them as they are.
     TSpeechRate GetSpeechRate() const;
@@ -79,6 +90,11 @@ public:
     QCheckBox* CheckBoxExamSimulation = nullptr;
     QPushButton* ButtonOk = nullptr;
     TFileDialogRequest OpenDialog;
+    // Today's exam, in a frame of its own below the quiz parameters.
+    QFrame* Bevel2 = nullptr;
+    QCheckBox* CheckBoxTodaysExam = nullptr;
+    QLabel* LabelExamMinutes = nullptr;
+    QLineEdit* EditExamMinutes = nullptr;
     QGroupBox* GroupBoxReading = nullptr;
     QLabel* LabelSpeechRate = nullptr;
     QComboBox* ComboBoxSpeechRate = nullptr;
@@ -92,6 +108,11 @@ protected:
     void showEvent(QShowEvent* pEvent) override;
 
 private:
+    /// Today's exam's controls, below the quiz parameters; the dialog grows to hold them.
+    void BuildTodaysExam();
+    /// Brings the whole number in Edit into nMin..nMax, testing the number read against each bound in
+    /// turn; a text that is no whole number stays as typed and an error box names it.
+    void ValidateNumberField(QLineEdit* pEdit, int nMin, int nMax);
     /// The block "Lettura ad alta voce" below the quiz parameters, from its top edge nTop.
     void BuildReadingControls(int nTop);
     /// Chains Tab through the controls in the order they are read; returns that order.

@@ -1,8 +1,12 @@
+// SPDX-FileCopyrightText: 2026 The Brivola authors
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #include "TFormDBRecord.h"
 
 #include "TAnswerClickedEvent.h"
 #include "TCardMemo.h"
 #include "TFormUtils.h"
+#include "bank/TQuizRules.h"
 #include "platform/core/Assert.h"
 #include "platform/core/Exceptions.h"
 #include "platform/core/JpegDecoder.h"
@@ -308,6 +312,15 @@ void TFormDBRecord::SetRecord(TXDBRecord* pRecord)
     SetMemoText(MemoAnswer1, TFormUtils::FieldText(r.wszAnswer[0]));
     SetMemoText(MemoAnswer2, TFormUtils::FieldText(r.wszAnswer[1]));
     SetMemoText(MemoAnswer3, TFormUtils::FieldText(r.wszAnswer[2]));
+    // An empty slot is no answer: no box to tick there, no text box to read (a true/false statement has two).
+    QTextEdit* memos[] = {MemoAnswer1, MemoAnswer2, MemoAnswer3};
+    QCheckBox* boxes[] = {CheckBox1, CheckBox2, CheckBox3};
+    for (int k = 0; k < 3; ++k)
+    {
+        const bool bShown = r.wszAnswer[k][0] != u'\0';
+        memos[k]->setHidden(!bShown);
+        boxes[k]->setHidden(!bShown);
+    }
     LabelId->setText(QString::asprintf("  Q %03d", pRecord->nNumber));
     LabelOrgId->setText(QString::asprintf("%d", r.nId));
 
@@ -396,6 +409,10 @@ void TFormDBRecord::Unbind()
     CheckBox1->setChecked(false);
     CheckBox2->setChecked(false);
     CheckBox3->setChecked(false);
+    for (QWidget* pPart :
+         {static_cast<QWidget*>(MemoAnswer1), static_cast<QWidget*>(MemoAnswer2), static_cast<QWidget*>(MemoAnswer3),
+          static_cast<QWidget*>(CheckBox1), static_cast<QWidget*>(CheckBox2), static_cast<QWidget*>(CheckBox3)})
+        pPart->setHidden(false);
     Image->clear();
     Image->hide();
 }
@@ -527,8 +544,10 @@ QString TFormDBRecord::AccessibleAnswers() const
     const QCheckBox* boxes[] = {CheckBox1, CheckBox2, CheckBox3};
     QStringList answers;
     for (int k = 0; k < 3; ++k)
-        answers.append(boxes[k]->accessibleName() +
-                       (boxes[k]->isChecked() ? QStringLiteral(", spuntata") : QStringLiteral(", non spuntata")));
+        // An empty slot is no answer, and has no box to tell of.
+        if (!boxes[k]->isHidden())
+            answers.append(boxes[k]->accessibleName() +
+                           (boxes[k]->isChecked() ? QStringLiteral(", spuntata") : QStringLiteral(", non spuntata")));
     return answers.join(QStringLiteral(". ")) + QLatin1Char('.');
 }
 
@@ -586,7 +605,7 @@ int TFormDBRecord::AnswerAt(const QPoint& Pos) const
 {
     const QTextEdit* memos[] = {MemoAnswer1, MemoAnswer2, MemoAnswer3};
     for (int k = 0; k < 3; ++k)
-        if (memos[k]->geometry().contains(Pos))
+        if (!memos[k]->isHidden() && memos[k]->geometry().contains(Pos))
             return k;
     return -1;
 }
@@ -600,6 +619,15 @@ void TFormDBRecord::AnswerClick(int nBox, QCheckBox* pBox)
     BRIVO_ASSERT(FormMain);
     m_pRecord->bAnswered = true;
     m_pRecord->bAnswers[nBox - 1] = pBox->isChecked();
+    // A statement is either true or false: ticking one unticks the other, within this one answer.
+    if (pBox->isChecked() && nBox <= 2 && TQuizRules::IsTrueFalse(*m_pRecord->pDBRecord))
+    {
+        QCheckBox* pOther = nBox == 1 ? CheckBox2 : CheckBox1;
+        m_bUpdating = true;
+        pOther->setChecked(false);
+        m_bUpdating = false;
+        m_pRecord->bAnswers[2 - nBox] = false;
+    }
     TAnswerClickedEvent::Send(this, m_pRecord);
     // The main window may have marked or moved the card meanwhile: it says what it shows now.
     UpdateAccessibleTexts();
@@ -634,7 +662,7 @@ void TFormDBRecord::keyPressEvent(QKeyEvent* pEvent)
     {
         // Never an answer the candidate cannot see.
         QCheckBox* pBox = boxes[nKey - Qt::Key_1];
-        if (m_pRecord != nullptr && pBox->isEnabled() && IsOnScreen())
+        if (m_pRecord != nullptr && pBox->isEnabled() && !pBox->isHidden() && IsOnScreen())
         {
             pBox->toggle();
             // The box is read with its new state, then the card with all its answers.

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The Brivola authors
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #include "TFormMain.h"
 
 #include "TDlgAbout.h"
@@ -26,6 +29,7 @@
 #include <QCheckBox>
 #include <QCoreApplication>
 #include <QFileInfo>
+#include <QFontMetrics>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -187,6 +191,7 @@ void TFormMain::ResetDatabase()
     BRIVO_ASSERT(DlgSetup);
     BRIVO_ASSERT(DataBanker);
     FreeQuizItems();
+    StopCountdown();
     DlgSetup->ResetSettings();
     DataBanker->Clear();
     ClearErrorList();
@@ -244,6 +249,21 @@ void TFormMain::ShowStartHint(bool bShow)
     LabelHint->setVisible(bShow);
 }
 
+void TFormMain::FitInfoFont()
+{
+    // The whole line must show: a line longer than the window (today's exam's result) gets a smaller
+    // font, no smaller than the cards' text.
+    constexpr int INFOFONTHEIGHT = 19;
+    constexpr int MININFOFONTHEIGHT = 13;
+    const int nWidth = LabelInfo->contentsRect().width();
+    int nHeight = INFOFONTHEIGHT;
+    while (nHeight > MININFOFONTHEIGHT && nWidth > 0 &&
+           QFontMetrics(AppFont(nHeight, true)).horizontalAdvance(LabelInfo->text()) > nWidth)
+        --nHeight;
+    if (LabelInfo->font().pixelSize() != nHeight)
+        LabelInfo->setFont(AppFont(nHeight, true));
+}
+
 void TFormMain::SetStatusText(const QString& Text)
 {
     StatusPanel->setText(Text);
@@ -255,6 +275,9 @@ void TFormMain::SetInfoText(const QString& Text, QColor Color)
     pal.setColor(QPalette::WindowText, Color);
     LabelInfo->setPalette(pal);
     LabelInfo->setText(Text);
+    FitInfoFont();
+    // Read by its text unless the countdown names it in words.
+    LabelInfo->setAccessibleName(QString());
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -281,11 +304,14 @@ void TFormMain::ComposeQuiz()
     BRIVO_ASSERT(DataBanker);
     BRIVO_ASSERT(DlgSetup);
     FreeQuizItems();
+    StopCountdown();
     ClearErrorList();
     Image->hide();
 
     // The drill's numbers compose as an index file listing them would.
     TQuizRequest request;
+    request.bTodaysExam = !m_DrillIds && DlgSetup->IsTodaysExam();
+    const int nExamMinutes = request.bTodaysExam ? DlgSetup->GetExamMinutes() : 0;
     request.bExamSimulation = !m_DrillIds && DlgSetup->IsExamSimulation();
     request.bByIds = m_DrillIds || DlgSetup->IsIndexFromFile();
     request.nSelector = DlgSetup->GetTopicSelector();
@@ -322,6 +348,8 @@ void TFormMain::ComposeQuiz()
         return;
     }
     BuildQuizItems(DataBanker->GetRecords(), RecIds);
+    m_bTodaysExam = request.bTodaysExam;
+    m_nExamSeconds = nExamMinutes * 60;
     m_nFirstIndex = 0;
     ScrollBar->setMinimum(0);
     ScrollBar->setMaximum(TQuizRules::LastFirstIndex(m_nRecords));
@@ -385,7 +413,7 @@ void TFormMain::OnAnswerClicked(TFormDBRecord* pCard, TXDBRecord* pItem)
     BRIVO_ASSERT(pCard);
     BRIVO_ASSERT(pItem);
     BRIVO_ASSERT(DlgSetup);
-    if (DlgSetup->IsCorrectInstantly())
+    if (CorrectsInstantly())
     {
         if (!pCard->MarkResult())
             AddError(pItem->pDBRecord->nId);
@@ -454,11 +482,24 @@ void TFormMain::ComputeResults()
         pCard->MarkResult();
     const TQuizScore score = TQuizRules::Score(m_pSelRecords, m_ErrorList);
     UpdateLearningCommands();
-    const QString line = QString::asprintf("Risultato: %d errori, %d risposte esatte su %d domande [%3.0f %% ].",
-                                           score.nErrors, score.nCorrect, score.nTotal, score.Percentage());
-    // Compared exactly, on the threshold as typed.
-    const TDecimal threshold = DlgSetup->GetErrorThreshold();
-    if (TQuizRules::IsPassed(score.nCorrect, score.nTotal, threshold.nMantissa, threshold.nScale))
+    QString line = QString::asprintf("Risultato: %d errori, %d risposte esatte su %d domande [%3.0f %% ].",
+                                     score.nErrors, score.nCorrect, score.nTotal, score.Percentage());
+    bool bPassed = false;
+    if (m_bTodaysExam)
+    {
+        // Today's exam passes by its count of errors, whatever the threshold says.
+        bPassed = TQuizRules::IsTodaysExamPassed(score.nErrors);
+        line += QStringLiteral(" Al massimo %1 errori:").arg(TQuizRules::TODAYSEXAMMAXERRORS);
+        if (m_bTimedOut)
+            line = QStringLiteral("Tempo scaduto. ") + line;
+    }
+    else
+    {
+        // Compared exactly, on the threshold as typed.
+        const TDecimal threshold = DlgSetup->GetErrorThreshold();
+        bPassed = TQuizRules::IsPassed(score.nCorrect, score.nTotal, threshold.nMantissa, threshold.nScale);
+    }
+    if (bPassed)
         SetInfoText(line + QStringLiteral(" Test SUPERATO."), QColor(clBlue));
     else
         SetInfoText(line + QStringLiteral(" Test NON SUPERATO."), QColor(clRed));
@@ -511,8 +552,11 @@ void TFormMain::RefreshTopicResults()
     BRIVO_ASSERT(DataBanker);
     BRIVO_ASSERT(DlgSetup);
     const QStringList topicNames = TFormUtils::TopicNames(*DataBanker);
-    // The threshold was read a moment ago for the result line, so both judge alike.
-    const TDecimal threshold = DlgSetup->GetErrorThreshold();
+    // The threshold was read a moment ago for the result line, so both judge alike. Today's exam
+    // reads none: a topic passes with the exam's share of errors, 3 in 30.
+    const TDecimal threshold = m_bTodaysExam
+                                   ? TDecimal{100 * TQuizRules::TODAYSEXAMMAXERRORS / TQuizRules::TODAYSEXAMSIZE, 0}
+                                   : DlgSetup->GetErrorThreshold();
     const TTopicResults results(
         m_pSelRecords, static_cast<int>(topicNames.size()),
         [&](int nCorrect, int nTotal)
@@ -554,6 +598,9 @@ void TFormMain::StartClock()
 {
     m_StartTime = Now();
     Timer->start();
+    // The countdown shows the whole time at once; the elapsed clock starts with its first second.
+    if (m_nExamSeconds > 0)
+        UpdateCountdown();
 }
 
 void TFormMain::StopClock()
@@ -563,9 +610,62 @@ void TFormMain::StopClock()
 
 void TFormMain::UpdateClock()
 {
+    if (m_nExamSeconds > 0)
+    {
+        UpdateCountdown();
+        return;
+    }
     int nHour = 0, nMin = 0, nSec = 0, nMSec = 0;
     DecodeTime(Now() - m_StartTime, nHour, nMin, nSec, nMSec);
     SetInfoText(QString::asprintf("%02d : %02d : %02d", nHour, nMin, nSec), QColor(clBlack));
+}
+
+void TFormMain::UpdateCountdown()
+{
+    // Whole seconds gone; a clock set back gives none.
+    const long long nGone = std::max(0LL, std::llround((Now() - m_StartTime) * 86400000.0) / 1000);
+    const long long nLeft = m_nExamSeconds - nGone;
+    if (nLeft <= 0)
+    {
+        ExamTimeOut();
+        return;
+    }
+    const int nHour = static_cast<int>(nLeft / 3600), nMin = static_cast<int>(nLeft / 60 % 60),
+              nSec = static_cast<int>(nLeft % 60);
+    SetInfoText(QString::asprintf("%02d : %02d : %02d", nHour, nMin, nSec), QColor(clBlack));
+    // Said in words when a screen reader asks, never announced each second.
+    const int nMinutes = static_cast<int>(nLeft / 60);
+    LabelInfo->setAccessibleName(QStringLiteral("Tempo rimasto: %1 %2 e %3 %4")
+                                     .arg(nMinutes)
+                                     .arg(nMinutes == 1 ? QStringLiteral("minuto") : QStringLiteral("minuti"))
+                                     .arg(nSec)
+                                     .arg(nSec == 1 ? QStringLiteral("secondo") : QStringLiteral("secondi")));
+}
+
+void TFormMain::ExamTimeOut()
+{
+    if (!m_bTodaysExam || m_bResultsShown)
+        return;
+    m_bTimedOut = true;
+    ShowResults();
+    // The result line begins with it; an alert makes a screen reader say it at once.
+    QAccessibleEvent alert(LabelInfo, QAccessible::Alert);
+    QAccessible::updateAccessibility(&alert);
+}
+
+void TFormMain::StopCountdown()
+{
+    if (m_nExamSeconds > 0)
+        StopClock();
+    m_bTodaysExam = false;
+    m_nExamSeconds = 0;
+    m_bTimedOut = false;
+}
+
+bool TFormMain::CorrectsInstantly() const
+{
+    BRIVO_ASSERT(DlgSetup);
+    return !m_bTodaysExam && DlgSetup->IsCorrectInstantly();
 }
 
 void TFormMain::TimerTimer()

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The Brivola authors
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #pragma once
 
 #include "TAnswerClickedEvent.h"
@@ -49,6 +52,12 @@ public:
     bool LoadDatabase(const std::filesystem::path& FileName);
     /// Opens FileName as if it had been chosen in the open dialog, then starts a quiz.
     bool OpenDatabaseFile(const std::filesystem::path& FileName);
+    /// Asks for a source (the official list or a sheet) and for the bank to write, imports it
+    /// with a progress dialog and opens the bank. False when cancelled or failed.
+    bool ImportQuestions();
+    /// Where an import of SourceName is saved unless the candidate says otherwise: beside the
+    /// source with the extension .db, or in the documents folder when the source's is not writable.
+    static QString DefaultImportTarget(const QString& SourceName);
     void SetStatusText(const QString& Text);
     void SetInfoText(const QString& Text, QColor Color);
 
@@ -87,10 +96,13 @@ public:
     void ShowTopicResults();
     /// Starts a quiz of the questions in the error list, in its order, as an index file holding it would.
     void DrillErrors();
+    /// Today's exam ran out of time: scored as the results command does, the result line saying so.
+    void ExamTimeOut();
 
     // Event handlers.
     void FileOpenDatabaseClick();
     void SpeedButtonOpenDBClick();
+    void FileImportQuestionsClick();
     void FileSaveErrorListClick();
     void FileExitClick();
     void SpeedButtonExitClick();
@@ -153,6 +165,7 @@ public:
     QMenu* Tools = nullptr;
     QMenu* Help = nullptr;
     QAction* FileOpenDatabase = nullptr;
+    QAction* FileImportQuestions = nullptr;
     QAction* FileSaveErrorList = nullptr;
     QAction* FileExit = nullptr;
     QAction* SettingsSetup = nullptr;
@@ -178,6 +191,12 @@ public:
     TVecPtrFormDBRecords m_pPagedRecords;
     /// The pictures the cards decoded in this quiz, so that paging back decodes nothing.
     TPictureCache m_Pictures;
+    /// The quiz is today's exam: corrected only at its end, passed by its own rule.
+    bool m_bTodaysExam = false;
+    /// The seconds today's exam gives, counted down by the clock; 0: the clock counts up.
+    int m_nExamSeconds = 0;
+    /// Today's exam was scored because its time ran out.
+    bool m_bTimedOut = false;
 
     /// The folder the open dialog starts in before the first open: the bundled sample bank's.
     static QString SampleFolder();
@@ -232,6 +251,8 @@ private:
     /// Lets only the cards on screen take the focus.
     void UpdateCardFocusPolicy();
     void ShowStartHint(bool bShow);
+    /// Gives the info line the largest font, down to a floor, at which its text fits its width.
+    void FitInfoFont();
     void HideCard(TFormDBRecord* pCard);
     /// Empties the error list; AddError is the only other change to it.
     void ClearErrorList();
@@ -239,6 +260,12 @@ private:
     void UpdateLearningCommands();
     /// Counts the scored quiz by topic into FormTopicResults.
     void RefreshTopicResults();
+    /// True when a click is corrected at once: as the settings say, except during today's exam.
+    bool CorrectsInstantly() const;
+    /// Shows today's exam's remaining time, or scores the exam when none is left.
+    void UpdateCountdown();
+    /// Ends today's exam's countdown, as a new quiz or a new database does.
+    void StopCountdown();
 
     std::unique_ptr<TDataBanker> m_pOwnedBank;
     // Records whose broken picture was already reported in this quiz: one message per picture, not per move.

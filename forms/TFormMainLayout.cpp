@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The Brivola authors
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The main window's components, menus and shortcuts, and where it first looks for a bank.
 #include "TFormMain.h"
 
@@ -209,6 +211,9 @@ void TFormMain::BuildMenus()
     File = addMenu(QStringLiteral("File"), QStringLiteral("&File"));
     FileOpenDatabase = addItem(File, QStringLiteral("FileOpenDatabase"), QStringLiteral("&Apre il Database ..."),
                                &TFormMain::FileOpenDatabaseClick);
+    FileImportQuestions = addItem(File, QStringLiteral("FileImportQuestions"), QStringLiteral("&Importa domande ..."),
+                                  &TFormMain::FileImportQuestionsClick);
+    FileImportQuestions->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_I));
     FileSaveErrorList = addItem(File, QStringLiteral("FileSaveErrorList"),
                                 QStringLiteral("&Salva la Lista degli Errori ..."), &TFormMain::FileSaveErrorListClick);
     FileExit = addItem(File, QStringLiteral("FileExit"), QStringLiteral("&Esce"), &TFormMain::FileExitClick);
@@ -297,7 +302,9 @@ QString TFormMain::StartHintText() const
                                   "\u2026 (%1).")
                        .arg(FileOpenDatabase->shortcut().toString(QKeySequence::NativeText));
     if (!SampleFolder().isEmpty())
-        hint += QStringLiteral("\n\nUn database di esempio (sample.db) si trova nella cartella:\n%1")
+        hint += QStringLiteral("\n\nDue database di esempio si trovano nella cartella:\n%1\n\u2022 sample.db: domande "
+                               "a tre risposte;\n\u2022 vero-falso.db: affermazioni vere o false, per l'esame di oggi "
+                               "(Impostazioni \u2192 Preferenze \u2026).")
                     .arg(QDir::toNativeSeparators(SampleFolder()));
     hint += QStringLiteral("\n\n%1 apre la guida.").arg(HelpGuide->shortcut().toString(QKeySequence::NativeText));
     return hint;

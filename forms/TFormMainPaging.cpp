@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The Brivola authors
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The main window's paging: the ten cards in the scroller, moving the quiz through them, and the
 // keyboard focus among them.
 #include "TFormMain.h"
@@ -86,7 +88,7 @@ void TFormMain::BindPage(int nIndex)
                 pictureErrors +=
                     (pictureErrors.isEmpty() ? QString() : QStringLiteral("\n")) + QString::fromUtf8(e.what());
         }
-        if (m_bResultsShown || (DlgSetup->IsCorrectInstantly() && pCard->IsAnswered()))
+        if (m_bResultsShown || (CorrectsInstantly() && pCard->IsAnswered()))
             pCard->MarkResult();
         pCard->setVisible(true);
     }

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The Brivola authors
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #include "TFormUtils.h"
 
 #include "bank/TDataBanker.h"
@@ -12,6 +15,7 @@
 #include <QFrame>
 #include <QGuiApplication>
 #include <QKeyEvent>
+#include <QProgressDialog>
 #include <QScreen>
 #include <QWidget>
 
@@ -81,6 +85,24 @@ void TFormUtils::SaveFile(const QString& FileName, const QByteArray& Bytes)
                              .arg(FileName, QString::fromStdString(FileErrorItalian(e)))
                              .toStdString());
     }
+}
+
+void TFormUtils::SetUpProgress(QProgressDialog& Dialog, const QString& Name, const QString& AccessibleName,
+                               const QString& Label, int nShowAfterMs)
+{
+    Dialog.setObjectName(Name);
+    Dialog.setWindowTitle(QStringLiteral("Brivola :"));
+    Dialog.setLabelText(Label);
+    Dialog.setAccessibleName(AccessibleName);
+    Dialog.setCancelButtonText(QStringLiteral("Annulla"));
+    Dialog.setWindowModality(Qt::WindowModal);
+    // The task ends the dialog itself; reaching 100 % must not hide or reset it first.
+    Dialog.setAutoClose(false);
+    Dialog.setAutoReset(false);
+    Dialog.setRange(0, 100);
+    // The dialog waits out the delay on its own clock and shows only if the task is still going.
+    Dialog.setMinimumDuration(nShowAfterMs);
+    Dialog.setValue(0);
 }
 
 std::vector<QWidget*> TFormUtils::ReadingOrder(QWidget* pWindow)

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The Brivola authors
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #pragma once
 
 #include <QByteArray>
@@ -8,6 +11,7 @@
 
 class QFrame;
 class QKeyEvent;
+class QProgressDialog;
 class QWidget;
 class TDataBanker;
 
@@ -49,6 +53,10 @@ public:
 
     /// The names of the bank's topics, topic 1 first.
     static QStringList TopicNames(const TDataBanker& Bank);
+    /// Sets up a long task's progress dialog: named, titled "Brivola :", window-modal, 0-100 %,
+    /// with Annulla, shown only once the task has lasted nShowAfterMs.
+    static void SetUpProgress(QProgressDialog& Dialog, const QString& Name, const QString& AccessibleName,
+                              const QString& Label, int nShowAfterMs);
 
     /// The controls under pWindow that Tab reaches, in reading order of their places in the window:
     /// rows from top to bottom (controls whose middles lie beside each other share a row), each row

@@ -1,9 +1,13 @@
+// SPDX-FileCopyrightText: 2026 The Brivola authors
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #include "TLoadProgress.h"
 
+#include "TFormUtils.h"
 #include "bank/TDataBanker.h"
+#include "platform/gui/Conversions.h"
 
 #include <QCoreApplication>
-#include <QFile>
 #include <QProgressDialog>
 
 namespace
@@ -36,20 +40,10 @@ TLoadProgress::TResult TLoadProgress::Run(TDataBanker& Bank, const std::filesyst
     if (!Bank.BeginLoad(FileName))
         return TResult::Rejected;
 
-    // The dialog waits out the delay on its own clock and shows only if the load is still going.
     QProgressDialog dialog(pParent);
-    dialog.setObjectName(QStringLiteral("LoadProgressDialog"));
-    dialog.setWindowTitle(QStringLiteral("Brivola :"));
-    const QString name = QFile::decodeName(QByteArray::fromStdString(FileName.filename().string()));
-    dialog.setLabelText(QStringLiteral("Apertura del database \"%1\" ...").arg(name));
-    dialog.setAccessibleName(QStringLiteral("Apertura del database"));
-    dialog.setCancelButtonText(QStringLiteral("Annulla"));
-    dialog.setWindowModality(Qt::WindowModal);
-    dialog.setAutoClose(false);
-    dialog.setAutoReset(false);
-    dialog.setRange(0, 100);
-    dialog.setMinimumDuration(g_nShowAfterMs);
-    dialog.setValue(0);
+    const QString name = FromPath(FileName.filename());
+    TFormUtils::SetUpProgress(dialog, QStringLiteral("LoadProgressDialog"), QStringLiteral("Apertura del database"),
+                              QStringLiteral("Apertura del database \"%1\" ...").arg(name), g_nShowAfterMs);
 
     while (!Bank.ContinueLoad(g_nPieceBytes))
     {

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The Brivola authors
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Any text as a settings value: the count goes through StrToInt, the threshold through StrToFloat.
 // Each returns a value or raises EConvertError; an accepted text must read back as itself.
 #include "platform/core/Exceptions.h"

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The Brivola authors
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Any bytes as a database file: Load must return or raise its file error, never crash, and
 // whatever it accepted must answer every query and selection.
 #include "bank/TDataBanker.h"

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The Brivola authors
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Any bytes as a database file for brivo-dbtool's check: a report and one of its three results,
 // never a crash, a read past the file or an allocation sized by the header.
 #include "tools/dbtool/TBankChecker.h"

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The Brivola authors
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Any bytes as brivo-dbtool's bank.json: Read returns an image or raises Exception with a message,
 // never crashes. The folder holds the sample pictures, so names in the input can reach real JPEGs.
 #include "platform/core/Exceptions.h"

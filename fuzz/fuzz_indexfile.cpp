@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The Brivola authors
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Any bytes as a question-index file's text: the parser returns the numbers it found, never
 // crashes, and the numbers written back one per line (as the error list is saved) read back the same.
 #include "bank/TQuizRules.h"

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The Brivola authors
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Any bytes as a picture: the decoder returns a picture or raises its graphics error, whether it
 // decodes the whole picture or only the part a card's area shows (which first cuts the bytes).
 #include "platform/core/Exceptions.h"

@@ -1,17 +1,17 @@
+// SPDX-FileCopyrightText: 2026 The Brivola authors
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #include "AnsiCodePage.h"
 
+#include "AnsiCodePageSystem.h"
+
 #include <array>
-#include <cerrno>
-#include <clocale>
 #include <cstdint>
-#include <cwctype>
-#include <iconv.h>
-#include <locale.h>
 
 namespace
 {
 
-// The code page's mapping is taken from glibc's converter once, into tables, so that
+// The code page's mapping is taken from the system's converter once, into tables, so that
 // converting a text is a lookup per character.
 struct TCodePageTables
 {
@@ -22,53 +22,14 @@ struct TCodePageTables
     TCodePageTables()
     {
         FromUnicode.fill(-1);
-        iconv_t cd = iconv_open("UTF-16LE", "WINDOWS-1252");
+        ToUnicode = SystemCodePage1252();
+        for (int b = 0; b < 256; ++b)
+            FromUnicode[ToUnicode[b]] = static_cast<int16_t>(b);
         for (int b = 0; b < 256; ++b)
         {
-            // Bytes that the code page leaves undefined keep their value, as on Windows.
-            char16_t cp = static_cast<char16_t>(b);
-            if (cd != reinterpret_cast<iconv_t>(-1))
-            {
-                char in = static_cast<char>(b);
-                unsigned char out[4] = {};
-                char* pIn = &in;
-                char* pOut = reinterpret_cast<char*>(out);
-                size_t nIn = 1, nOut = sizeof out;
-                if (iconv(cd, &pIn, &nIn, &pOut, &nOut) != static_cast<size_t>(-1) && nOut == 2)
-                    cp = static_cast<char16_t>(out[0] | (out[1] << 8));
-                iconv(cd, nullptr, nullptr, nullptr, nullptr);
-            }
-            ToUnicode[b] = cp;
-            FromUnicode[cp] = static_cast<int16_t>(b);
-        }
-        if (cd != reinterpret_cast<iconv_t>(-1))
-            iconv_close(cd);
-
-        locale_t loc = newlocale(LC_CTYPE_MASK, "C.UTF-8", static_cast<locale_t>(nullptr));
-        for (int b = 0; b < 256; ++b)
-        {
-            char32_t cp = ToUnicode[b];
-            char32_t lower = loc ? static_cast<char32_t>(towlower_l(static_cast<wint_t>(cp), loc)) : FallbackLower(cp);
-            int16_t mapped = lower < 0x10000 ? FromUnicode[lower] : -1;
+            const char32_t lower = SystemLowerCase(ToUnicode[b]);
+            const int16_t mapped = lower < 0x10000 ? FromUnicode[lower] : -1;
             Lower[b] = mapped >= 0 ? static_cast<unsigned char>(mapped) : static_cast<unsigned char>(b);
-        }
-        if (loc)
-            freelocale(loc);
-    }
-
-    // Only used where the system has no UTF-8 locale: the Unicode rule for the letters
-    // that Windows-1252 holds.
-    static char32_t FallbackLower(char32_t cp)
-    {
-        if ((cp >= U'A' && cp <= U'Z') || (cp >= 0xC0 && cp <= 0xDE && cp != 0xD7))
-            return cp + 0x20;
-        switch (cp)
-        {
-        case 0x152: return 0x153;
-        case 0x160: return 0x161;
-        case 0x17D: return 0x17E;
-        case 0x178: return 0xFF;
-        default: return cp;
         }
     }
 };
@@ -77,13 +38,6 @@ const TCodePageTables& Tables()
 {
     static const TCodePageTables tables;
     return tables;
-}
-
-// The UTF-8 C locale, for Unicode case rules; null where the system has none.
-locale_t Utf8Locale()
-{
-    static const locale_t loc = newlocale(LC_CTYPE_MASK, "C.UTF-8", static_cast<locale_t>(nullptr));
-    return loc;
 }
 
 char EncodeOne(const TCodePageTables& t, char32_t cp, char cDefault = '?')
@@ -233,13 +187,11 @@ bool IsAnsiRepresentable(std::u16string_view Text)
 std::u16string Utf16LowerCase(std::u16string_view Text)
 {
     std::u16string out(Text);
-    const locale_t loc = Utf8Locale();
     for (char16_t& u : out)
     {
         if (u >= 0xD800 && u <= 0xDFFF)
             continue;
-        const char32_t lower =
-            loc ? static_cast<char32_t>(towlower_l(static_cast<wint_t>(u), loc)) : TCodePageTables::FallbackLower(u);
+        const char32_t lower = SystemLowerCase(u);
         if (lower < 0x10000)
             u = static_cast<char16_t>(lower);
     }

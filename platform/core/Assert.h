@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The Brivola authors
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #pragma once
 
 // Guards internal invariants only, never input: a broken one is a bug in the program.

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The Brivola authors
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #include "AtomicFile.h"
 
 #include "platform/core/Exceptions.h"
@@ -15,8 +18,6 @@
 
 namespace
 {
-
-std::atomic<TAtomicFile::TWriteFunction> g_WriteFunction{nullptr};
 
 // The hops a chain of links may take before it counts as a loop, as the kernel counts them.
 constexpr int MAXLINKHOPS = 40;
@@ -79,11 +80,6 @@ std::filesystem::path TemporaryName(const std::filesystem::path& Folder)
 
 } // namespace
 
-void TAtomicFile::SetWriteFunction(TWriteFunction Function)
-{
-    g_WriteFunction = Function;
-}
-
 TAtomicFile::TAtomicFile(const std::filesystem::path& Target) : m_FileName(Target)
 {
     // Writing through a link replaces the file it names; renaming over the link would cut it.
@@ -139,24 +135,6 @@ TAtomicFile::TAtomicFile(const std::filesystem::path& Target) : m_FileName(Targe
 TAtomicFile::~TAtomicFile()
 {
     Discard();
-}
-
-void TAtomicFile::Write(const void* pData, std::size_t nSize)
-{
-    if (m_nFd < 0)
-        Fail(EBADF);
-    const TWriteFunction write = g_WriteFunction.load();
-    const char* p = static_cast<const char*>(pData);
-    while (nSize > 0)
-    {
-        const ssize_t n = write ? write(m_nFd, p, nSize) : ::write(m_nFd, p, nSize);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            Fail(n < 0 ? errno : EIO);
-        p += n;
-        nSize -= static_cast<std::size_t>(n);
-    }
 }
 
 void TAtomicFile::WriteAt(uint64_t nOffset, const void* pData, std::size_t nSize)
@@ -225,12 +203,6 @@ void TAtomicFile::Commit()
     ::close(nFolder);
 }
 
-void TAtomicFile::Fail(int nErrno)
-{
-    Discard();
-    throw EWriteError(m_FileName.string(), SystemErrorText(nErrno), nErrno);
-}
-
 void TAtomicFile::Discard() noexcept
 {
     if (m_nFd >= 0)
@@ -239,11 +211,4 @@ void TAtomicFile::Discard() noexcept
     if (!m_TempName.empty())
         ::unlink(m_TempName.c_str());
     m_TempName.clear();
-}
-
-void WriteFileAtomically(const std::filesystem::path& FileName, std::string_view Bytes)
-{
-    TAtomicFile file(FileName);
-    file.Write(Bytes.data(), Bytes.size());
-    file.Commit();
 }

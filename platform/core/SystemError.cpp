@@ -17,7 +17,9 @@ std::string SystemErrorItalian(int nErrno)
     switch (nErrno)
     {
     case ENOSPC: return "spazio esaurito sul disco";
+#ifdef EDQUOT // not a number of Windows' C library
     case EDQUOT: return "quota del disco esaurita";
+#endif
     case EFBIG: return "file troppo grande";
     case EACCES:
     case EPERM: return "permesso negato";
@@ -37,7 +39,9 @@ std::string SystemErrorItalian(int nErrno)
     case ENXIO:
     case ENODEV: return "dispositivo non disponibile";
     case EXDEV: return "il file si trova su un altro disco";
+#ifdef ESTALE // not a number of Windows' C library
     case ESTALE: return "il file non \u00E8 pi\u00F9 disponibile sul disco di rete";
+#endif
     case EAGAIN: return "risorsa temporaneamente non disponibile";
     case EINTR: return "operazione interrotta";
     default: return SystemErrorText(nErrno);

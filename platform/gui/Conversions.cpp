@@ -1,8 +1,10 @@
+// SPDX-FileCopyrightText: 2026 The Brivola authors
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #include "Conversions.h"
 
 #include "platform/core/Exceptions.h"
 
-#include <QFile>
 #include <QLocale>
 #include <cmath>
 #include <limits>
@@ -100,14 +102,4 @@ std::u16string ToUtf16(const QString& Text)
 QString FromUtf16(std::u16string_view Text)
 {
     return QString::fromUtf16(Text.data(), static_cast<qsizetype>(Text.size()));
-}
-
-std::filesystem::path ToPath(const QString& FileName)
-{
-    return std::filesystem::path(QFile::encodeName(FileName).toStdString());
-}
-
-QString FromPath(const std::filesystem::path& Path)
-{
-    return QFile::decodeName(QByteArray::fromStdString(Path.string()));
 }

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The Brivola authors
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #pragma once
 
 #include <QString>
@@ -38,3 +41,7 @@ std::filesystem::path ToPath(const QString& FileName);
 
 /// A file system path as text for the windows; the inverse of ToPath.
 QString FromPath(const std::filesystem::path& Path);
+
+/// The file named by argument nIndex of the command line, after Qt took its own options out of argv,
+/// exactly as the system passed it (no character lost to a code page).
+std::filesystem::path ArgumentPath(char** argv, int nIndex);

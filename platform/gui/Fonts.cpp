@@ -1,4 +1,9 @@
+// SPDX-FileCopyrightText: 2026 The Brivola authors
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #include "Fonts.h"
+
+#include "FontFiles.h"
 
 #include <QFileInfo>
 #include <QFontDatabase>
@@ -48,9 +53,7 @@ bool RegisterAppFonts()
 {
     if (!FamilyName().isEmpty())
         return true;
-    // Only the regular face: Wine's "bold" Tahoma has regular-weight outlines.
-    const QStringList candidates = {QStringLiteral("/usr/share/wine/fonts/tahoma.ttf")};
-    for (const QString& path : candidates)
+    for (const QString& path : AppFontFiles())
     {
         if (!QFileInfo::exists(path))
             continue;

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The Brivola authors
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #include "RtfWriter.h"
 
 #include "platform/core/AnsiCodePage.h"

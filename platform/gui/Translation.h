@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The Brivola authors
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #pragma once
 
 /// Installs Qt's own Italian translation (qtbase_it) into the running application, so that the

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The Brivola authors
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Writes the about box's five tunes, SOUNDA.wav to SOUNDE.wav, into the folder given on the
 // command line: RIFF WAVE, PCM, mono, 44,100 Hz, 16 bits. Every sample comes from the note
 // tables below, with no random input.

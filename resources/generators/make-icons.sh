@@ -1,4 +1,6 @@
 #!/usr/bin/env bash
+# SPDX-FileCopyrightText: 2026 The Brivola authors
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Renders the application icon's PNG sizes from resources/icons/brivola.svg. The build and the
 # installation use the committed PNG files; run this again only after changing the drawing:
 #   resources/generators/make-icons.sh        (needs rsvg-convert: apt-get install librsvg2-bin)

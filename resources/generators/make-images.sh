@@ -1,4 +1,6 @@
 #!/usr/bin/env bash
+# SPDX-FileCopyrightText: 2026 The Brivola authors
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Draws the program's pictures with ImageMagick: the about box picture, the main window's
 # background and the speed buttons' glyphs (the application icon is drawn in
 # resources/icons/brivola.svg; make-icons.sh renders it). The build uses the PNG files
@@ -8,7 +10,6 @@ set -euo pipefail
 
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
 res="$here/.."
-root="$res/.."
 bold=/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf
 book=/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf
 for f in "$bold" "$book"; do
@@ -16,7 +17,6 @@ for f in "$bold" "$book"; do
 done
 command -v convert >/dev/null || { echo "make-images: ImageMagick's convert is missing" >&2; exit 1; }
 
-version="$(sed -n 's/^project(Brivola VERSION \([0-9.]*\).*/\1/p' "$root/CMakeLists.txt")"
 work="$(mktemp -d)"
 trap 'rm -rf "$work"' EXIT
 
@@ -106,9 +106,9 @@ arrow_sign 92 372 32 "$about"
 warning_sign 470 318 118 "$about"
 title_text "$about" "$bold" 78 '#1d3f8f' 34 'Brivola'
 title_text "$about" "$bold" 27 '#17325f' 132 "Quiz per l'esame di teoria"
+# The version and the licence are drawn by the about box itself, at the foot of the road, so that
+# the picture never states a version of its own.
 convert "$about" \
-    -fill 'rgba(255,255,255,0.78)' -draw 'roundrectangle 150,506 428,540 12,12' \
-    -font "$book" -pointsize 17 -fill '#24364f' -gravity North -annotate "+0+513" "Versione $version" \
     -fill none -stroke '#9aa7b5' -strokewidth 1 -draw 'rectangle 0,0 577,554' \
     -alpha off -type TrueColor "${strip[@]}" "PNG24:$res/images/about.png"
 

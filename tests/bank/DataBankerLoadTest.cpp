@@ -1,15 +1,20 @@
+// SPDX-FileCopyrightText: 2026 The Brivola authors
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #include "bank/TDataBanker.h"
 #include "platform/core/Exceptions.h"
 #include "support/DbFixture.h"
 
 #include <atomic>
 #include <cstring>
-#include <fcntl.h>
 #include <fstream>
 #include <gtest/gtest.h>
-#include <sys/stat.h>
 #include <thread>
+#ifndef _WIN32
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
+#endif
 
 namespace
 {
@@ -182,6 +187,7 @@ TEST(DataBankerLoad, UnreadableFileRaisesAFileErrorAndLeavesTheBankEmpty)
     EXPECT_THROW(bank.Load(dir.Path()), EFileError); // a folder is not a database
 }
 
+#ifndef _WIN32 // Windows has no named pipes in the file system
 // A pipe swapped in for the database while it is being opened must be refused, not waited on:
 // a pipe without a writer would block the window for ever. Load runs while another thread swaps
 // a database and a pipe in turn under the same name (by renaming hard links, so both stay
@@ -226,6 +232,7 @@ TEST(DataBankerLoad, APipeSwappedInWhileOpeningIsRefusedNotWaitedOn)
     EXPECT_GT(nLoaded, 0);
     EXPECT_GT(nRefused, 0);
 }
+#endif
 
 TEST(DataBankerLoad, FileNamesAreNotSqueezedThroughTheCodePage)
 {
@@ -336,7 +343,7 @@ TEST(DataBankerLoad, AFileThatChangesSizeWhileLoadingIsRefused)
         TDataBanker bank;
         ASSERT_TRUE(bank.BeginLoad(path));
         ASSERT_FALSE(bank.ContinueLoad(sizeof(TDBRecord)));
-        ASSERT_EQ(::truncate(path.c_str(), static_cast<off_t>(c.nNewSize)), 0);
+        std::filesystem::resize_file(path, c.nNewSize);
         try
         {
             while (!bank.ContinueLoad(sizeof(TDBRecord)))
@@ -357,6 +364,7 @@ TEST(DataBankerLoad, AFileThatChangesSizeWhileLoadingIsRefused)
     }
 }
 
+#ifndef _WIN32 // permissions and pipes are made the Linux way
 // What the window shows for a file it cannot read is in Italian, also for a file of the wrong kind.
 TEST(DataBankerLoad, SystemErrorsAreToldInItalian)
 {
@@ -388,3 +396,4 @@ TEST(DataBankerLoad, SystemErrorsAreToldInItalian)
         }
     }
 }
+#endif

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The Brivola authors
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #include "bank/TDataBanker.h"
 #include "bank/TQuizRules.h"
 #include "bank/Utils.h"
@@ -442,4 +445,148 @@ TEST(QuizRules, ScoreCountsAndListsEachWrongQuestionOnceInItemOrder)
         EXPECT_EQ(errors, expected);
     }
     EXPECT_EQ(TQuizScore{}.Percentage(), 0.0);
+}
+
+TEST(QuizRules, SeatsGoByWholeQuotasThenLargestRemaindersTiesToTheEarlierGroup)
+{
+    struct
+    {
+        TVecInt Sizes;
+        int nSeats;
+        TVecInt Seats;
+    } cases[] = {
+        {{10, 10, 10}, 30, {10, 10, 10}},
+        {{45, 35, 20}, 30, {14, 10, 6}},           // 13.5 and 10.5 tie: the earlier group gets the seat
+        {{20, 0, 10, 1, 9}, 30, {15, 0, 7, 1, 7}}, // .75 and .75 beat .5; an empty group gets none
+        {{1, 1, 1, 100}, 30, {1, 0, 0, 29}},       // a remainder of .29 beats the large group's .13
+        {{100}, 30, {30}},
+        {{3, 4}, 30, {3, 4}}, // fewer members than seats: everyone
+        {{0, 0}, 30, {0, 0}},
+        {{}, 30, {}},
+    };
+    for (const auto& c : cases)
+    {
+        const TVecInt seats = TQuizRules::ShareSeats(c.Sizes, c.nSeats);
+        EXPECT_EQ(seats, c.Seats) << ::testing::PrintToString(c.Sizes);
+    }
+}
+
+namespace
+{
+
+// A bank whose topics hold the given numbers of records, each record numbered after its topic.
+std::filesystem::path WriteTopicBank(const TTempDir& Dir, const std::vector<int>& Sizes, int nStrays = 0)
+{
+    TFixtureDb db;
+    int nId = 1;
+    for (std::size_t t = 0; t < Sizes.size(); ++t)
+    {
+        db.Topics.push_back(u"T");
+        for (int k = 0; k < Sizes[t]; ++k)
+            db.Questions.push_back(MakeQuestion(nId++, static_cast<int32_t>(t + 1)));
+    }
+    for (int k = 0; k < nStrays; ++k)
+        db.Questions.push_back(MakeQuestion(nId++, 0));
+    return db.Write(Dir / "today.db");
+}
+
+std::map<int, int> PerTopic(const TDataBanker& Bank, const TVecInt& Positions)
+{
+    std::map<int, int> perTopic;
+    for (int nPos : Positions)
+        ++perTopic[Bank.GetRecords()[static_cast<std::size_t>(nPos)].nTopicId];
+    return perTopic;
+}
+
+} // namespace
+
+TEST(QuizRules, TodaysExamSharesThirtyAmongTheTopicsInTopicOrderDrawnByTheProgramsGenerator)
+{
+    TTempDir dir;
+    TDataBanker bank;
+    ASSERT_TRUE(bank.Load(WriteTopicBank(dir, {20, 0, 10, 1, 9})));
+    TRandom::Seed(5);
+    TVecInt positions;
+    TQuizRequest request;
+    request.bTodaysExam = true;
+    request.bExamSimulation = true; // today's exam outranks every other source
+    request.nSelector = -1;
+    request.nCount = 2;
+    ASSERT_EQ(TQuizRules::Compose(bank, request, positions), TComposeResult::Composed);
+    ASSERT_EQ(positions.size(), 30u);
+    EXPECT_TRUE(TUtils::IsUnique(positions));
+    EXPECT_EQ(PerTopic(bank, positions), (std::map<int, int>{{1, 15}, {3, 7}, {4, 1}, {5, 7}}));
+    EXPECT_TRUE(std::is_sorted(positions.begin(), positions.end(),
+                               [&](int a, int b)
+                               {
+                                   return bank.GetRecords()[static_cast<std::size_t>(a)].nTopicId <
+                                          bank.GetRecords()[static_cast<std::size_t>(b)].nTopicId;
+                               }));
+
+    // Topic by topic, the draw is the topic selection's own with the same generator: the seed repeats it.
+    TRandom::Seed(5);
+    TVecInt expected;
+    for (const auto& [nTopic, nCount] : std::vector<std::pair<int, int>>{{1, 15}, {3, 7}, {4, 1}, {5, 7}})
+        bank.SelectTopicRandom(nTopic, expected, nCount);
+    EXPECT_EQ(positions, expected);
+    TRandom::Seed(6);
+    TVecInt other;
+    TQuizRules::SelectTodaysExam(bank, other);
+    EXPECT_NE(other, positions);
+}
+
+TEST(QuizRules, TodaysExamOnASmallBankTakesEveryRecordWithOrWithoutTopics)
+{
+    struct
+    {
+        std::vector<int> Sizes;
+        int nStrays;
+        std::size_t nExpected;
+    } cases[] = {
+        {{12}, 0, 12},     // one topic, fewer than thirty
+        {{40}, 0, 30},     // one topic, more
+        {{4, 0, 5}, 0, 9}, // an empty topic between two small ones
+        {{}, 7, 7},        // no topics at all
+        {{}, 45, 30},      //
+        {{28}, 5, 30},     // records of no topic share as one more group: 25.45 and 4.55
+    };
+    for (const auto& c : cases)
+    {
+        TTempDir dir;
+        TDataBanker bank;
+        ASSERT_TRUE(bank.Load(WriteTopicBank(dir, c.Sizes, c.nStrays)));
+        TRandom::Seed(3);
+        TVecInt positions;
+        TQuizRules::SelectTodaysExam(bank, positions);
+        const std::string label = ::testing::PrintToString(c.Sizes) + " + " + std::to_string(c.nStrays);
+        EXPECT_EQ(positions.size(), c.nExpected) << label;
+        EXPECT_TRUE(TUtils::IsUnique(positions)) << label;
+    }
+    TTempDir dir;
+    TDataBanker bank;
+    ASSERT_TRUE(bank.Load(WriteTopicBank(dir, {28}, 5)));
+    TVecInt positions;
+    TQuizRules::SelectTodaysExam(bank, positions);
+    EXPECT_EQ(PerTopic(bank, positions), (std::map<int, int>{{0, 5}, {1, 25}}));
+}
+
+TEST(QuizRules, TrueFalseStatementIsVeroFalsoAndNoThirdAnswer)
+{
+    struct
+    {
+        std::u16string Answers[3];
+        bool bTrueFalse;
+    } cases[] = {
+        {{u"Vero", u"Falso", u""}, true},  {{u"Vero", u"Falso", u"Non so"}, false},
+        {{u"Falso", u"Vero", u""}, false}, {{u"vero", u"falso", u""}, false},
+        {{u"Vero", u"", u""}, false},
+    };
+    for (const auto& c : cases)
+    {
+        TDBRecord r{};
+        for (int a = 0; a < 3; ++a)
+            std::copy(c.Answers[a].begin(), c.Answers[a].end(), r.wszAnswer[a]);
+        EXPECT_EQ(TQuizRules::IsTrueFalse(r), c.bTrueFalse)
+            << ::testing::PrintToString(std::string(c.Answers[0].begin(), c.Answers[0].end()));
+    }
 }

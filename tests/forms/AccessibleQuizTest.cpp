@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The Brivola authors
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A quiz taken by keyboard alone, read through Qt's accessibility interface, and the helps for a
 // new candidate: the guide, the start hint, the dialogs' folders, readable texts and pictures.
 #include "FormsTestSupport.h"

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The Brivola authors
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #include "FormsTestSupport.h"
 
 #include "bank/Utils.h"
@@ -98,6 +101,28 @@ TEST_F(DlgAboutTest, ShowsThePictureUnscaledFromTheTopLeft)
     EXPECT_EQ(Shown.pixel(Corner + QPoint(578, 100)), Background);
     EXPECT_EQ(Shown.pixel(Corner + QPoint(100, 555)), Background);
     EXPECT_EQ(Shown.pixel(Corner + QPoint(100, 556)), Background);
+}
+
+// The version and the licence are written on the picture by the box (the picture file has no
+// version of its own), and said to a screen reader too.
+TEST_F(DlgAboutTest, WritesTheVersionAndLicenceOnThePicture)
+{
+    const QString Description = m_pDlg->Image->accessibleDescription();
+    EXPECT_TRUE(Description.contains(QStringLiteral("Versione " BRIVO_VERSION))) << Description.toStdString();
+    EXPECT_TRUE(Description.contains(QStringLiteral("GNU GPL 3 o successiva"))) << Description.toStdString();
+
+    // Dark text pixels at the foot of the road, which the bare picture lacks.
+    const QImage Picture(QStringLiteral(":/images/about.png"));
+    const QImage Shown = m_pDlg->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    const auto DarkPixels = [](const QImage& Image, QPoint Offset)
+    {
+        int nDark = 0;
+        for (int y = 480; y < 555; ++y)
+            for (int x = 120; x < 458; ++x)
+                nDark += qGray(Image.pixel(Offset + QPoint(x, y))) < 70;
+        return nDark;
+    };
+    EXPECT_GE(DarkPixels(Shown, QPoint(6, 8)) - DarkPixels(Picture, QPoint(0, 0)), 200);
 }
 
 TEST_F(DlgAboutTest, GeneratorValueGivesTheStartSound)

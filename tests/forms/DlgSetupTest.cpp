@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The Brivola authors
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #include "FormsTestSupport.h"
 
 #include "forms/TDlgSetup.h"
@@ -109,10 +112,10 @@ TEST_F(DlgSetupTest, CreationPlacesEveryControlWithItsTextAndName)
         {"CheckBoxExamSimulation", {262, 156, 127, 17}, QStringLiteral("&Simulazione d'Esame")},
         {"ButtonOk", {413, 29, 75, 25}, QStringLiteral("&Ok")},
         // Reading aloud, in a block of its own below the quiz parameters.
-        {"GroupBoxReading", {8, 202, 399, 76}, {}},
-        {"LabelSpeechRate", {34, 227, 52, 13}, QStringLiteral("Velocit\u00E0 :")},
-        {"ComboBoxSpeechRate", {90, 223, 120, 21}, {}},
-        {"CheckBoxReadOnArrival", {34, 252, 240, 17}, QStringLiteral("&Leggi ogni domanda quando arriva")},
+        {"GroupBoxReading", {8, 264, 399, 76}, {}},
+        {"LabelSpeechRate", {34, 289, 52, 13}, QStringLiteral("Velocit\u00E0 :")},
+        {"ComboBoxSpeechRate", {90, 285, 120, 21}, {}},
+        {"CheckBoxReadOnArrival", {34, 314, 240, 17}, QStringLiteral("&Leggi ogni domanda quando arriva")},
     };
     for (const auto& control : layout)
     {
@@ -148,7 +151,7 @@ TEST_F(DlgSetupTest, CreationPlacesEveryControlWithItsTextAndName)
     }
 
     EXPECT_EQ(m_pDlg->windowTitle(), QStringLiteral("Brivola :  Impostazione delle preferenze"));
-    EXPECT_EQ(m_pDlg->size(), QSize(504, 286));
+    EXPECT_EQ(m_pDlg->size(), QSize(504, 348)); // grown by today's exam's frame and the reading block below
     EXPECT_EQ(m_pDlg->minimumSize(), m_pDlg->maximumSize());
     EXPECT_EQ(m_pDlg->font().pixelSize(), 11);
     EXPECT_EQ(m_pDlg->Bevel1->frameShape(), QFrame::Box);
@@ -219,8 +222,8 @@ TEST_F(DlgSetupTest, TabFollowsTheLayoutAndEndsOnOk)
         m_pDlg->ComboBoxTopicId,    m_pDlg->CheckBoxIndexFromFile,  m_pDlg->EditIndexFile,
         m_pDlg->EditQuizCount,      m_pDlg->EditQuizThreshold,      m_pDlg->CheckBoxCorrectInstantly,
         m_pDlg->CheckBoxAutoScroll, m_pDlg->CheckBoxExamSimulation, pAdded,
-        m_pDlg->ComboBoxSpeechRate, m_pDlg->CheckBoxReadOnArrival,  m_pDlg->ButtonOk,
-        m_pDlg->ComboBoxTopicId};
+        m_pDlg->CheckBoxTodaysExam, m_pDlg->ComboBoxSpeechRate,     m_pDlg->CheckBoxReadOnArrival,
+        m_pDlg->ButtonOk,           m_pDlg->ComboBoxTopicId};
     EXPECT_EQ(QApplication::focusWidget(), expected.front()); // where the dialog opens
     std::vector<QWidget*> visited = {QApplication::focusWidget()};
     for (std::size_t i = 1; i < expected.size(); ++i)

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The Brivola authors
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #include "forms/TPictureCache.h"
 #include "platform/core/Exceptions.h"
 #include "platform/gui/Picture.h"

@@ -1,4 +1,6 @@
 #!/usr/bin/env bash
+# SPDX-FileCopyrightText: 2026 The Brivola authors
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Configures a fresh outer project that adds this checkout with add_subdirectory and builds
 # brivo_bank, brivo and a program of its own that includes the bank's headers.
 #   build-as-subproject.sh SOURCE_DIR WORK_DIR GENERATOR [COMPILER_LAUNCHER]

@@ -1,4 +1,6 @@
 #!/usr/bin/env bash
+# SPDX-FileCopyrightText: 2026 The Brivola authors
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Installs a build into a scratch prefix and checks what a desktop gets from it: every file in
 # its place and nothing else, the desktop file and the metainfo valid and naming one another,
 # the manual pages well formed, and the MIME type telling question databases by their content.
@@ -19,6 +21,7 @@ expected=(
     bin/brivo-dbtool
     share/applications/$id.desktop
     share/brivola/sample.db
+    share/brivola/vero-falso.db
     share/man/man1/brivo-dbtool.1.gz
     share/man/man1/brivo.1.gz
     share/metainfo/$id.metainfo.xml
@@ -40,7 +43,7 @@ desktop="$prefix/share/applications/$id.desktop"
 metainfo="$prefix/share/metainfo/$id.metainfo.xml"
 mime="$prefix/share/mime/packages/$id.xml"
 desktop-file-validate "$desktop" || fail "desktop-file-validate reports errors"
-appstreamcli validate --no-net "$metainfo" || fail "appstreamcli reports errors"
+appstreamcli validate --pedantic --no-net "$metainfo" || fail "appstreamcli reports errors"
 
 # One id throughout, and the MIME type the desktop file opens is the one installed.
 grep -qx "Icon=$id" "$desktop" || fail "the desktop file's icon is not $id"
@@ -62,8 +65,10 @@ for page in brivo brivo-dbtool; do
     [ -z "$warnings" ] || fail "$page.1: $warnings"
 done
 
-"$prefix/bin/brivo-dbtool" check "$prefix/share/brivola/sample.db" >/dev/null ||
-    fail "the installed sample bank is not clean"
+for bank in sample vero-falso; do
+    "$prefix/bin/brivo-dbtool" check "$prefix/share/brivola/$bank.db" >/dev/null ||
+        fail "the installed sample bank $bank.db is not clean"
+done
 
 # A data folder holding only our MIME type, searched before the system's.
 data="$work/data"

@@ -1,17 +1,24 @@
 #!/usr/bin/env bash
+# SPDX-FileCopyrightText: 2026 The Brivola authors
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Starts the real program under a virtual X server and reads each window's title as the window
 # system shows it: the main window, the settings dialog, an error box and the exit question must
-# carry exactly the captions the program sets, with nothing added.
-#   check-window-titles.sh BRIVO SAMPLE_DB
+# carry exactly the captions the program sets, with nothing added. The main window's class is the
+# desktop entry's StartupWMClass, which ties the window to its menu entry.
+#   check-window-titles.sh BRIVO SAMPLE_DB DESKTOP_FILE
 set -euo pipefail
 source "$(dirname "${BASH_SOURCE[0]}")/xsession.sh"
 in_xvfb "$@"
-brivo=$1 db=$2
+brivo=$1 db=$2 desktop=$3
 
 "$brivo" "$db" &
 pid=$!
 trap 'kill $pid 2>/dev/null || true' EXIT
 main="$(window "Brivola - Quiz per l'esame di teoria")"
+wmclass="$(sed -n 's/^StartupWMClass=//p' "$desktop")"
+[ -n "$wmclass" ] || fail "the desktop entry names no StartupWMClass"
+xdotool search --class "$(pattern "$wmclass")" | grep -qx "$main" ||
+    fail "the main window's class is not the desktop entry's StartupWMClass $wmclass"
 
 keys alt+i p
 window "Brivola :  Impostazione delle preferenze" >/dev/null

@@ -1,3 +1,5 @@
+# SPDX-FileCopyrightText: 2026 The Brivola authors
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Shared by the tests that drive the real program on a virtual X server: sourced, not run.
 # The caller sets $pid (the program) and $main (its main window) once they exist.
 

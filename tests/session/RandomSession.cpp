@@ -1,8 +1,12 @@
+// SPDX-FileCopyrightText: 2026 The Brivola authors
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #include "RandomSession.h"
 
 #include "SessionDriver.h"
 #include "app/Brivola.h"
 #include "bank/TDataBanker.h"
+#include "bank/TQuizRules.h"
 #include "bank/Utils.h"
 #include "forms/TDlgSetup.h"
 #include "forms/TFormDBRecord.h"
@@ -10,6 +14,7 @@
 #include "forms/TFormMain.h"
 #include "forms/TPictureZoom.h"
 #include "forms/TQuizReader.h"
+#include "platform/gui/Clock.h"
 #include "platform/gui/Dialogs.h"
 #include "support/DbFixture.h"
 
@@ -76,10 +81,22 @@ void WriteFixtures(const std::filesystem::path& Dir)
         small.Questions.push_back(MakeQuestion(i, 1));
     small.Write(Dir / "piccola.db");
 
+    // Every fifth question of the large bank is a true/false statement: two answers, the third slot empty.
     TFixtureDb large;
     large.Topics = {u"Uno", u"Due", u"Tre"};
     for (int i = 1; i <= 150; ++i)
-        large.Questions.push_back(MakeQuestion(i, 1 + i % 3));
+    {
+        TFixtureQuestion q = MakeQuestion(i, 1 + i % 3);
+        if (i % 5 == 0)
+        {
+            q.Answers[0] = u"Vero";
+            q.Answers[1] = u"Falso";
+            q.Answers[2].clear();
+            q.bCorrect[0] = i % 2;
+            q.bCorrect[1] = 1 - i % 2;
+        }
+        large.Questions.push_back(q);
+    }
     large.Write(Dir / "grande.db");
 
     WriteText(Dir / "rotta.db", "questo non e' un database");
@@ -217,7 +234,7 @@ void TRandomSession::ChangeSettings(TDlgSetup& Dlg)
             QTest::mouseClick(pBox, Qt::LeftButton);
     };
     std::vector<QCheckBox*> boxes = {Dlg.CheckBoxExamSimulation, Dlg.CheckBoxIndexFromFile,
-                                     Dlg.CheckBoxCorrectInstantly, Dlg.CheckBoxAutoScroll};
+                                     Dlg.CheckBoxCorrectInstantly, Dlg.CheckBoxAutoScroll, Dlg.CheckBoxTodaysExam};
     std::shuffle(boxes.begin(), boxes.end(), m_Rng);
     for (QCheckBox* pBox : boxes)
         click(pBox);
@@ -245,6 +262,9 @@ void TRandomSession::ChangeSettings(TDlgSetup& Dlg)
     if (Dlg.EditIndexFile->isEnabled() && Chance(0.5))
         Dlg.EditIndexFile->setText(
             PathOf(OneOf<std::string>({"indici.txt", "ripetuto.txt", "vuoto.txt", "errori.txt", "manca.txt", ""})));
+    if (Dlg.EditExamMinutes->isEnabled() && Chance(0.5))
+        Dlg.EditExamMinutes->setText(
+            QString::fromStdString(OneOf<std::string>({"20", "40", "1", "0", "-7", "abc", ""})));
     // Enter in a number field checks the count there and then.
     if (Chance(0.2))
         QTest::keyClick(Chance(0.5) ? Dlg.EditQuizCount : Dlg.EditQuizThreshold, Qt::Key_Return);
@@ -280,8 +300,11 @@ void TRandomSession::Act()
         if (pCard == nullptr)
             return Note("no card to tick");
         const int nBox = Pick(3);
-        Note("tick box " + std::to_string(nBox + 1) + " of " + pCard->objectName().toStdString());
         QCheckBox* boxes[] = {pCard->CheckBox1, pCard->CheckBox2, pCard->CheckBox3};
+        // A person clicks only a box that is there.
+        if (boxes[nBox]->isHidden())
+            return Note("no box " + std::to_string(nBox + 1) + " on " + pCard->objectName().toStdString());
+        Note("tick box " + std::to_string(nBox + 1) + " of " + pCard->objectName().toStdString());
         QTest::mouseClick(boxes[nBox], Qt::LeftButton);
     }
     else if (nAction < 32)
@@ -385,7 +408,10 @@ void TRandomSession::Act()
     }
     else if (nAction < 95)
     {
-        Note("clock tick");
+        // Now and then minutes go by at once, so that today's exam runs out.
+        const int nSeconds = Chance(0.3) ? Pick(25 * 60) : 0;
+        Note("clock tick after " + std::to_string(nSeconds) + " seconds more");
+        m.m_StartTime -= nSeconds / 86400.0;
         m.TimerTimer();
     }
     else
@@ -455,8 +481,14 @@ void TRandomSession::CheckInvariants()
                QStringLiteral("card %1 shows another question").arg(i));
         const QCheckBox* boxes[] = {pCard->CheckBox1, pCard->CheckBox2, pCard->CheckBox3};
         for (int k = 0; k < 3; ++k)
+        {
             Expect(boxes[k]->isChecked() == (pExpected->bAnswered && pExpected->bAnswers[k]),
                    QStringLiteral("box %1 of card %2 does not show the answer").arg(k + 1).arg(i));
+            Expect(boxes[k]->isHidden() == (pExpected->pDBRecord->wszAnswer[k][0] == u'\0'),
+                   QStringLiteral("box %1 of card %2 is shown for no answer, or hidden for one").arg(k + 1).arg(i));
+        }
+        Expect(!TQuizRules::IsTrueFalse(*pExpected->pDBRecord) || !(pExpected->bAnswers[0] && pExpected->bAnswers[1]),
+               QStringLiteral("card %1 holds a statement both true and false").arg(i));
         if (m.m_bResultsShown)
             Expect(!boxes[0]->isEnabled() && !boxes[1]->isEnabled() && !boxes[2]->isEnabled(),
                    QStringLiteral("card %1 takes answers after the results").arg(i));
@@ -473,6 +505,12 @@ void TRandomSession::CheckInvariants()
     Expect(nFramed <= 1, QStringLiteral("%1 cards framed as read").arg(nFramed));
     if (m.m_bResultsShown)
         Expect(!m.Timer->isActive(), QStringLiteral("the clock runs after the results"));
+    // Today's exam: at most thirty, and never a countdown left running past its end.
+    if (m.m_bTodaysExam)
+        Expect(n <= TQuizRules::TODAYSEXAMSIZE, QStringLiteral("today's exam of %1 items").arg(n));
+    if (m.m_nExamSeconds > 0 && m.Timer->isActive())
+        Expect(Now() - m.m_StartTime < m.m_nExamSeconds / 86400.0 + 2.0 / 86400.0,
+               QStringLiteral("today's exam runs past its time"));
     Expect(m.PanelScroller->isHidden() == !DataBanker->HasRecords(), QStringLiteral("the cards' panel shows no bank"));
 }
 

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The Brivola authors
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #include "ScriptedSessions.h"
 
 #include "FormsTestSupport.h"
@@ -7,10 +10,12 @@
 #include "forms/TFormDBRecord.h"
 #include "forms/TFormMain.h"
 #include "forms/TQuizReader.h"
+#include "platform/gui/Clock.h"
 #include "platform/gui/EspeakSpeech.h"
 #include "support/DbFixture.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QCheckBox>
 #include <QCoreApplication>
 #include <QDialog>
@@ -24,6 +29,7 @@
 #include <QToolButton>
 #include <QWheelEvent>
 #include <QWindow>
+#include <functional>
 #include <map>
 
 namespace
@@ -54,6 +60,34 @@ struct TScriptContext
     {
         // The window system's close request, as its title bar's close button sends it.
         m.windowHandle()->close();
+    }
+    // Opens the settings with their toolbar button, makes Change, and closes them with OK.
+    void ChangeSettings(TFormMain& m, std::function<void()> Change)
+    {
+        SetModalHook(
+            [&](QDialog& Dialog)
+            {
+                if (&Dialog == DlgSetup)
+                {
+                    Change();
+                    DlgSetup->ButtonOk->click();
+                }
+                return Dialog.result();
+            });
+        m.SpeedButtonSetup->click();
+        SetModalHook({});
+    }
+    // Saves the error list as errori.txt through the save command, and checks the file.
+    void SaveErrorList(TFormMain& m)
+    {
+        Files.Names.push_back(PathOf("errori.txt"));
+        m.FileSaveErrorList->trigger();
+        QFile saved(PathOf("errori.txt"));
+        Driver.Expect(saved.open(QIODevice::ReadOnly), QStringLiteral("the error list is saved"));
+        QByteArray expected;
+        for (int nId : m.m_ErrorList)
+            expected += QByteArray::number(nId) + "\r\n";
+        Driver.Expect(saved.readAll() == expected, QStringLiteral("the saved list is the error list"));
     }
     void ExpectQuizOf(TFormMain& m, size_t nItems)
     {
@@ -144,17 +178,7 @@ TScript Script(const std::string& Name, TScriptContext& c)
             [&](TFormMain& m)
             {
                 // Instant correction on, through the settings dialog and its OK button.
-                SetModalHook(
-                    [](QDialog& Dialog)
-                    {
-                        if (&Dialog == DlgSetup)
-                        {
-                            DlgSetup->CheckBoxCorrectInstantly->setChecked(true);
-                            DlgSetup->ButtonOk->click();
-                        }
-                        return Dialog.result();
-                    });
-                m.SpeedButtonSetup->click();
+                c.ChangeSettings(m, [] { DlgSetup->CheckBoxCorrectInstantly->setChecked(true); });
                 c.Tick(m, 0, 2); // item 4, wrong: listed at once
                 c.Driver.Expect(m.m_ErrorList.size() == 1, QStringLiteral("a wrong click is listed at once"));
             },
@@ -164,14 +188,7 @@ TScript Script(const std::string& Name, TScriptContext& c)
                 c.Driver.Expect(m.m_bResultsShown && m.LabelInfo->text().startsWith(QStringLiteral("Risultato: ")),
                                 QStringLiteral("the results are shown"));
                 c.Driver.Expect(m.m_ErrorList.size() == 11, QStringLiteral("eleven questions are wrong"));
-                c.Files.Names.push_back(c.PathOf("errori.txt"));
-                m.FileSaveErrorList->trigger();
-                QFile saved(c.PathOf("errori.txt"));
-                c.Driver.Expect(saved.open(QIODevice::ReadOnly), QStringLiteral("the error list is saved"));
-                QByteArray expected;
-                for (int nId : m.m_ErrorList)
-                    expected += QByteArray::number(nId) + "\r\n";
-                c.Driver.Expect(saved.readAll() == expected, QStringLiteral("the saved list is the error list"));
+                c.SaveErrorList(m);
             },
             [&](TFormMain& m)
             {
@@ -187,6 +204,67 @@ TScript Script(const std::string& Name, TScriptContext& c)
                 c.Boxes.Answers = {TMsgResult::No};
                 m.SpeedButtonExit->click();
                 c.Driver.Expect(c.Boxes.Boxes.size() == 1 && m.isVisible(), QStringLiteral("No keeps the program"));
+            },
+            [&](TFormMain& m) { c.ExitWithYes(m); },
+        };
+    if (Name == "todays-exam")
+        return {
+            [&](TFormMain& m)
+            {
+                // The bank opens with an ordinary quiz; today's exam is chosen in the settings.
+                c.ExpectQuizOf(m, 20);
+                c.ChangeSettings(m, [] { DlgSetup->CheckBoxTodaysExam->setChecked(true); });
+                m.SpeedButtonNewQuiz->click();
+                c.ExpectQuizOf(m, 30);
+                c.Driver.Expect(m.Timer->isActive() && m.LabelInfo->text() == QStringLiteral("00 : 20 : 00"),
+                                QStringLiteral("the countdown starts from twenty minutes, not: ") +
+                                    m.LabelInfo->text());
+            },
+            [&](TFormMain& m)
+            {
+                c.Tick(m, 1, 2);
+                TFormDBRecord* pCard = m.m_pPagedRecords[0];
+                pCard->setFocus();
+                QTest::keyClick(pCard, Qt::Key_1);
+                QTest::keyClick(pCard, Qt::Key_2); // Falso instead
+                c.Driver.Expect(!pCard->CheckBox1->isChecked() && pCard->CheckBox2->isChecked() &&
+                                    pCard->Record()->bAnswered,
+                                QStringLiteral("a statement is either true or false"));
+                m.m_StartTime -= 90.0 / 86400.0;
+                m.TimerTimer();
+                c.Driver.Expect(m.LabelInfo->text() == QStringLiteral("00 : 18 : 30"),
+                                QStringLiteral("a minute and a half gone leaves 00 : 18 : 30, not ") +
+                                    m.LabelInfo->text());
+            },
+            [&](TFormMain& m)
+            {
+                // The rest of the twenty minutes pass at once, through the clock.
+                m.m_StartTime -= 1110.0 / 86400.0;
+                m.TimerTimer();
+                c.Driver.Expect(m.m_bResultsShown && !m.Timer->isActive() &&
+                                    m.LabelInfo->text().startsWith(QStringLiteral("Tempo scaduto. Risultato: ")),
+                                QStringLiteral("time is up and the exam is scored, not: ") + m.LabelInfo->text());
+                c.Driver.Expect(m.m_ErrorList.size() >= 27, QStringLiteral("every unanswered statement is an error"));
+                c.Driver.Expect(!m.m_pPagedRecords[0]->CheckBox1->isEnabled(),
+                                QStringLiteral("the answers are locked"));
+                c.SaveErrorList(m);
+            },
+            [&](TFormMain& m)
+            {
+                const std::vector<int> errors = m.m_ErrorList.Ids();
+                // Ctrl+E from the card that has the focus, as a person presses it.
+                QApplication::setActiveWindow(&m);
+                m.m_pPagedRecords[0]->setFocus();
+                c.Driver.Expect(QApplication::focusWidget() == m.m_pPagedRecords[0],
+                                QStringLiteral("the first card has the focus"));
+                QTest::keySequence(m.m_pPagedRecords[0], QKeySequence(Qt::CTRL | Qt::Key_E));
+                c.ExpectQuizOf(m, errors.size());
+                c.Driver.Expect(QuizItemIds(m) == errors, QStringLiteral("the drill asks the errors in their order"));
+                // The drill is an ordinary quiz: its clock counts up and never runs out.
+                m.m_StartTime -= 1500.0 / 86400.0;
+                m.TimerTimer();
+                c.Driver.Expect(!m.m_bResultsShown && m.LabelInfo->text() == QStringLiteral("00 : 25 : 00"),
+                                QStringLiteral("the drill's clock counts up, not: ") + m.LabelInfo->text());
             },
             [&](TFormMain& m) { c.ExitWithYes(m); },
         };

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The Brivola authors
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #include "ScriptedSessions.h"
 #include "support/ChildProcess.h"
 #include "support/DbFixture.h"
@@ -80,6 +83,13 @@ TEST(WholeSession, ABankNamedOnTheCommandLineOpensWhateverBytesItsNameHas)
     const std::string name = (dir.Path() / "banca \xE8.db").string();
     WriteSessionBank(name);
     ExpectCleanEnd(RunSession({"--session", "open-arg", dir.Path().string(), name}));
+}
+
+TEST(WholeSession, TodaysExamOnTheTrueFalseBankRunsOutAndItsErrorsAreSavedAndDrilled)
+{
+    TTempDir dir;
+    ExpectCleanEnd(RunSession({"--session", "todays-exam", dir.Path().string(), BRIVO_VEROFALSO_DB}));
+    EXPECT_FALSE(ReadWhole(dir / "errori.txt").empty());
 }
 
 TEST(WholeSession, ARandomSessionKeepsTheQuizConsistentAndEndsCleanly)

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The Brivola authors
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #include "ToolRunner.h"
 #include "support/DbFixture.h"
 #include "support/JpegWriter.h"
@@ -146,8 +149,43 @@ std::vector<TFault> Faults()
                                  });
          },
          1, "warning: record at index 3 (id 4): answer 4 is marked correct, but a card shows only answers 1-3"},
-        {"MissingThirdAnswer", [] { return WithQuestion(0, [](TFixtureQuestion& q) { q.Answers[2].clear(); }); }, 1,
-         "warning: record at index 0 (id 1): answer 3 is empty, and a card shows answers 1-3"},
+        // The statements card of an import may end early, but not leave a hole.
+        {"StatementsCardWithAHole",
+         []
+         {
+             return WithQuestion(0,
+                                 [](TFixtureQuestion& q)
+                                 {
+                                     q.Question = u"Quali affermazioni sono vere?";
+                                     q.Answers[1].clear();
+                                     std::memcpy(q.bCorrect, "\0\0\0\0\0", 5);
+                                 });
+         },
+         1, "warning: record at index 0 (id 1): answer 2 is empty but answer 3 is written"},
+        // "Vero" and "Falso" with a third answer is a question like any other.
+        {"TrueFalseWithAThirdAnswer",
+         []
+         {
+             return WithQuestion(0,
+                                 [](TFixtureQuestion& q)
+                                 {
+                                     q.Answers[0] = u"Vero";
+                                     q.Answers[1] = u"Falso";
+                                     std::memcpy(q.bCorrect, "\0\0\0\0\0", 5);
+                                 });
+         },
+         1, "warning: record at index 0 (id 1): no correct answer among answers 1-3"},
+        {"OneAnswerOnly",
+         []
+         {
+             return WithQuestion(0,
+                                 [](TFixtureQuestion& q)
+                                 {
+                                     q.Answers[1].clear();
+                                     q.Answers[2].clear();
+                                 });
+         },
+         1, "warning: record at index 0 (id 1): 1 of answers 1-3 written, and a question needs two to choose from"},
         {"PictureSize20000", [] { return WithQuestion(1, [](TFixtureQuestion& q) { q.nImageSize = 20000; }); }, 1,
          "warning: record at index 1 (id 2): picture flag set but nImageSize is 20000, outside 1..16384"},
         {"PictureSizeMinusOne", [] { return WithQuestion(1, [](TFixtureQuestion& q) { q.nImageSize = -1; }); }, 1,

@@ -1,5 +1,9 @@
+// SPDX-FileCopyrightText: 2026 The Brivola authors
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #include "ToolRunner.h"
 #include "bank/TDataBanker.h"
+#include "bank/TQuizRules.h"
 #include "platform/core/Exceptions.h"
 #include "platform/core/JpegDecoder.h"
 #include "support/DbFixture.h"
@@ -114,6 +118,58 @@ TEST_F(SampleBank, DumpBuildsBackByteForByte)
     const std::string original = ReadFile(m_Dir / "sample.db");
     EXPECT_FALSE(original.empty());
     EXPECT_TRUE(ReadFile(m_Dir / "again.db") == original);
+}
+
+// The true/false bank is made from the sample: each written answer joined to its question as one
+// statement, true where the answer is right, so both hold the same topics and pictures.
+TEST_F(SampleBank, TrueFalseBankStatesEachSampleAnswerOnceAndChecksClean)
+{
+    const std::filesystem::path db = m_Dir / "vero-falso.db";
+    const TToolResult build = RunTool({"build", BRIVO_VEROFALSO_DIR, "-o", db.string()});
+    ASSERT_EQ(build.nExit, 0) << build.Err;
+    const TToolResult check = RunTool({"check", db.string()});
+    EXPECT_EQ(check.nExit, 0) << check.Out << check.Err;
+    EXPECT_NE(check.Out.find("result: clean\n"), std::string::npos) << check.Out;
+
+    TDataBanker sample, statements;
+    ASSERT_TRUE(sample.Load(m_Dir / "sample.db"));
+    ASSERT_TRUE(statements.Load(db));
+    TVecStrings sampleTopics, topics;
+    sample.GetTopics(sampleTopics);
+    statements.GetTopics(topics);
+    EXPECT_EQ(topics, sampleTopics);
+
+    // Statement 10 * q + k comes from answer k of question q, with its topic and its picture.
+    std::map<int, const TDBRecord*> questions;
+    for (const TDBRecord& q : sample.GetRecords())
+        questions[q.nId] = &q;
+    std::set<int> ids;
+    int nTrue = 0;
+    for (const TDBRecord& r : statements.GetRecords())
+    {
+        EXPECT_TRUE(ids.insert(r.nId).second) << "repeated id " << r.nId;
+        EXPECT_TRUE(TQuizRules::IsTrueFalse(r)) << r.nId;
+        EXPECT_EQ(r.bCorrect[0] + r.bCorrect[1], 1) << r.nId;
+        const auto it = questions.find(r.nId / 10);
+        ASSERT_NE(it, questions.end()) << r.nId;
+        const TDBRecord& q = *it->second;
+        const int k = r.nId % 10 - 1;
+        ASSERT_TRUE(k >= 0 && k < 3 && q.wszAnswer[k][0] != u'\0') << r.nId;
+        EXPECT_EQ(r.bCorrect[0], q.bCorrect[k]) << r.nId;
+        EXPECT_EQ(r.nTopicId, q.nTopicId) << r.nId;
+        EXPECT_EQ(r.bHasImage, q.bHasImage) << r.nId;
+        EXPECT_TRUE(r.nImageSize == q.nImageSize && std::equal(r.ImageData, r.ImageData + r.nImageSize, q.ImageData))
+            << r.nId;
+        nTrue += r.bCorrect[0];
+    }
+    int nAnswers = 0;
+    for (const TDBRecord& q : sample.GetRecords())
+        for (int k = 0; k < 3; ++k)
+            nAnswers += q.wszAnswer[k][0] != u'\0';
+    EXPECT_EQ(statements.GetRecordCount(), nAnswers) << "every answer of the sample, stated once";
+    // Answering "Vero" (or "Falso") everywhere must not pass.
+    EXPECT_GE(nTrue * 100, nAnswers * 40);
+    EXPECT_LE(nTrue * 100, nAnswers * 60);
 }
 
 } // namespace

@@ -1,7 +1,11 @@
+// SPDX-FileCopyrightText: 2026 The Brivola authors
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #include "TBankChecker.h"
 
 #include "JsonText.h"
 #include "bank/TDbFileReader.h"
+#include "import/TQuestionImport.h"
 #include "platform/core/Exceptions.h"
 #include "platform/core/JpegDecoder.h"
 
@@ -27,6 +31,30 @@ std::string RecordName(int64_t nIndex, int32_t nId)
 std::string Count(int64_t n, const char* szOne, const char* szMany)
 {
     return std::to_string(n) + " " + (n == 1 ? szOne : szMany);
+}
+
+// The cards an import makes of true/false statements. Their answer positions carry a meaning
+// ("Vero" first), so how often a position is right says nothing about guessing; a statements card
+// holds one to three statements, and ticking none of them is right when all are false.
+enum class TCardShape
+{
+    Choice,
+    TrueFalse,
+    Statements
+};
+
+TCardShape ShapeOf(const TDBRecord& r)
+{
+    auto text = [](const char16_t* pField) { return DBFieldText(pField); };
+    if (!text(r.wszAnswer[3]).empty() || !text(r.wszAnswer[4]).empty())
+        return TCardShape::Choice;
+    if (text(r.wszAnswer[0]) == IMPORTTRUE && text(r.wszAnswer[1]) == IMPORTFALSE && text(r.wszAnswer[2]).empty())
+        return TCardShape::TrueFalse;
+    const bool bFirst = !text(r.wszAnswer[0]).empty(), bSecond = !text(r.wszAnswer[1]).empty(),
+               bThird = !text(r.wszAnswer[2]).empty();
+    if (text(r.wszQuestion) == IMPORTGROUPQUESTION && bFirst && (bSecond || !bThird))
+        return TCardShape::Statements;
+    return TCardShape::Choice;
 }
 
 } // namespace
@@ -146,9 +174,22 @@ TBankChecker::TResult TBankChecker::Run(const std::filesystem::path& FileName)
 
         if (r.wszQuestion[0] == u'\0')
             Warn(W_QUESTION, name + ": the question text is empty");
-        for (int a = 0; a < 3; ++a)
-            if (r.wszAnswer[a][0] == u'\0')
-                Warn(W_ANSWERS, name + ": answer " + std::to_string(a + 1) + " is empty, and a card shows answers 1-3");
+        const TCardShape shape = ShapeOf(r);
+        // A card shows no box for an empty slot (a true/false statement has two answers), but a
+        // question with one answer alone leaves nothing to choose, and a gap moves the keys.
+        if (shape == TCardShape::Choice)
+        {
+            int nWritten = 0;
+            for (int a = 0; a < 3; ++a)
+                nWritten += r.wszAnswer[a][0] != u'\0';
+            if (nWritten < 2)
+                Warn(W_ANSWERS, name + ": " + std::to_string(nWritten) +
+                                    " of answers 1-3 written, and a question needs two to choose from");
+            for (int a = 0; a < 2; ++a)
+                if (r.wszAnswer[a][0] == u'\0' && r.wszAnswer[a + 1][0] != u'\0')
+                    Warn(W_ANSWERS, name + ": answer " + std::to_string(a + 1) + " is empty but answer " +
+                                        std::to_string(a + 2) + " is written");
+        }
 
         bool bShownCorrect = false;
         for (int a = 0; a < DBANSWERS; ++a)
@@ -166,9 +207,9 @@ TBankChecker::TResult TBankChecker::Run(const std::filesystem::path& FileName)
                                           " is marked correct, but a card shows only answers 1-3: the question can "
                                           "never be answered right");
         }
-        if (!bShownCorrect)
+        if (!bShownCorrect && shape != TCardShape::Statements)
             Warn(W_NOCORRECT, name + ": no correct answer among answers 1-3 (the ones a card shows)");
-        else
+        else if (bShownCorrect && shape == TCardShape::Choice)
         {
             ++nAnswerable;
             for (int a = 0; a < 3; ++a)

@@ -1,6 +1,10 @@
+// SPDX-FileCopyrightText: 2026 The Brivola authors
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #include "TBankDumper.h"
 
 #include "JsonText.h"
+#include "TDumpFolder.h"
 #include "bank/TDbFileReader.h"
 #include "platform/core/AtomicFile.h"
 #include "platform/core/Exceptions.h"
@@ -10,9 +14,6 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <set>
@@ -82,63 +83,6 @@ void CheckFolder(const std::filesystem::path& Folder)
             throw EFileError(Folder.string() + ": folder is not empty");
     }
 }
-
-// The dump is written into a hidden folder beside the target and renamed into place at the end,
-// so that a dump failing half-way leaves no half of a source behind, and a retry finds the
-// target as it was.
-class TDumpFolder
-{
-public:
-    explicit TDumpFolder(const std::filesystem::path& Target) : m_Target(Target)
-    {
-        std::error_code ec;
-        const std::filesystem::path parent = Target.has_parent_path() ? Target.parent_path() : ".";
-        std::filesystem::create_directories(parent, ec);
-        if (ec)
-            throw EFileError(parent.string() + ": " + ec.message());
-        std::string pattern = (parent / ".brivo-XXXXXX").string();
-        if (::mkdtemp(pattern.data()) == nullptr)
-            throw EFileError(Target.string() + ": " + SystemErrorText(errno));
-        m_Path = pattern;
-        // mkdtemp gives 0700; the dump gets the permissions of a folder made the usual way.
-        const mode_t nMask = ::umask(0);
-        ::umask(nMask);
-        ::chmod(m_Path.c_str(), 0777 & ~nMask);
-    }
-    ~TDumpFolder()
-    {
-        if (!m_Path.empty())
-        {
-            std::error_code ec;
-            std::filesystem::remove_all(m_Path, ec);
-        }
-    }
-    TDumpFolder(const TDumpFolder&) = delete;
-    TDumpFolder& operator=(const TDumpFolder&) = delete;
-
-    const std::filesystem::path& Path() const { return m_Path; }
-
-    /// Renames the folder over the target (which may be an empty folder) and syncs their parent.
-    void Commit()
-    {
-        if (std::rename(m_Path.c_str(), m_Target.c_str()) != 0)
-            throw EFileError(m_Target.string() + ": " + SystemErrorText(errno));
-        m_Path.clear();
-        const std::filesystem::path parent = m_Target.has_parent_path() ? m_Target.parent_path() : ".";
-        const int nFd = ::open(parent.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-        if (nFd >= 0)
-        {
-            while (::fsync(nFd) != 0 && errno == EINTR)
-            {
-            }
-            ::close(nFd);
-        }
-    }
-
-private:
-    std::filesystem::path m_Target;
-    std::filesystem::path m_Path;
-};
 
 } // namespace
 

@@ -1,16 +1,23 @@
+// SPDX-FileCopyrightText: 2026 The Brivola authors
+// SPDX-License-Identifier: GPL-3.0-or-later
 // brivo-dbtool: builds question databases from their editable source, dumps them back to it
 // and checks them the way the program will read them.
 
 #include "TBankChecker.h"
 #include "TBankDumper.h"
 #include "TBankSource.h"
+#include "import/TQuestionImport.h"
 #include "platform/core/Exceptions.h"
 
+#include <algorithm>
 #include <cstring>
+#include <filesystem>
 #include <iostream>
+#include <map>
 #include <new>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace
@@ -28,14 +35,21 @@ Commands:
   build SOURCE -o OUT.db   build a database from SOURCE (a JSON file, or a folder holding bank.json)
   dump IN.db -o DIR        write IN.db as DIR/bank.json and DIR/pictures/*
   check IN.db              report everything the program would meet in IN.db
+  import SOURCE -o OUT.db  build a database from the official list (JSON) or a sheet (CSV/TSV)
 
 Options:
   -h, --help               show this help (also after a command: brivo-dbtool build --help)
       --version            show the version
 
-Exit status: 0 success; 1 error (build, dump) or warnings (check); 2 the program would
+Exit status: 0 success; 1 error (build, dump, import) or warnings (check); 2 the program would
 reject the file (check); 64 wrong usage.
-The source format is described in tools/dbtool/README.md.
+The source format and every check are described in its manual page: man brivo-dbtool.
+)";
+
+const char* const LICENCE = R"(Copyright 2026 The Brivola authors
+License GPL-3.0-or-later: GNU GPL version 3 or later <https://www.gnu.org/licenses/gpl-3.0.html>.
+This is free software: you are free to change and redistribute it.
+There is NO WARRANTY, to the extent permitted by law.
 )";
 
 const char* const BUILDHELP = R"(Usage: brivo-dbtool build SOURCE -o OUT.db
@@ -82,10 +96,45 @@ Exit status: 0 clean; 1 warnings; 2 the program would reject the file (wrong sig
 cannot be read; 64 wrong usage.
 )";
 
+const char* const IMPORTHELP = R"(Usage: brivo-dbtool import SOURCE -o OUT.db [--layout statements|groups]
+                            [--numbers-from EARLIER.db [--withdrawn FILE]] [--topics FILE]
+                            [--skip-missing-pictures]
+Builds a question database from SOURCE, told by its content:
+  - the official list as JSON: an object of chapters, each an object of groups, each an
+    array of statements {"q": TEXT, "a": true|false, "img": PATH}; PATH (optional) names a
+    PNG or JPEG file relative to the JSON file's folder (a leading / means that folder too);
+  - a sheet saved as CSV or TSV (separator ; , or tab; UTF-8): columns numero (optional),
+    argomento, domanda, risposta1..risposta5, esatte (e.g. 1 or 1,3), figura (optional).
+    A sheet without answer columns holds statements: esatte is V or F.
+Figures are fitted into 200 x 150 on white and stored as JPEG of at most 16384 bytes.
+
+Options:
+  -o, --output OUT.db          the database to write (required)
+      --layout statements      one record per statement, answers "Vero" and "Falso" (default)
+      --layout groups          up to three statements of one group and figure per record,
+                               question "Quali affermazioni sono vere?"
+      --numbers-from EARLIER.db  keep the numbers of statements whose text and figure are
+                               unchanged; new ones are numbered after EARLIER's largest
+      --withdrawn FILE         write EARLIER's numbers no longer in use, one a line
+      --topics FILE            lines "slug<TAB>topic name" replacing the built-in topic table
+      --skip-missing-pictures  import a statement whose figure is missing or unreadable
+                               without its picture, instead of stopping
+  -h, --help                   show this help
+
+The last line on standard output is the summary:
+  imported N statements in C chapters: R records, T topics, P pictures (F figures)
+Errors name the file and the place. Nothing is written on error: OUT.db is written to a
+temporary file beside it and renamed at the end.
+
+Exit status: 0 imported; 1 error in the source or while writing; 64 wrong usage.
+)";
+
 struct TArguments
 {
     std::vector<std::string> Positional;
     std::optional<std::string> Output;
+    std::map<std::string, std::string> Values; // long options with a value, by name
+    std::vector<std::string> Flags;            // long options without one
     bool bHelp = false;
 };
 
@@ -100,8 +149,12 @@ private:
 };
 
 // GNU-style: options anywhere, "-o X", "-oX", "--output X", "--output=X", "--" ends the options.
-TArguments ParseArguments(int argc, char** argv, int nFirst, bool bHasOutput)
+TArguments ParseArguments(int argc, char** argv, int nFirst, bool bHasOutput,
+                          std::initializer_list<std::string_view> ValueOptions = {},
+                          std::initializer_list<std::string_view> FlagOptions = {})
 {
+    auto isIn = [](std::initializer_list<std::string_view> List, std::string_view Name)
+    { return std::find(List.begin(), List.end(), Name) != List.end(); };
     TArguments args;
     bool bOptions = true;
     for (int i = nFirst; i < argc; ++i)
@@ -121,6 +174,21 @@ TArguments ParseArguments(int argc, char** argv, int nFirst, bool bHasOutput)
         }
         else if (bHasOutput && arg.rfind("--output=", 0) == 0)
             args.Output = arg.substr(9);
+        else if (isIn(FlagOptions, arg))
+            args.Flags.push_back(arg);
+        else if (isIn(ValueOptions, arg.substr(0, arg.find('='))))
+        {
+            const std::size_t nEquals = arg.find('=');
+            const std::string name = arg.substr(0, nEquals);
+            if (nEquals == std::string::npos && i + 1 >= argc)
+                throw TUsageError("option '" + arg + "' needs an argument");
+            const std::string value = nEquals == std::string::npos ? argv[++i] : arg.substr(nEquals + 1);
+            if (value.empty())
+                throw TUsageError("option '" + name + "' needs a non-empty argument");
+            if (args.Values.count(name))
+                throw TUsageError("option '" + name + "' given twice");
+            args.Values[name] = value;
+        }
         else if (bHasOutput && arg.rfind("-o", 0) == 0 && arg.size() > 2)
             args.Output = arg.substr(2);
         else
@@ -137,6 +205,51 @@ void RequireOne(const TArguments& Args, const char* szWhat)
         throw TUsageError(std::string("missing ") + szWhat);
     if (Args.Positional.size() > 1)
         throw TUsageError("unexpected argument '" + Args.Positional[1] + "'");
+}
+
+int RunImport(int argc, char** argv)
+{
+    const TArguments args = ParseArguments(
+        argc, argv, 2, true, {"--layout", "--numbers-from", "--withdrawn", "--topics"}, {"--skip-missing-pictures"});
+    if (args.bHelp)
+        return std::cout << IMPORTHELP, EXIT_OK;
+    RequireOne(args, "SOURCE");
+    if (!args.Output)
+        throw TUsageError("missing -o OUT.db");
+    TImportOptions options;
+    options.Source = args.Positional[0];
+    options.Output = *args.Output;
+    auto value = [&](const char* szName) -> std::optional<std::filesystem::path>
+    {
+        const auto it = args.Values.find(szName);
+        return it == args.Values.end() ? std::nullopt : std::optional<std::filesystem::path>(it->second);
+    };
+    if (const auto layout = args.Values.find("--layout"); layout != args.Values.end())
+    {
+        if (layout->second == "statements")
+            options.Layout = TImportLayout::Statements;
+        else if (layout->second == "groups")
+            options.Layout = TImportLayout::Groups;
+        else
+            throw TUsageError("--layout is 'statements' or 'groups', not '" + layout->second + "'");
+    }
+    options.NumbersFrom = value("--numbers-from");
+    options.Withdrawn = value("--withdrawn");
+    options.Topics = value("--topics");
+    if (options.Withdrawn && !options.NumbersFrom)
+        throw TUsageError("--withdrawn needs --numbers-from");
+    options.bSkipMissingPictures = !args.Flags.empty();
+
+    const TImportSummary summary = *TQuestionImport::Run(options);
+    for (const std::string& line : summary.Skipped)
+        std::cerr << "brivo-dbtool import: warning: " << line << " (imported without picture)\n";
+    if (!summary.Skipped.empty())
+        std::cout << summary.Skipped.size() << " statements imported without picture\n";
+    if (summary.bNumbersFrom)
+        std::cout << "numbers: " << summary.nKept << " kept, " << summary.nNew << " new, " << summary.nWithdrawn
+                  << " withdrawn\n";
+    std::cout << summary.SummaryLine() << "\n";
+    return EXIT_OK;
 }
 
 int RunCommand(const std::string& Command, int argc, char** argv)
@@ -173,6 +286,8 @@ int RunCommand(const std::string& Command, int argc, char** argv)
         std::cout.flush();
         return nResult;
     }
+    if (Command == "import")
+        return RunImport(argc, argv);
     throw TUsageError("unknown command '" + Command + "'");
 }
 
@@ -184,7 +299,7 @@ int main(int argc, char** argv)
     if (command == "-h" || command == "--help")
         return std::cout << MAINHELP, EXIT_OK;
     if (command == "--version")
-        return std::cout << "brivo-dbtool " BRIVO_VERSION "\n", EXIT_OK;
+        return std::cout << "brivo-dbtool " BRIVO_VERSION "\n" << LICENCE, EXIT_OK;
     try
     {
         if (command.empty())
@@ -193,7 +308,7 @@ int main(int argc, char** argv)
     }
     catch (const TUsageError& e)
     {
-        const bool bKnown = command == "build" || command == "dump" || command == "check";
+        const bool bKnown = command == "build" || command == "dump" || command == "check" || command == "import";
         const std::string prefix = "brivo-dbtool" + (bKnown ? " " + command : std::string());
         std::cerr << prefix << ": " << e.Text() << "\nTry '" << prefix << " --help'.\n";
         return EXIT_USAGE;

@@ -1,4 +1,6 @@
 #!/usr/bin/env bash
+# SPDX-FileCopyrightText: 2026 The Brivola authors
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Draws the sample bank's pictures: simplified Italian road signs and road situations seen from
 # above, 200x150 px (the size of a card's picture area), baseline JPEG.
 # The .jpg files are committed, so building the bank needs no ImageMagick; run this again only

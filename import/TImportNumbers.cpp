@@ -1,0 +1,82 @@
+// SPDX-FileCopyrightText: 2026 The Brivola authors
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "TImportNumbers.h"
+
+#include "bank/TDbFileReader.h"
+#include "platform/core/Exceptions.h"
+
+#include <memory>
+#include <set>
+
+TImportNumbers::TImportNumbers(const std::filesystem::path& EarlierBank)
+{
+    TDbFileReader reader(EarlierBank);
+    if (!reader.SignatureAccepted())
+        throw Exception(EarlierBank.string() + ": non è un database di domande di Brivola");
+    auto pRecord = std::make_unique<TDBRecord>();
+    int64_t nLargest = 0;
+    for (int64_t i = 0; i < reader.LoadedRecords(); ++i)
+    {
+        reader.ReadRecord(i, *pRecord);
+        m_Free[KeyOf(*pRecord, true)].push_back(m_EarlierNumbers.size());
+        m_EarlierNumbers.push_back(pRecord->nId);
+        nLargest = std::max<int64_t>(nLargest, pRecord->nId);
+    }
+    m_bTaken.assign(m_EarlierNumbers.size(), false);
+    m_nNext = nLargest + 1;
+}
+
+std::string TImportNumbers::KeyOf(const TDBRecord& Record, bool bAddPicture)
+{
+    // The texts as the program reads them, each closed by a NUL, which no text holds; then the picture.
+    std::u16string texts(DBFieldText(Record.wszQuestion));
+    texts += u'\0';
+    for (const auto& answer : Record.wszAnswer)
+        texts.append(DBFieldText(answer)).push_back(u'\0');
+    std::string key(reinterpret_cast<const char*>(texts.data()), texts.size() * sizeof(char16_t));
+    if (Record.bHasImage != 0 && Record.nImageSize > 0 && Record.nImageSize <= DBMAXIMAGESIZE)
+    {
+        std::string picture(reinterpret_cast<const char*>(Record.ImageData),
+                            static_cast<std::size_t>(Record.nImageSize));
+        auto it = m_PictureIds.find(picture);
+        if (it == m_PictureIds.end())
+        {
+            // A picture the earlier bank does not hold matches nothing there.
+            if (!bAddPicture)
+                return key + "+new";
+            it = m_PictureIds.emplace(std::move(picture), m_PictureIds.size()).first;
+        }
+        key += "+" + std::to_string(it->second);
+    }
+    return key;
+}
+
+int32_t TImportNumbers::NumberFor(const TDBRecord& Record)
+{
+    const auto it = m_Free.find(KeyOf(Record, false));
+    if (it != m_Free.end() && !it->second.empty())
+    {
+        const std::size_t nEarlier = it->second.front();
+        it->second.pop_front();
+        m_bTaken[nEarlier] = true;
+        ++m_nKept;
+        return m_EarlierNumbers[nEarlier];
+    }
+    if (m_nNext > INT32_MAX)
+        throw Exception("numeri esauriti: il database precedente usa già il numero " + std::to_string(INT32_MAX));
+    ++m_nNew;
+    return static_cast<int32_t>(m_nNext++);
+}
+
+std::vector<int32_t> TImportNumbers::Withdrawn() const
+{
+    std::set<int32_t> taken, listed;
+    for (std::size_t i = 0; i < m_EarlierNumbers.size(); ++i)
+        if (m_bTaken[i])
+            taken.insert(m_EarlierNumbers[i]);
+    std::vector<int32_t> out;
+    for (std::size_t i = 0; i < m_EarlierNumbers.size(); ++i)
+        if (!m_bTaken[i] && !taken.count(m_EarlierNumbers[i]) && listed.insert(m_EarlierNumbers[i]).second)
+            out.push_back(m_EarlierNumbers[i]);
+    return out;
+}

@@ -1,0 +1,65 @@
+// SPDX-FileCopyrightText: 2026 The Brivola authors
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+
+#include "TImportSource.h"
+
+#include <cstddef>
+#include <filesystem>
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+/// The texts of the cards an import makes of true/false statements.
+inline constexpr char16_t IMPORTTRUE[] = u"Vero";
+inline constexpr char16_t IMPORTFALSE[] = u"Falso";
+inline constexpr char16_t IMPORTGROUPQUESTION[] = u"Quali affermazioni sono vere?";
+
+/// How the official list's statements become records.
+enum class TImportLayout
+{
+    Statements, // one record per statement: answers "Vero" and "Falso"
+    Groups      // up to three statements of one group and figure per record, each true one flagged
+};
+
+struct TImportOptions
+{
+    std::filesystem::path Source; // the official list (JSON) or a sheet (CSV/TSV), told by its content
+    std::filesystem::path Output;
+    std::optional<TImportLayout> Layout;              // default: Statements
+    std::optional<std::filesystem::path> NumbersFrom; // an earlier bank whose numbers are kept
+    std::optional<std::filesystem::path> Withdrawn;   // receives the earlier numbers no longer used
+    std::optional<std::filesystem::path> Topics;      // "slug<TAB>topic name" lines over the built-in table
+    bool bSkipMissingPictures = false;
+};
+
+struct TImportSummary
+{
+    std::size_t nStatements = 0, nChapters = 0, nRecords = 0, nTopics = 0, nPictures = 0, nFigures = 0;
+    bool bNumbersFrom = false;
+    std::size_t nKept = 0, nNew = 0, nWithdrawn = 0;
+    /// Statements imported without their picture, and why, when missing pictures are skipped.
+    std::vector<std::string> Skipped;
+
+    /// "imported N statements in C chapters: R records, T topics, P pictures (F figures)"
+    std::string SummaryLine() const;
+};
+
+/// Reports progress (steps done of a total that may grow once); false cancels the import.
+using TImportProgressFunction = std::function<bool(std::size_t nDone, std::size_t nTotal)>;
+
+/// Turns the official list or a sheet into a question bank. The whole import is checked before
+/// the bank is written, and the bank is written atomically: an error or a cancel leaves no file
+/// and an older one as it was.
+class TQuestionImport
+{
+public:
+    /// Runs the import. Returns nullopt when Progress cancelled it. Throws Exception, its message
+    /// naming the file and the place, on any fault of the input or while writing.
+    static std::optional<TImportSummary> Run(const TImportOptions& Options,
+                                             const TImportProgressFunction& Progress = {});
+
+    /// Reads a source into its entries, telling the official list from a sheet by the content.
+    static TImportSource ReadSource(const std::filesystem::path& FileName);
+};

@@ -1,0 +1,56 @@
+// SPDX-FileCopyrightText: 2026 The Brivola authors
+// SPDX-License-Identifier: GPL-3.0-or-later
+// What the atomic writer does the same way on every system: appending through the replaceable
+// write function, and failing. Creating, committing and discarding the temporary file are the
+// system's (AtomicFile.cpp, AtomicFileWin.cpp).
+#include "AtomicFile.h"
+
+#include "platform/core/Exceptions.h"
+#include "platform/core/SystemError.h"
+
+#include <atomic>
+#include <cerrno>
+#include <unistd.h>
+
+namespace
+{
+
+std::atomic<TAtomicFile::TWriteFunction> g_WriteFunction{nullptr};
+
+} // namespace
+
+void TAtomicFile::SetWriteFunction(TWriteFunction Function)
+{
+    g_WriteFunction = Function;
+}
+
+void TAtomicFile::Write(const void* pData, std::size_t nSize)
+{
+    if (m_nFd < 0)
+        Fail(EBADF);
+    const TWriteFunction write = g_WriteFunction.load();
+    const char* p = static_cast<const char*>(pData);
+    while (nSize > 0)
+    {
+        const ssize_t n = write ? write(m_nFd, p, nSize) : ::write(m_nFd, p, nSize);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            Fail(n < 0 ? errno : EIO);
+        p += n;
+        nSize -= static_cast<std::size_t>(n);
+    }
+}
+
+void TAtomicFile::Fail(int nErrno)
+{
+    Discard();
+    throw EWriteError(m_FileName.string(), SystemErrorText(nErrno), nErrno);
+}
+
+void WriteFileAtomically(const std::filesystem::path& FileName, std::string_view Bytes)
+{
+    TAtomicFile file(FileName);
+    file.Write(Bytes.data(), Bytes.size());
+    file.Commit();
+}

@@ -1,0 +1,171 @@
+// SPDX-FileCopyrightText: 2026 The Brivola authors
+// SPDX-License-Identifier: GPL-3.0-or-later
+// File -> Importa domande: a sheet or the official list becomes a bank and opens, or nothing happens.
+#include "FormsTestSupport.h"
+#include "bank/TDataBanker.h"
+#include "forms/TDlgSetup.h"
+#include "forms/TFormMain.h"
+#include "forms/TImportProgress.h"
+#include "import/TImportTopics.h"
+#include "support/ImportFixture.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QLabel>
+#include <QProgressDialog>
+#include <QPushButton>
+#include <QStandardPaths>
+#include <QTest>
+#include <gtest/gtest.h>
+
+#include <fstream>
+
+namespace
+{
+
+QString Native(const std::filesystem::path& Path)
+{
+    return QString::fromStdString(Path.string());
+}
+
+// Shows the progress dialog at once; with bCancel, clicks its Annulla at the first step.
+class TImportPace
+{
+public:
+    explicit TImportPace(bool bCancel)
+    {
+        TImportProgress::SetShowAfter(0);
+        TImportProgress::SetStepHook(
+            [this, bCancel](QProgressDialog& Dialog)
+            {
+                ++nSteps;
+                bShown = bShown || Dialog.isVisible();
+                if (bCancel)
+                    QTest::mouseClick(Dialog.findChild<QPushButton*>(), Qt::LeftButton);
+            });
+    }
+    ~TImportPace()
+    {
+        TImportProgress::SetShowAfter(-1);
+        TImportProgress::SetStepHook({});
+    }
+    int nSteps = 0;
+    bool bShown = false;
+};
+
+QStringList TopicEntries()
+{
+    QStringList entries;
+    for (int i = 0; i < DlgSetup->ComboBoxTopicId->count(); ++i)
+        entries << DlgSetup->ComboBoxTopicId->itemText(i);
+    return entries;
+}
+
+struct TSourceCase
+{
+    const char* szName;
+    std::filesystem::path (*Write)(const std::filesystem::path& Folder);
+    int nRecords;
+    int nTopics;
+    QString LastTopic;
+};
+
+const TSourceCase SOURCES[] = {
+    {"sheet",
+     [](const std::filesystem::path& Folder)
+     {
+         std::ofstream(Folder / "scuola.csv") << "argomento;domanda;esatte\nSosta;Si sosta in curva;F\n"
+                                                 "Luci;Di notte si accendono i fari;V\nSosta;Il disco si espone;V\n";
+         return Folder / "scuola.csv";
+     },
+     3, 2, QStringLiteral("Luci")},
+    {"official list", [](const std::filesystem::path& Folder) { return WriteSmallList(Folder); }, 8, 2,
+     QString::fromUtf8("Velocità e distanza di sicurezza")},
+    // Every chapter of the official list, one statement each: all its topics in the settings.
+    {"every chapter",
+     [](const std::filesystem::path& Folder)
+     {
+         std::vector<TListChapter> chapters;
+         for (const std::string& slug : TImportTopics::KnownChapters())
+             chapters.push_back({slug, {{"gruppo", {{"Affermazione del capitolo " + slug, true, ""}}}}});
+         std::ofstream(Folder / "capitoli.json") << ListJson(chapters);
+         return Folder / "capitoli.json";
+     },
+     25, 15, QStringLiteral("Veicolo, manutenzione, consumi e ambiente")},
+};
+
+TEST(FormImport, ImportsAndOpensTheBankOrLeavesNothingWhenCancelled)
+{
+    for (const TSourceCase& c : SOURCES)
+        for (const bool bCancel : {false, true})
+        {
+            SCOPED_TRACE(std::string(c.szName) + (bCancel ? ", cancelled" : ""));
+            TMainWindowTest t;
+            const std::filesystem::path folder = t.PathOf(QStringLiteral("fonte")).toStdString();
+            std::filesystem::create_directories(folder);
+            const std::filesystem::path source = c.Write(folder);
+            const QString target = t.PathOf(QStringLiteral("importata.db"));
+            t.Files.Names = {Native(source), target};
+            TImportPace pace(bCancel);
+
+            // Ctrl+I, as the keyboard sends it to the active window.
+            t.pMain->show();
+            QApplication::setActiveWindow(t.pMain);
+            ASSERT_TRUE(QTest::qWaitForWindowActive(t.pMain));
+            QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : t.pMain, Qt::Key_I,
+                            Qt::ControlModifier);
+
+            ASSERT_EQ(t.Files.Requests.size(), 2u);
+            EXPECT_FALSE(t.Files.Requests[0].bSave);
+            // The bank is offered beside the source, under the source's name.
+            EXPECT_TRUE(t.Files.Requests[1].bSave);
+            EXPECT_EQ(t.Files.Requests[1].InitialDir, Native(folder));
+            EXPECT_EQ(t.Files.Requests[1].InitialName, QFileInfo(Native(source)).completeBaseName() + ".db");
+            EXPECT_TRUE(pace.bShown);
+            EXPECT_TRUE(t.Boxes.Texts().empty());
+            if (bCancel)
+            {
+                EXPECT_FALSE(QFile::exists(target));
+                EXPECT_EQ(DataBanker->GetRecordCount(), 0);
+                EXPECT_EQ(QDir(t.PathOf(QString())).entryList(QDir::Files), QStringList());
+                continue;
+            }
+            EXPECT_EQ(DataBanker->GetRecordCount(), c.nRecords);
+            EXPECT_EQ(t.pMain->StatusPanel->text(), QStringLiteral(" Database loaded, %1 records.").arg(c.nRecords));
+            // Four fixed entries (all topics, with a picture; at random, in order), then one per topic.
+            EXPECT_EQ(TopicEntries().size(), 4 + c.nTopics);
+            EXPECT_TRUE(TopicEntries().last().contains(c.LastTopic)) << TopicEntries().join('|').toStdString();
+            EXPECT_FALSE(QuizItemIds(*t.pMain).empty());
+        }
+}
+
+TEST(FormImport, AFaultyListIsReportedInItalianWithItsPlace)
+{
+    TMainWindowTest t;
+    const std::filesystem::path folder = t.PathOf(QStringLiteral("fonte")).toStdString();
+    std::filesystem::create_directories(folder);
+    std::ofstream(folder / "rotto.json") << "{\"segnali\": {\"g\": [{\"q\": \"Frase\"}]}}";
+    t.Files.Names = {Native(folder / "rotto.json"), t.PathOf(QStringLiteral("rotto.db"))};
+
+    t.pMain->FileImportQuestions->trigger();
+
+    ASSERT_EQ(t.Boxes.Boxes.size(), 1u);
+    EXPECT_EQ(t.Boxes.Boxes[0].Text,
+              QStringLiteral("Importazione non riuscita:\n") + Native(folder / "rotto.json") +
+                  QStringLiteral(": capitolo \"segnali\", gruppo \"g\", affermazione 1: manca \"a\""));
+    EXPECT_FALSE(QFile::exists(t.PathOf(QStringLiteral("rotto.db"))));
+    EXPECT_EQ(DataBanker->GetRecordCount(), 0);
+}
+
+TEST(FormImport, ASourceFolderThatTakesNoFileSendsTheBankToTheDocuments)
+{
+    EXPECT_EQ(TFormMain::DefaultImportTarget(QStringLiteral("/cartella-che-non-esiste/elenco.json")),
+              QDir(QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation)).filePath("elenco.db"));
+    EXPECT_EQ(TFormMain::DefaultImportTarget(QDir::temp().filePath("quiz.2024.csv")),
+              QDir::temp().filePath("quiz.2024.db"));
+}
+
+} // namespace

@@ -1,0 +1,265 @@
+// SPDX-FileCopyrightText: 2026 The Brivola authors
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Reading sheets and the official list, and the topic table.
+#include "import/TImportTopics.h"
+#include "import/TOfficialListReader.h"
+#include "import/TSheetReader.h"
+#include "platform/core/Exceptions.h"
+#include "support/DbFixture.h"
+#include "support/ImportFixture.h"
+
+#include <QString>
+#include <fstream>
+#include <functional>
+#include <gtest/gtest.h>
+#include <set>
+
+namespace
+{
+
+TImportSource ReadSheet(const std::string& Bytes)
+{
+    TImportSource source;
+    source.FileName = "foglio.csv";
+    TSheetReader::Read(Bytes, source);
+    return source;
+}
+
+TImportSource ReadList(const std::string& Bytes)
+{
+    TImportSource source;
+    source.FileName = "elenco.json";
+    TOfficialListReader::Read(Bytes, source);
+    return source;
+}
+
+std::string ErrorOf(const std::function<void()>& Action)
+{
+    try
+    {
+        Action();
+    }
+    catch (const Exception& e)
+    {
+        return e.Message();
+    }
+    return "(no error)";
+}
+
+std::string Utf8(const std::u16string& Text)
+{
+    return QString::fromStdU16String(Text).toStdString();
+}
+
+TEST(ImportSheet, ReadsEachSeparatorWithQuotingBomAndLineEnds)
+{
+    struct TCase
+    {
+        const char* szName;
+        std::string Bytes;
+    };
+    // The same two questions in three spellings of a sheet.
+    const TCase cases[] = {
+        {"semicolon, BOM, CRLF, quoted line break",
+         "\xEF\xBB\xBFNumero;Argomento;DOMANDA;risposta1;risposta2;risposta3;esatte;figura\r\n"
+         "7;Segnali;\"Il cartello \"\"rosso\"\":\r\nche cosa indica?\";un divieto;un obbligo;;1;img/a.png\r\n"
+         ";;;;;;;\r\n"
+         "9;Precedenze;Chi passa prima?;chi viene da destra;chi suona;chi è più veloce;\"1, 3\";\r\n"},
+        {"comma, columns in another order, LF",
+         "esatte,domanda,argomento,risposta2,risposta1,risposta3,numero,figura\n"
+         "1,\"Il cartello \"\"rosso\"\":\nche cosa indica?\",Segnali,un obbligo,un divieto,,7,img/a.png\n"
+         "1 3,Chi passa prima?,Precedenze,chi suona,chi viene da destra,chi è più veloce,9,"},
+        {"tab", "numero\targomento\tdomanda\trisposta1\trisposta2\trisposta3\tesatte\tfigura\n"
+                "7\tSegnali\t\"Il cartello \"\"rosso\"\":\nche cosa indica?\"\tun divieto\tun obbligo\t\t1\timg/a.png\n"
+                "9\tPrecedenze\tChi passa prima?\tchi viene da destra\tchi suona\tchi è più veloce\t1;3\t\n"},
+    };
+    for (const TCase& c : cases)
+    {
+        SCOPED_TRACE(c.szName);
+        const TImportSource s = ReadSheet(c.Bytes);
+        ASSERT_EQ(s.Entries.size(), 2u);
+        EXPECT_EQ(s.Chapters, (std::vector<std::string>{"Segnali", "Precedenze"}));
+        const TImportEntry& a = s.Entries[0];
+        EXPECT_FALSE(a.bStatement);
+        EXPECT_EQ(a.nNumber, 7);
+        EXPECT_EQ(Utf8(a.Question), "Il cartello \"rosso\":\nche cosa indica?");
+        EXPECT_EQ(Utf8(a.Answers[0]), "un divieto");
+        EXPECT_EQ(Utf8(a.Answers[1]), "un obbligo");
+        EXPECT_TRUE(a.Answers[2].empty());
+        EXPECT_EQ(a.bCorrect, (std::array<bool, 5>{true, false, false, false, false}));
+        EXPECT_EQ(a.Figure, "img/a.png");
+        const TImportEntry& b = s.Entries[1];
+        EXPECT_EQ(b.nChapter, 1u);
+        EXPECT_EQ(Utf8(b.Answers[2]), "chi è più veloce");
+        EXPECT_EQ(b.bCorrect, (std::array<bool, 5>{true, false, true, false, false}));
+        EXPECT_TRUE(b.Figure.empty());
+    }
+}
+
+TEST(ImportSheet, WithoutAnswerColumnsEachRowIsAStatement)
+{
+    const TImportSource s = ReadSheet("argomento;domanda;esatte\nSosta;Si può sostare sul marciapiede;F\n"
+                                      "Sosta;Il disco orario va esposto;v\n");
+    ASSERT_EQ(s.Entries.size(), 2u);
+    EXPECT_TRUE(s.Entries[0].bStatement);
+    EXPECT_FALSE(s.Entries[0].bTrue);
+    EXPECT_TRUE(s.Entries[1].bTrue);
+    EXPECT_EQ(s.Chapters.size(), 1u);
+}
+
+TEST(ImportSheet, BadSheetsNameTheLine)
+{
+    const std::string header = "argomento;domanda;risposta1;risposta2;risposta3;esatte\n";
+    const std::string good = "Segnali;Domanda;a;b;c;1\n";
+    const std::pair<std::string, std::string> cases[] = {
+        {header + good + "Segnali;Domanda;a;b;1\n", "foglio.csv: riga 3: 5 celle, l'intestazione ne ha 6"},
+        {header + "Segnali;Domanda;a;b;;3\n", "foglio.csv: riga 2: esatte indica la risposta 3, che è vuota"},
+        {header + "Segnali;Domanda;a;b;c;4\n", "foglio.csv: riga 2: esatte \"4\": attesi numeri di risposta da 1 a 3"},
+        {header + "Segnali;Domanda;a;b;c;\n", "foglio.csv: riga 2: esatte è vuota"},
+        {header + good + "Segnali;\"Domanda;a;b;c;1\n", "foglio.csv: riga 3: virgolette aperte e mai chiuse"},
+        {header + "Segnali;\"Domanda\"x;a;b;c;1\n", "foglio.csv: riga 2: testo dopo le virgolette"},
+        {header + ";Domanda;a;b;c;1\n", "foglio.csv: riga 2: argomento vuoto"},
+        {header + "Segnali;" + std::string(1025, 'x') + ";a;b;c;1\n",
+         "foglio.csv: riga 2: domanda: testo più lungo di 1024 unità UTF-16 (1025)"},
+        {header + "Segnali;\xC3(;a;b;c;1\n", "foglio.csv: riga 2: domanda: testo non in UTF-8"},
+        {"argomento;domanda;risposta;esatte\n", "foglio.csv: riga 1: colonna sconosciuta \"risposta\""},
+        {"argomento;domanda;risposta1\n", "foglio.csv: riga 1: manca la colonna \"esatte\""},
+        {"argomento;domanda;risposta2;esatte\n", "manca la colonna \"risposta1\" prima di \"risposta2\""},
+        {"argomento;domanda;esatte\nSosta;Si sosta;forse\n", "foglio.csv: riga 2: esatte \"forse\": atteso V"},
+        {"numero;argomento;domanda;esatte\n4;A;B;V\nx;A;C;F\n", "foglio.csv: riga 3: numero \"x\""},
+        {"numero;argomento;domanda;esatte\n4;A;B;V\n4;A;C;F\n", "riga 3: il numero 4 è già usato alla riga 2"},
+        {header, "foglio.csv: il foglio non contiene domande"},
+        {"solo un titolo\n", "foglio.csv: riga 1: la riga d'intestazione non ha separatori"},
+    };
+    for (const auto& [bytes, expected] : cases)
+        EXPECT_NE(ErrorOf([&] { ReadSheet(bytes); }).find(expected), std::string::npos)
+            << "expected: " << expected << "\ngot: " << ErrorOf([&] { ReadSheet(bytes); });
+}
+
+TEST(ImportList, KeepsTheFilesOrderOfChaptersGroupsAndStatements)
+{
+    // Names in reverse alphabetical order: a reader that sorts them would turn them round.
+    const std::string json = "\xEF\xBB\xBF" + ListJson({
+                                                  {"zeta-capitolo",
+                                                   {{"z-gruppo", {{"Prima", true, "/f/1.png"}, {"Seconda", false, ""}}},
+                                                    {"a-gruppo", {{"Terza", true, ""}}}}},
+                                                  {"alfa-capitolo", {{"m-gruppo", {{"Quarta", false, "f/2.png"}}}}},
+                                              });
+    const TImportSource s = ReadList(json);
+    EXPECT_EQ(s.Chapters, (std::vector<std::string>{"zeta-capitolo", "alfa-capitolo"}));
+    ASSERT_EQ(s.Entries.size(), 4u);
+    const char* texts[] = {"Prima", "Seconda", "Terza", "Quarta"};
+    const std::size_t chapters[] = {0, 0, 0, 1}, groups[] = {0, 0, 1, 2};
+    for (std::size_t i = 0; i < 4; ++i)
+    {
+        EXPECT_EQ(Utf8(s.Entries[i].Question), texts[i]);
+        EXPECT_EQ(s.Entries[i].nChapter, chapters[i]);
+        EXPECT_EQ(s.Entries[i].nGroup, groups[i]);
+    }
+    EXPECT_TRUE(s.Entries[0].bTrue);
+    EXPECT_FALSE(s.Entries[1].bTrue);
+    EXPECT_EQ(s.Entries[0].Figure, "/f/1.png");
+    EXPECT_EQ(s.Entries[1].Place, "capitolo \"zeta-capitolo\", gruppo \"z-gruppo\", affermazione 2");
+}
+
+TEST(ImportList, BadListsNameThePlace)
+{
+    const std::pair<std::string, std::string> cases[] = {
+        {"{\"c\": {\"g\": [\n  {\"q\": \"x\", \"a\": tru}\n]}}", "elenco.json: JSON non valido alla riga 2, colonna"},
+        {R"({"c": {"g": [{"q": "x", "a": true}, {"a": false}]}})",
+         "elenco.json: capitolo \"c\", gruppo \"g\", affermazione 2: manca \"q\""},
+        {R"({"c": {"g": [{"q": "x"}]}})", "elenco.json: capitolo \"c\", gruppo \"g\", affermazione 1: manca \"a\""},
+        {R"({"c": {"g": [{"q": "x", "a": "vero"}]}})", "affermazione 1: \"a\": atteso true o false"},
+        {R"({"c": {"g": [{"q": ")" + std::string(1025, 'x') + R"(", "a": true}]}})",
+         "affermazione 1: \"q\": testo più lungo di 1024 unità UTF-16 (1025)"},
+        {R"({"c": {"g": [{"q": "x", "a": true, "img": 4}]}})", "\"img\": atteso il nome di un file"},
+        {R"({"c": {"g": []}, "d": {}})", "elenco.json: l'elenco non contiene affermazioni"},
+        {R"({"c": {"g": [{"q": "x", "a": true}]}, "c": {}})", "elenco.json: il capitolo \"c\" compare due volte"},
+        {R"({"c": {"g": [{"q": "x", "a": true}], "g": []}})", "capitolo \"c\": il gruppo \"g\" compare due volte"},
+        {R"({"c": ["x"]})", "elenco.json: capitolo \"c\": atteso un oggetto di gruppi"},
+        {R"({"c": {"g": {"q": "x"}}})", "gruppo \"g\": atteso un elenco di affermazioni"},
+        {R"([1])", "elenco.json: atteso un oggetto JSON di capitoli"},
+        {"{\"" + std::string(1025, 'c') + R"(": {"g": [{"q": "x", "a": true}]}})",
+         "\": nome del capitolo: testo più lungo di 1024 unità UTF-16 (1025)"},
+    };
+    for (const auto& [bytes, expected] : cases)
+        EXPECT_NE(ErrorOf([&] { ReadList(bytes); }).find(expected), std::string::npos)
+            << "expected: " << expected << "\ngot: " << ErrorOf([&] { ReadList(bytes); });
+}
+
+const std::vector<std::string> OFFICIALSLUGS = {"definizioni-generali-doveri-strada",
+                                                "segnali-pericolo",
+                                                "segnali-divieto",
+                                                "segnali-obbligo",
+                                                "segnali-precedenza",
+                                                "segnaletica-orizzontale-ostacoli",
+                                                "semafori-vigili",
+                                                "segnali-indicazione",
+                                                "segnali-complementari-cantiere",
+                                                "pannelli-integrativi",
+                                                "limiti-di-velocita",
+                                                "distanza-di-sicurezza",
+                                                "norme-di-circolazione",
+                                                "precedenza-incroci",
+                                                "sorpasso",
+                                                "fermata-sosta-arresto",
+                                                "norme-varie-autostrade-pannelli",
+                                                "luci-dispositivi-acustici",
+                                                "cinture-casco-sicurezza",
+                                                "patente-punti-documenti",
+                                                "incidenti-stradali-comportamenti",
+                                                "alcool-droga-primo-soccorso",
+                                                "responsabilita-civile-penale-e-assicurazione",
+                                                "consumi-ambiente-inquinamento",
+                                                "elementi-veicolo-manutenzione-comportamenti"};
+
+TEST(ImportTopics, TheOfficialChaptersFitWithRoomForANewOne)
+{
+    std::vector<std::string> chapters = OFFICIALSLUGS;
+    chapters.push_back("capitolo-nuovo");
+    const auto a = TImportTopics().Assign(chapters, std::vector<bool>(chapters.size(), true), true);
+    EXPECT_EQ(a.Names.size(), 16u);
+    // The five sign chapters each keep a topic of their own; merged chapters share one.
+    std::set<std::size_t> signTopics;
+    for (std::size_t c = 1; c <= 4; ++c)
+        signTopics.insert(a.TopicOfChapter[c]);
+    signTopics.insert(a.TopicOfChapter[7]);
+    EXPECT_EQ(signTopics.size(), 5u);
+    EXPECT_EQ(a.Names[a.TopicOfChapter[1]], "Segnali di pericolo");
+    EXPECT_EQ(a.TopicOfChapter[13], a.TopicOfChapter[14]);
+    EXPECT_EQ(a.Names.back(), "Capitolo nuovo");
+    for (const std::string& name : a.Names)
+    {
+        std::u16string text;
+        ASSERT_TRUE(Utf8ToUtf16(name, text));
+        EXPECT_TRUE(IsAnsiRepresentable(text)) << name;
+    }
+}
+
+TEST(ImportTopics, MoreThanSixteenAreRefusedNamingTheChaptersLeftOut)
+{
+    std::vector<std::string> chapters = OFFICIALSLUGS;
+    chapters.insert(chapters.end(), {"extra-uno", "extra-due"});
+    const std::vector<bool> used(chapters.size(), true);
+    EXPECT_EQ(ErrorOf([&] { TImportTopics().Assign(chapters, used, true); }),
+              "più di 16 argomenti: un database ne contiene al più 16; restano fuori i capitoli \"extra-due\" "
+              "(unirli ad altri con --topics)");
+}
+
+TEST(ImportTopics, AFileReplacesEntriesOfTheTable)
+{
+    TTempDir dir;
+    std::ofstream(dir / "argomenti.txt") << "# mia tabella\n\nsegnali-pericolo\tCartelli\r\nextra-uno\tCartelli\n";
+    TImportTopics topics;
+    topics.LoadFile(dir / "argomenti.txt");
+    const std::vector<std::string> chapters = {"extra-uno", "segnali-pericolo", "sorpasso"};
+    const auto a = topics.Assign(chapters, {true, true, true}, true);
+    EXPECT_EQ(a.Names, (std::vector<std::string>{"Cartelli", "Circolazione, precedenza e sorpasso"}));
+    EXPECT_EQ(a.TopicOfChapter, (std::vector<std::size_t>{0, 0, 1}));
+
+    std::ofstream(dir / "rotta.txt") << "segnali-pericolo Cartelli\n";
+    EXPECT_NE(ErrorOf([&] { TImportTopics().LoadFile(dir / "rotta.txt"); }).find("rotta.txt: riga 1: attesa una riga"),
+              std::string::npos);
+}
+
+} // namespace

@@ -1,0 +1,144 @@
+// SPDX-FileCopyrightText: 2026 The Brivola authors
+// SPDX-License-Identifier: GPL-3.0-or-later
+// The Windows file code: what a name can lead the reader to, and what the atomic writer leaves.
+#include "platform/core/AtomicFile.h"
+#include "platform/core/Exceptions.h"
+#include "platform/core/RegularFile.h"
+#include "support/DbFixture.h"
+
+#include <cerrno>
+#include <fstream>
+#include <gtest/gtest.h>
+#include <iterator>
+#include <windows.h>
+
+namespace
+{
+
+std::string ReadAll(const std::filesystem::path& Path)
+{
+    std::ifstream in(Path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+void WriteAll(const std::filesystem::path& Path, const std::string& Bytes)
+{
+    std::ofstream(Path, std::ios::binary) << Bytes;
+}
+
+std::vector<std::filesystem::path> FolderEntries(const std::filesystem::path& Folder)
+{
+    std::vector<std::filesystem::path> names;
+    for (const auto& entry : std::filesystem::directory_iterator(Folder))
+        names.push_back(entry.path().filename());
+    return names;
+}
+
+// A name with letters outside every ANSI code page: it only survives as UTF-16.
+const std::filesystem::path WIDENAME = L"\u0411\u0430\u0437\u0430 \u2713 \u00E8.db";
+
+} // namespace
+
+TEST(WindowsRegularFile, ReadsAFileWhoseNameNeedsUtf16)
+{
+    TTempDir dir;
+    WriteAll(dir.Path() / WIDENAME, "abc\r\n\x1A tail"); // CR LF and Ctrl-Z stay bytes: binary mode
+    const TFileBytes file = ReadRegularFile(dir.Path() / WIDENAME, 1024);
+    EXPECT_EQ(file.Fault, TFileFault::None);
+    EXPECT_EQ(file.Bytes, std::string("abc\r\n\x1A tail"));
+    EXPECT_EQ(file.nSize, 11u);
+}
+
+// Whatever is not a file on a disk is refused at once: a console, a pipe or a device would make
+// the first read wait for ever.
+TEST(WindowsRegularFile, RefusesWhatIsNotAFileWithoutWaiting)
+{
+    TTempDir dir;
+    const std::wstring pipeName = L"\\\\.\\pipe\\brivo-test-" + std::to_wstring(::GetCurrentProcessId());
+    HANDLE hPipe =
+        ::CreateNamedPipeW(pipeName.c_str(), PIPE_ACCESS_OUTBOUND, PIPE_TYPE_BYTE | PIPE_WAIT, 1, 0, 0, 0, nullptr);
+    ASSERT_NE(hPipe, INVALID_HANDLE_VALUE);
+
+    struct TCase
+    {
+        std::filesystem::path Path;
+        TFileFault Fault;
+        int nErrno;
+    };
+    const TCase cases[] = {
+        {dir.Path(), TFileFault::NotRegular, 0},
+        {L"NUL", TFileFault::NotRegular, 0},
+        {pipeName, TFileFault::NotRegular, 0},
+        {dir.Path() / "missing.db", TFileFault::Open, ENOENT},
+        {dir.Path() / "missing" / "bank.db", TFileFault::Open, ENOENT},
+    };
+    for (const TCase& c : cases)
+    {
+        const TRegularFile file = OpenRegularFile(c.Path);
+        EXPECT_EQ(file.Fault, c.Fault) << c.Path.string();
+        EXPECT_EQ(file.nErrno, c.nErrno) << c.Path.string();
+        EXPECT_FALSE(file.pFile) << c.Path.string();
+    }
+    ::CloseHandle(hPipe);
+}
+
+TEST(WindowsAtomicFile, ReplacesTheFileAndLeavesNothingBeside)
+{
+    TTempDir dir;
+    const std::filesystem::path target = dir.Path() / WIDENAME;
+    WriteAll(target, "old contents, longer than the new");
+
+    WriteFileAtomically(target, "new\r\n");
+
+    EXPECT_EQ(ReadAll(target), "new\r\n");
+    EXPECT_EQ(FolderEntries(dir.Path()), std::vector<std::filesystem::path>{WIDENAME});
+    WriteFileAtomically(dir.Path() / "fresh.txt", "1\r\n");
+    EXPECT_EQ(ReadAll(dir.Path() / "fresh.txt"), "1\r\n");
+}
+
+TEST(WindowsAtomicFile, AFailureLeavesTheOldFileAndNoTemporary)
+{
+    TTempDir dir;
+    const std::filesystem::path target = dir.Path() / "errori.txt";
+    WriteAll(target, "12\r\n34\r\n");
+    TAtomicFile::SetWriteFunction(
+        [](int, const void*, std::size_t) -> ssize_t
+        {
+            errno = ENOSPC;
+            return -1;
+        });
+    try
+    {
+        WriteFileAtomically(target, "56\r\n");
+        ADD_FAILURE() << "no exception";
+    }
+    catch (const EWriteError& e)
+    {
+        EXPECT_EQ(e.Errno(), ENOSPC);
+        EXPECT_NE(e.Message().find("errori.txt"), std::string::npos) << e.Message();
+    }
+    TAtomicFile::SetWriteFunction(nullptr);
+    EXPECT_EQ(ReadAll(target), "12\r\n34\r\n");
+    EXPECT_EQ(FolderEntries(dir.Path()), std::vector<std::filesystem::path>{"errori.txt"});
+
+    // A folder in the target's place is not replaced.
+    std::filesystem::create_directory(dir.Path() / "cartella");
+    EXPECT_THROW(WriteFileAtomically(dir.Path() / "cartella", "x"), EWriteError);
+    EXPECT_TRUE(std::filesystem::is_directory(dir.Path() / "cartella"));
+    // Nor a file in a folder that is not there.
+    EXPECT_THROW(WriteFileAtomically(dir.Path() / "assente" / "errori.txt", "x"), EWriteError);
+}
+
+// A header known only at the end is written over its place; later bytes still go to the end.
+TEST(WindowsAtomicFile, WriteAtKeepsThePlaceOfFurtherWrites)
+{
+    TTempDir dir;
+    const std::filesystem::path target = dir.Path() / "bank.db";
+    TAtomicFile file(target);
+    file.Write("....body", 8);
+    file.WriteAt(0, "HEAD", 4);
+    file.Write("+tail", 5);
+    file.WriteAt(10, "T", 1);
+    file.Commit();
+    EXPECT_EQ(ReadAll(target), "HEADbody+tTil");
+}
