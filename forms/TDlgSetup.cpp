@@ -31,7 +31,7 @@ constexpr int CLIENTWIDTH = 504;
 constexpr int TODAYSEXAMTOP = 202;
 constexpr int TODAYSEXAMHEIGHT = 56;
 // The reading block sits below today's exam; moving it down moves all of it.
-constexpr int READINGTOP = TODAYSEXAMTOP + TODAYSEXAMHEIGHT + 6;
+constexpr int READINGTOP = TODAYSEXAMTOP + TODAYSEXAMHEIGHT + 10;
 constexpr int READINGHEIGHT = 76;
 constexpr int CLIENTHEIGHT = READINGTOP + READINGHEIGHT + 8;
 constexpr int MINQUIZCOUNT = 10;

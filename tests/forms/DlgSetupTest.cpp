@@ -112,10 +112,10 @@ TEST_F(DlgSetupTest, CreationPlacesEveryControlWithItsTextAndName)
         {"CheckBoxExamSimulation", {262, 156, 127, 17}, QStringLiteral("&Simulazione d'Esame")},
         {"ButtonOk", {413, 29, 75, 25}, QStringLiteral("&Ok")},
         // Reading aloud, in a block of its own below the quiz parameters.
-        {"GroupBoxReading", {8, 202, 399, 76}, {}},
-        {"LabelSpeechRate", {34, 227, 52, 13}, QStringLiteral("Velocit\u00E0 :")},
-        {"ComboBoxSpeechRate", {90, 223, 120, 21}, {}},
-        {"CheckBoxReadOnArrival", {34, 252, 240, 17}, QStringLiteral("&Leggi ogni domanda quando arriva")},
+        {"GroupBoxReading", {8, 268, 399, 76}, {}},
+        {"LabelSpeechRate", {34, 293, 52, 13}, QStringLiteral("Velocit\u00E0 :")},
+        {"ComboBoxSpeechRate", {90, 289, 120, 21}, {}},
+        {"CheckBoxReadOnArrival", {34, 318, 240, 17}, QStringLiteral("&Leggi ogni domanda quando arriva")},
     };
     for (const auto& control : layout)
     {
@@ -151,7 +151,7 @@ TEST_F(DlgSetupTest, CreationPlacesEveryControlWithItsTextAndName)
     }
 
     EXPECT_EQ(m_pDlg->windowTitle(), QStringLiteral("Brivola :  Impostazione delle preferenze"));
-    EXPECT_EQ(m_pDlg->size(), QSize(504, 348)); // grown by today's exam's frame and the reading block below
+    EXPECT_EQ(m_pDlg->size(), QSize(504, 352)); // grown by today's exam's frame and the reading block below
     EXPECT_EQ(m_pDlg->minimumSize(), m_pDlg->maximumSize());
     EXPECT_EQ(m_pDlg->font().pixelSize(), 11);
     EXPECT_EQ(m_pDlg->Bevel1->frameShape(), QFrame::Box);

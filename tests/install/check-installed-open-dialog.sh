@@ -26,7 +26,17 @@ xdotool type --delay 50 "sample.db"
 xdotool key Return
 gone "Apre il Database"
 
-keys alt+i p
-window "Brivola :  Impostazione delle preferenze" >/dev/null
+# The bank loads after the dialog closes; on a loaded machine the settings may still be disabled
+# when the first keys arrive, so close any open menu and ask again.
+settings="Brivola :  Impostazione delle preferenze"
+for _ in 1 2 3 4 5 6; do
+    keys alt+i p
+    for _ in $(seq 1 15); do
+        xdotool search --onlyvisible --name "$(pattern "$settings")" >/dev/null 2>&1 && break 2
+        sleep 0.2
+    done
+    xdotool key Escape Escape
+done
+window "$settings" >/dev/null
 
 echo "check-installed-open-dialog: the installed program's open dialog starts at its sample bank"

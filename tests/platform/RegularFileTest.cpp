@@ -87,8 +87,11 @@ TEST(RegularFile, APipeSwappedInForTheFileIsRefusedNeverWaitedOn)
                     ::rename((dir / "next").c_str(), path.c_str());
         });
     int nRead = 0, nRefused = 0;
-    for (int i = 0; i < 5000; ++i)
+    // On a busy machine the swapper may not run for a while: go on until both kinds were met.
+    for (int i = 0; i < 5000 || ((nRead == 0 || nRefused == 0) && i < 500000); ++i)
     {
+        if (i % 64 == 0)
+            std::this_thread::yield();
         const TFileBytes file = ReadRegularFile(path, 100);
         if (file.Fault == TFileFault::None)
         {
