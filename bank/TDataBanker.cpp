@@ -7,6 +7,7 @@
 #include "Utils.h"
 #include "platform/core/Assert.h"
 #include "platform/core/Exceptions.h"
+#include "platform/core/PathText.h"
 #include "platform/core/SystemError.h"
 
 #include <algorithm>
@@ -35,7 +36,7 @@ const char* const FILECHANGED = "il file \u00E8 cambiato durante la lettura";
 
 std::string FileErrorText(const std::filesystem::path& FileName, const std::string& Reason)
 {
-    return "Impossibile leggere il file \"" + FileName.string() + "\": " + Reason;
+    return "Impossibile leggere il file \"" + PathText(FileName) + "\": " + Reason;
 }
 
 std::string FileErrorText(const std::filesystem::path& FileName, int nErrno)

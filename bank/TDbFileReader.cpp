@@ -4,6 +4,7 @@
 #include "TDbFileReader.h"
 
 #include "platform/core/Exceptions.h"
+#include "platform/core/PathText.h"
 #include "platform/core/RegularFile.h"
 #include "platform/core/SystemError.h"
 
@@ -18,7 +19,7 @@ namespace
 
 [[noreturn]] void ThrowReadError(const std::filesystem::path& FileName, int nErrno)
 {
-    throw EReadError(FileName.string(), SystemErrorText(nErrno), nErrno);
+    throw EReadError(PathText(FileName), SystemErrorText(nErrno), nErrno);
 }
 
 const char* const FILECHANGEDTEXT = "the file changed while it was read";
@@ -39,7 +40,7 @@ TDbFileReader::TDbFileReader(const std::filesystem::path& FileName)
     std::memset(m_pHeader.get(), 0, sizeof(TDBHeader));
     TRegularFile opened = OpenRegularFile(FileName);
     if (opened.Fault == TFileFault::NotRegular)
-        throw EReadError(FileName.string(), NOTREGULARFILE, EINVAL);
+        throw EReadError(PathText(FileName), NOTREGULARFILE, EINVAL);
     if (opened.Fault != TFileFault::None)
         ThrowReadError(FileName, opened.nErrno);
     m_File = std::move(opened.pFile);
@@ -50,7 +51,7 @@ TDbFileReader::TDbFileReader(const std::filesystem::path& FileName)
     if (ReadBytes(m_File.get(), m_pHeader.get(), nWanted) != nWanted)
     {
         if (!std::ferror(m_File.get()))
-            throw EFileChangedError(FileName.string() + ": " + FILECHANGEDTEXT);
+            throw EFileChangedError(PathText(FileName) + ": " + FILECHANGEDTEXT);
         ThrowReadError(FileName, errno ? errno : EIO);
     }
 }
@@ -98,7 +99,7 @@ bool TDbFileReader::SignatureExact() const
 void TDbFileReader::ReadRecord(int64_t nIndex, TDBRecord& Record)
 {
     if (nIndex < 0 || nIndex >= WholeRecords())
-        throw EFileError(m_FileName.string() + ": no record at index " + std::to_string(nIndex));
+        throw EFileError(PathText(m_FileName) + ": no record at index " + std::to_string(nIndex));
     const off_t nOffset = static_cast<off_t>(DBHEADERSIZE + static_cast<uint64_t>(nIndex) * sizeof(TDBRecord));
     if (fseeko(m_File.get(), nOffset, SEEK_SET) != 0)
         ThrowReadError(m_FileName, errno);
@@ -106,6 +107,6 @@ void TDbFileReader::ReadRecord(int64_t nIndex, TDBRecord& Record)
     {
         if (std::ferror(m_File.get()))
             ThrowReadError(m_FileName, errno ? errno : EIO);
-        throw EFileChangedError(m_FileName.string() + ": " + FILECHANGEDTEXT);
+        throw EFileChangedError(PathText(m_FileName) + ": " + FILECHANGEDTEXT);
     }
 }

@@ -4,6 +4,7 @@
 
 #include "bank/TDbFileReader.h"
 #include "platform/core/Exceptions.h"
+#include "platform/core/PathText.h"
 
 #include <memory>
 #include <set>
@@ -12,7 +13,7 @@ TImportNumbers::TImportNumbers(const std::filesystem::path& EarlierBank)
 {
     TDbFileReader reader(EarlierBank);
     if (!reader.SignatureAccepted())
-        throw Exception(EarlierBank.string() + ": non è un database di domande di Brivola");
+        throw Exception(PathText(EarlierBank) + ": non è un database di domande di Brivola");
     auto pRecord = std::make_unique<TDBRecord>();
     int64_t nLargest = 0;
     for (int64_t i = 0; i < reader.LoadedRecords(); ++i)

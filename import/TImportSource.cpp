@@ -3,10 +3,11 @@
 #include "TImportSource.h"
 
 #include "platform/core/Exceptions.h"
+#include "platform/core/PathText.h"
 
 void TImportSource::Fail(const std::string& Place, const std::string& What) const
 {
-    throw Exception(FileName.string() + ": " + (Place.empty() ? "" : Place + ": ") + What);
+    throw Exception(PathText(FileName) + ": " + (Place.empty() ? "" : Place + ": ") + What);
 }
 
 bool Utf8ToUtf16(std::string_view Text, std::u16string& Out)

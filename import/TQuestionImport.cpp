@@ -9,6 +9,7 @@
 #include "TSheetReader.h"
 #include "platform/core/AtomicFile.h"
 #include "platform/core/Exceptions.h"
+#include "platform/core/PathText.h"
 #include "platform/core/RegularFile.h"
 #include "platform/core/SystemError.h"
 
@@ -94,7 +95,7 @@ std::filesystem::path TImportRun::FigurePath(const TImportEntry& Entry) const
     // The public lists write "/img/1.png" for a file beside the list: a leading slash means the list's folder.
     std::string name = Entry.Figure;
     name.erase(0, name.find_first_not_of("/\\"));
-    const std::filesystem::path relative = std::filesystem::path(name).lexically_normal();
+    const std::filesystem::path relative = PathFromText(name).lexically_normal();
     // A list may only name figures in its own folder: a list from elsewhere must not pull any
     // other file of the user's into a bank.
     if (relative.is_absolute() || relative.has_root_name() || relative.empty() || *relative.begin() == "..")
@@ -111,7 +112,7 @@ void TImportRun::ConvertFigures()
     for (std::size_t e = 0; e < m_Source.Entries.size(); ++e)
         if (!m_Source.Entries[e].Figure.empty())
         {
-            const std::string key = FigurePath(m_Source.Entries[e]).string();
+            const std::string key = PathText(FigurePath(m_Source.Entries[e]));
             if (slot.emplace(key, firstUse.size()).second)
                 firstUse.push_back(e);
         }
@@ -126,7 +127,7 @@ void TImportRun::ConvertFigures()
         std::string error;
         const TFileBytes file = ReadRegularFile(path, MAXFIGUREBYTES);
         if (file.Fault != TFileFault::None || file.bTooLarge)
-            error = "impossibile leggere " + path.string() + ": " + ReadFault(file);
+            error = "impossibile leggere " + PathText(path) + ": " + ReadFault(file);
         else
             try
             {
@@ -148,10 +149,10 @@ void TImportRun::ConvertFigures()
     for (std::size_t e = 0; e < m_Source.Entries.size(); ++e)
         if (!m_Source.Entries[e].Figure.empty())
         {
-            const std::size_t f = slot.at(FigurePath(m_Source.Entries[e]).string());
+            const std::size_t f = slot.at(PathText(FigurePath(m_Source.Entries[e])));
             m_EntryFigure[e] = figureOfSlot[f];
             if (figureOfSlot[f] < 0)
-                m_Summary.Skipped.push_back(m_Source.FileName.string() + ": " + m_Source.Entries[e].Place + ": " +
+                m_Summary.Skipped.push_back(PathText(m_Source.FileName) + ": " + m_Source.Entries[e].Place + ": " +
                                             skipReason[f]);
         }
     m_Summary.nFigures = m_Figures.size();

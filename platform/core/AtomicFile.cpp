@@ -4,6 +4,7 @@
 #include "AtomicFile.h"
 
 #include "platform/core/Exceptions.h"
+#include "platform/core/PathText.h"
 #include "platform/core/SystemError.h"
 
 #include <atomic>
@@ -93,7 +94,7 @@ TAtomicFile::TAtomicFile(const std::filesystem::path& Target) : m_FileName(Targe
         Fail(EISDIR);
     // A pipe or a device renamed over would be gone, and the reader at its other end with it.
     if (bExists && !S_ISREG(st.st_mode))
-        throw EWriteError(Target.string(), NOTREGULARFILE, EINVAL);
+        throw EWriteError(PathText(Target), NOTREGULARFILE, EINVAL);
 
     // The temporary file must live in the target's folder: rename is atomic only within one file system.
     m_Folder = m_Target.has_parent_path() ? m_Target.parent_path() : ".";

@@ -6,6 +6,7 @@
 
 #include "WinErrno.h"
 #include "platform/core/Exceptions.h"
+#include "platform/core/PathText.h"
 #include "platform/core/SystemError.h"
 
 #include <cerrno>
@@ -53,7 +54,7 @@ TAtomicFile::TAtomicFile(const std::filesystem::path& Target) : m_FileName(Targe
         Fail(EISDIR);
     // A device or a pipe replaced would be gone, and whoever listens at it with it.
     if (std::filesystem::exists(status) && !std::filesystem::is_regular_file(status))
-        throw EWriteError(Target.string(), NOTREGULARFILE, EINVAL);
+        throw EWriteError(PathText(Target), NOTREGULARFILE, EINVAL);
 
     // The temporary file must live in the target's folder: a move is atomic only within one volume.
     m_Folder = m_Target.has_parent_path() ? m_Target.parent_path() : ".";

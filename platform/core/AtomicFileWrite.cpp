@@ -6,6 +6,7 @@
 #include "AtomicFile.h"
 
 #include "platform/core/Exceptions.h"
+#include "platform/core/PathText.h"
 #include "platform/core/SystemError.h"
 
 #include <atomic>
@@ -45,7 +46,7 @@ void TAtomicFile::Write(const void* pData, std::size_t nSize)
 void TAtomicFile::Fail(int nErrno)
 {
     Discard();
-    throw EWriteError(m_FileName.string(), SystemErrorText(nErrno), nErrno);
+    throw EWriteError(PathText(m_FileName), SystemErrorText(nErrno), nErrno);
 }
 
 void WriteFileAtomically(const std::filesystem::path& FileName, std::string_view Bytes)

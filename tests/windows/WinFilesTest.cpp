@@ -1,8 +1,10 @@
 // SPDX-FileCopyrightText: 2026 The Brivola authors
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The Windows file code: what a name can lead the reader to, and what the atomic writer leaves.
+#include "bank/TDataBanker.h"
 #include "platform/core/AtomicFile.h"
 #include "platform/core/Exceptions.h"
+#include "platform/core/PathText.h"
 #include "platform/core/RegularFile.h"
 #include "support/DbFixture.h"
 
@@ -37,7 +39,29 @@ std::vector<std::filesystem::path> FolderEntries(const std::filesystem::path& Fo
 // A name with letters outside every ANSI code page: it only survives as UTF-16.
 const std::filesystem::path WIDENAME = L"\u0411\u0430\u0437\u0430 \u2713 \u00E8.db";
 
+// The same name as UTF-8, the encoding of every message.
+const std::string WIDENAMEUTF8 = "\xD0\x91\xD0\xB0\xD0\xB7\xD0\xB0 \xE2\x9C\x93 \xC3\xA8.db";
+
 } // namespace
+
+// A name outside the ANSI code page reaches the messages whole, and comes back from text (the
+// command line of brivo-dbtool) as the same file.
+TEST(WindowsFileNames, TravelAsUtf8)
+{
+    TTempDir dir;
+    EXPECT_EQ(PathFromText(WIDENAMEUTF8), WIDENAME);
+    EXPECT_EQ(PathText(WIDENAME), WIDENAMEUTF8);
+    try
+    {
+        TDataBanker bank;
+        bank.Load(dir.Path() / WIDENAME);
+        ADD_FAILURE() << "a missing file loaded";
+    }
+    catch (const EFileError& e)
+    {
+        EXPECT_NE(e.Message().find(WIDENAMEUTF8 + "\": "), std::string::npos) << e.Message();
+    }
+}
 
 TEST(WindowsRegularFile, ReadsAFileWhoseNameNeedsUtf16)
 {

@@ -8,6 +8,7 @@
 #include "import/TQuestionImport.h"
 #include "platform/core/Exceptions.h"
 #include "platform/core/JpegDecoder.h"
+#include "platform/core/PathText.h"
 
 #include <map>
 #include <memory>
@@ -98,7 +99,7 @@ TBankChecker::TResult TBankChecker::Run(const std::filesystem::path& FileName)
 {
     TDbFileReader reader(FileName);
     const TDBHeader& header = reader.Header();
-    m_Out << "file: " << FileName.string() << "\n";
+    m_Out << "file: " << PathText(FileName) << "\n";
     m_Out << "size: " << reader.FileSize() << " bytes";
     if (reader.HeaderBytes() < DBHEADERSIZE)
         m_Out << " (a header is " << DBHEADERSIZE << ")\n";

@@ -9,6 +9,7 @@
 #include "platform/core/AtomicFile.h"
 #include "platform/core/Exceptions.h"
 #include "platform/core/JpegDecoder.h"
+#include "platform/core/PathText.h"
 #include "platform/core/SystemError.h"
 
 #include <cerrno>
@@ -62,7 +63,7 @@ void WriteInto(const std::filesystem::path& Folder, const std::filesystem::path&
     }
     catch (const EWriteError& e)
     {
-        throw EWriteError((Target / Name).string(), e.Reason(), e.Errno());
+        throw EWriteError(PathText(Target / Name), e.Reason(), e.Errno());
     }
 }
 
@@ -77,10 +78,10 @@ void CheckFolder(const std::filesystem::path& Folder)
     if (std::filesystem::exists(Folder, ec))
     {
         if (!std::filesystem::is_directory(Folder, ec))
-            throw EFileError(Folder.string() + ": exists and is not a folder");
+            throw EFileError(PathText(Folder) + ": exists and is not a folder");
         // Pictures of an earlier dump would linger beside the new bank.json.
         if (!std::filesystem::is_empty(Folder, ec) || ec)
-            throw EFileError(Folder.string() + ": folder is not empty");
+            throw EFileError(PathText(Folder) + ": folder is not empty");
     }
 }
 
@@ -90,17 +91,17 @@ void TBankDumper::Dump(const std::filesystem::path& FileName, const std::filesys
 {
     TDbFileReader reader(FileName);
     if (!reader.SignatureAccepted())
-        throw Exception(FileName.string() + ": not a question database (wrong signature)");
+        throw Exception(PathText(FileName) + ": not a question database (wrong signature)");
     CheckFolder(Target);
     TDumpFolder dump(Target);
     const std::filesystem::path& Folder = dump.Path();
 
     const TDBHeader& header = reader.Header();
     if (reader.HeaderBytes() < DBHEADERSIZE)
-        Notes << "note: " << FileName.string() << ": the file ends inside its header (" << reader.HeaderBytes()
+        Notes << "note: " << PathText(FileName) << ": the file ends inside its header (" << reader.HeaderBytes()
               << " of " << DBHEADERSIZE << " bytes); the missing bytes are dumped as zero\n";
     if (reader.TailBytes() > 0)
-        Notes << "note: " << FileName.string() << ": " << reader.TailBytes()
+        Notes << "note: " << PathText(FileName) << ": " << reader.TailBytes()
               << " bytes of a partial record at the end are not kept\n";
 
     std::string json = "{\n    \"topics\": [";
@@ -167,7 +168,7 @@ void TBankDumper::Dump(const std::filesystem::path& FileName, const std::filesys
             std::error_code ec;
             std::filesystem::create_directory(Folder / "pictures", ec);
             if (ec)
-                throw EFileError((Target / "pictures").string() + ": " + ec.message());
+                throw EFileError(PathText(Target / "pictures") + ": " + ec.message());
             bPicturesFolder = true;
         }
         if (r.bHasImage == 1 && r.nImageSize >= 1 && r.nImageSize <= DBMAXIMAGESIZE && bDecodes)

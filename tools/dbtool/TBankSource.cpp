@@ -8,6 +8,7 @@
 #include "platform/core/AtomicFile.h"
 #include "platform/core/Exceptions.h"
 #include "platform/core/JpegDecoder.h"
+#include "platform/core/PathText.h"
 #include "platform/core/RegularFile.h"
 #include "platform/core/SystemError.h"
 
@@ -64,7 +65,7 @@ TBankSource::TBankSource(const std::filesystem::path& JsonFile)
 
 void TBankSource::Fail(const std::string& Where, const std::string& What) const
 {
-    throw Exception(m_JsonFile.string() + ": " + (Where.empty() ? "" : Where + ": ") + What);
+    throw Exception(PathText(m_JsonFile) + ": " + (Where.empty() ? "" : Where + ": ") + What);
 }
 
 void TBankSource::RequireKnownKeys(const QJsonObject& Object, const std::string& Where,
@@ -123,13 +124,13 @@ std::vector<uint8_t> TBankSource::ReadPicture(const QJsonValue& Value, const std
     if (!Value.isString() || Value.toString().isEmpty())
         Fail(Where, Label + ": expected a file name");
     const std::string name = Value.toString().toStdString();
-    const std::filesystem::path path = m_Folder / name;
+    const std::filesystem::path path = m_Folder / PathFromText(name);
     uint64_t nSize = 0;
     std::string error;
     const std::string bytes = ReadWholeFile(path, DBMAXIMAGESIZE, nSize, error);
     const std::string place = Label + " " + JsonQuoteUtf8(name);
     if (!error.empty())
-        Fail(Where, place + ": cannot read " + path.string() + ": " + error);
+        Fail(Where, place + ": cannot read " + PathText(path) + ": " + error);
     if (nSize > DBMAXIMAGESIZE)
         Fail(Where, place + ": " + std::to_string(nSize) + " bytes, at most " + std::to_string(DBMAXIMAGESIZE));
     std::vector<uint8_t> out(bytes.begin(), bytes.end());
@@ -157,7 +158,7 @@ void TBankSource::Parse(TDBHeader& Header, const std::function<void()>& Begin, c
     case TFileFault::NotRegular: Fail("", std::string("cannot read: ") + NOTREGULARFILE);
     case TFileFault::None: break;
     }
-    TJsonReader json(file.pFile.get(), m_JsonFile.string());
+    TJsonReader json(file.pFile.get(), PathText(m_JsonFile));
 
     // First pass: the whole text is checked, and everything but the questions kept, so that the
     // topics are known whatever the order of the keys; the questions are only counted.

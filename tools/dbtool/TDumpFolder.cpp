@@ -3,6 +3,7 @@
 #include "TDumpFolder.h"
 
 #include "platform/core/Exceptions.h"
+#include "platform/core/PathText.h"
 #include "platform/core/SystemError.h"
 
 #include <cerrno>
@@ -18,10 +19,10 @@ TDumpFolder::TDumpFolder(const std::filesystem::path& Target) : m_Target(Target)
     const std::filesystem::path parent = Target.has_parent_path() ? Target.parent_path() : ".";
     std::filesystem::create_directories(parent, ec);
     if (ec)
-        throw EFileError(parent.string() + ": " + ec.message());
+        throw EFileError(PathText(parent) + ": " + ec.message());
     std::string pattern = (parent / ".brivo-XXXXXX").string();
     if (::mkdtemp(pattern.data()) == nullptr)
-        throw EFileError(Target.string() + ": " + SystemErrorText(errno));
+        throw EFileError(PathText(Target) + ": " + SystemErrorText(errno));
     m_Path = pattern;
     // mkdtemp gives 0700; the dump gets the permissions of a folder made the usual way.
     const mode_t nMask = ::umask(0);
@@ -41,7 +42,7 @@ TDumpFolder::~TDumpFolder()
 void TDumpFolder::Commit()
 {
     if (std::rename(m_Path.c_str(), m_Target.c_str()) != 0)
-        throw EFileError(m_Target.string() + ": " + SystemErrorText(errno));
+        throw EFileError(PathText(m_Target) + ": " + SystemErrorText(errno));
     m_Path.clear();
     const std::filesystem::path parent = m_Target.has_parent_path() ? m_Target.parent_path() : ".";
     const int nFd = ::open(parent.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);

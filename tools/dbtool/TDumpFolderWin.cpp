@@ -3,6 +3,7 @@
 #include "TDumpFolder.h"
 
 #include "platform/core/Exceptions.h"
+#include "platform/core/PathText.h"
 #include "platform/core/SystemError.h"
 #include "platform/core/WinErrno.h"
 
@@ -15,7 +16,7 @@ namespace
 
 [[noreturn]] void Fail(const std::filesystem::path& Target, DWORD nError)
 {
-    throw EFileError(Target.string() + ": " + SystemErrorText(ErrnoFromWinError(nError)));
+    throw EFileError(PathText(Target) + ": " + SystemErrorText(ErrnoFromWinError(nError)));
 }
 
 } // namespace
@@ -26,7 +27,7 @@ TDumpFolder::TDumpFolder(const std::filesystem::path& Target) : m_Target(Target)
     const std::filesystem::path parent = Target.has_parent_path() ? Target.parent_path() : ".";
     std::filesystem::create_directories(parent, ec);
     if (ec)
-        throw EFileError(parent.string() + ": " + ec.message());
+        throw EFileError(PathText(parent) + ": " + ec.message());
     std::random_device random;
     for (int nTry = 0; nTry < 100; ++nTry)
     {

@@ -3,11 +3,13 @@
 // brivo-dbtool: builds question databases from their editable source, dumps them back to it
 // and checks them the way the program will read them.
 
+#include "CommandLine.h"
 #include "TBankChecker.h"
 #include "TBankDumper.h"
 #include "TBankSource.h"
 #include "import/TQuestionImport.h"
 #include "platform/core/Exceptions.h"
+#include "platform/core/PathText.h"
 
 #include <algorithm>
 #include <cstring>
@@ -217,12 +219,12 @@ int RunImport(int argc, char** argv)
     if (!args.Output)
         throw TUsageError("missing -o OUT.db");
     TImportOptions options;
-    options.Source = args.Positional[0];
-    options.Output = *args.Output;
+    options.Source = PathFromText(args.Positional[0]);
+    options.Output = PathFromText(*args.Output);
     auto value = [&](const char* szName) -> std::optional<std::filesystem::path>
     {
         const auto it = args.Values.find(szName);
-        return it == args.Values.end() ? std::nullopt : std::optional<std::filesystem::path>(it->second);
+        return it == args.Values.end() ? std::nullopt : std::optional<std::filesystem::path>(PathFromText(it->second));
     };
     if (const auto layout = args.Values.find("--layout"); layout != args.Values.end())
     {
@@ -262,7 +264,7 @@ int RunCommand(const std::string& Command, int argc, char** argv)
         RequireOne(args, "SOURCE");
         if (!args.Output)
             throw TUsageError("missing -o OUT.db");
-        TBankSource::Build(args.Positional[0], *args.Output);
+        TBankSource::Build(PathFromText(args.Positional[0]), PathFromText(*args.Output));
         return EXIT_OK;
     }
     if (Command == "dump")
@@ -273,7 +275,7 @@ int RunCommand(const std::string& Command, int argc, char** argv)
         RequireOne(args, "IN.db");
         if (!args.Output)
             throw TUsageError("missing -o DIR");
-        TBankDumper::Dump(args.Positional[0], *args.Output, std::cerr);
+        TBankDumper::Dump(PathFromText(args.Positional[0]), PathFromText(*args.Output), std::cerr);
         return EXIT_OK;
     }
     if (Command == "check")
@@ -282,7 +284,7 @@ int RunCommand(const std::string& Command, int argc, char** argv)
         if (args.bHelp)
             return std::cout << CHECKHELP, EXIT_OK;
         RequireOne(args, "IN.db");
-        const int nResult = TBankChecker::Check(args.Positional[0], std::cout, std::cerr);
+        const int nResult = TBankChecker::Check(PathFromText(args.Positional[0]), std::cout, std::cerr);
         std::cout.flush();
         return nResult;
     }
@@ -293,8 +295,15 @@ int RunCommand(const std::string& Command, int argc, char** argv)
 
 } // namespace
 
-int main(int argc, char** argv)
+int main(int nArgs, char** szArgs)
 {
+    std::vector<std::string> arguments = CommandLineArguments(nArgs, szArgs);
+    std::vector<char*> pointers;
+    for (std::string& argument : arguments)
+        pointers.push_back(argument.data());
+    pointers.push_back(nullptr);
+    const int argc = static_cast<int>(arguments.size());
+    char** argv = pointers.data();
     std::string command = argc > 1 ? argv[1] : "";
     if (command == "-h" || command == "--help")
         return std::cout << MAINHELP, EXIT_OK;
