@@ -29,7 +29,7 @@ std::vector<std::string> CommandLineArguments(int argc, char** argv)
 {
     int nCount = 0;
     const std::unique_ptr<LPWSTR, decltype(&LocalFree)> args(CommandLineToArgvW(GetCommandLineW(), &nCount),
-                                                            &LocalFree);
+                                                             &LocalFree);
     // Should the system not split the line, the ANSI arguments are still better than none.
     if (!args || nCount != argc)
         return std::vector<std::string>(argv, argv + argc);
