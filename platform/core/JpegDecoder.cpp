@@ -272,7 +272,11 @@ TDecodedImage DecodeWhole(void* pHandle, const uint8_t* Data, std::size_t Size, 
                                 static_cast<std::size_t>(tjPixelSize[nPixelFormat]));
     const bool bWarned = Check(pHandle, tjDecompress2(pHandle, Data, static_cast<unsigned long>(Size), pixels.data(),
                                                       Header.nWidth, 0, Header.nHeight, nPixelFormat, 0));
-    if (bWarned)
+    // Only data cut short makes the decoder ask for bytes past the end; data that ends in its
+    // end-of-image marker never does. The card's top-left copy always warns (the rows it skips), so
+    // without this test every picture on a page would be decoded a second time.
+    const bool bEndsInEoi = Size >= 2 && Data[Size - 2] == 0xFF && Data[Size - 1] == JPEG_EOI;
+    if (bWarned && !bEndsInEoi)
     {
         const TCoverage coverage = Coverage(Data, Size, Header.nHeight);
         if (bWholeOnly && !coverage.bWhole)

@@ -338,6 +338,10 @@ TEST(JpegDecoder, APictureCutShortIsRefusedWholeAndShownAsFarAsItsDataGoes)
         }
         EXPECT_GT(shown.nHeight, 0);
         EXPECT_LT(shown.nHeight, 160);
+        // A card's corner of it stops where the data does too, not at the corner's height.
+        const TDecodedImage corner = DecodeJpegTopLeft(cut.data(), cut.size(), 32, 150);
+        EXPECT_EQ(corner.nWidth, 32);
+        EXPECT_EQ(corner.nHeight, shown.nHeight);
         // The rows shown are the picture's own, none of them the decoder's grey filling.
         int nWorst = 0;
         for (std::size_t i = 0; i < shown.Rgb.size(); ++i)
