@@ -466,8 +466,8 @@ TEST(DbToolBuild, ABuildKilledHalfWayLeavesNothingBehind)
     const char* szAsan = std::getenv("ASAN_OPTIONS");
     const std::string savedAsan = szAsan ? szAsan : "";
     ::setenv("ASAN_OPTIONS", "detect_leaks=0:abort_on_error=1", 1);
-    // The output's writes: the header, three records, the header again; then its sync.
-    for (const char* szWhen : {"write:when=1", "write:when=3", "pwrite64:when=1", "fsync:when=1"})
+    // The output's writes: the header, then three records; then its sync.
+    for (const char* szWhen : {"write:when=1", "write:when=3", "write:when=4", "fsync:when=1"})
     {
         SCOPED_TRACE(szWhen);
         const std::string call = std::string(szWhen).substr(0, std::string(szWhen).find(':'));

@@ -148,9 +148,7 @@ void TJsonReader::BeginObject()
     if (PeekValue() != '{')
         Fail("expected an object, found " + Printable(Peek()));
     Get();
-    TLevel level;
-    level.bObject = true;
-    m_Levels.push_back(std::move(level));
+    m_Levels.push_back(TLevel());
 }
 
 void TJsonReader::BeginArray()

@@ -53,7 +53,6 @@ private:
     };
     struct TLevel
     {
-        bool bObject = false;
         bool bFirst = true;
         std::set<QString> Keys;
     };

@@ -4,30 +4,12 @@
 #include "TBankImage.h"
 
 #include "platform/core/Assert.h"
-#include "platform/core/AtomicFile.h"
 
 #include <cstring>
 
 TBankImage::TBankImage() : pHeader(std::make_unique<TDBHeader>())
 {
     std::memset(pHeader.get(), 0, sizeof(TDBHeader));
-}
-
-TDBRecord& TBankImage::AddRecord()
-{
-    TDBRecord& record = Records.emplace_back();
-    std::memset(&record, 0, sizeof(TDBRecord));
-    return record;
-}
-
-void TBankImage::WriteTo(const std::filesystem::path& FileName) const
-{
-    TAtomicFile file(FileName);
-    file.Write(pHeader.get(), sizeof(TDBHeader));
-    // Records are plain bytes in the file's layout; a vector holds them back to back.
-    if (!Records.empty())
-        file.Write(Records.data(), Records.size() * sizeof(TDBRecord));
-    file.Commit();
 }
 
 void PutFieldText(char16_t* pField, std::size_t nUnits, std::u16string_view Text)

@@ -5,7 +5,6 @@
 
 #include "bank/commdefs.h"
 
-#include <filesystem>
 #include <memory>
 #include <vector>
 
@@ -17,12 +16,6 @@ struct TBankImage
 
     std::unique_ptr<TDBHeader> pHeader;
     std::vector<TDBRecord> Records;
-
-    /// Appends a record with every byte zero and returns it.
-    TDBRecord& AddRecord();
-    /// Writes the file atomically: FileName is either left as it was or replaced as a whole.
-    /// Throws EFileError.
-    void WriteTo(const std::filesystem::path& FileName) const;
 };
 
 /// Copies Text into a fixed UTF-16 field of nUnits units, zero after the text. Text must fit.

@@ -258,8 +258,7 @@ void TBankSource::Build(const std::filesystem::path& Source, const std::filesyst
                 pFile->Write(pHeader.get(), sizeof(TDBHeader));
             },
             [&pFile](const TDBRecord& Record) { pFile->Write(&Record, sizeof(TDBRecord)); });
-    // The header's counts are known only at the end.
-    pFile->WriteAt(0, pHeader.get(), sizeof(TDBHeader));
+    // The header was complete when it was written: the first pass counted the questions.
     pFile->Commit();
 }
 
