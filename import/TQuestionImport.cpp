@@ -76,8 +76,8 @@ private:
     TImportSource m_Source;
     TImportSummary m_Summary;
     std::size_t m_nDone = 0, m_nTotal = 1;
-    std::vector<std::string> m_Figures;       // converted pictures
-    std::vector<int> m_EntryFigure;           // per entry: its figure's index or -1
+    std::vector<std::string> m_Figures; // converted pictures
+    std::vector<int> m_EntryFigure;     // per entry: its figure's index or -1
     std::vector<TPlannedRecord> m_Records;
     TImportNumbers m_Numbers;
 };
