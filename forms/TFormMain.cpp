@@ -348,7 +348,6 @@ void TFormMain::ComposeQuiz()
         return;
     }
     BuildQuizItems(DataBanker->GetRecords(), RecIds);
-    m_bTodaysExam = request.bTodaysExam;
     m_nExamSeconds = nExamMinutes * 60;
     m_nFirstIndex = 0;
     ScrollBar->setMinimum(0);
@@ -485,7 +484,7 @@ void TFormMain::ComputeResults()
     QString line = QString::asprintf("Risultato: %d errori, %d risposte esatte su %d domande [%3.0f %% ].",
                                      score.nErrors, score.nCorrect, score.nTotal, score.Percentage());
     bool bPassed = false;
-    if (m_bTodaysExam)
+    if (IsTodaysExam())
     {
         // Today's exam passes by its count of errors, whatever the threshold says.
         bPassed = TQuizRules::IsTodaysExamPassed(score.nErrors);
@@ -554,7 +553,7 @@ void TFormMain::RefreshTopicResults()
     const QStringList topicNames = TFormUtils::TopicNames(*DataBanker);
     // The threshold was read a moment ago for the result line, so both judge alike. Today's exam
     // reads none: a topic passes with the exam's share of errors, 3 in 30.
-    const TDecimal threshold = m_bTodaysExam
+    const TDecimal threshold = IsTodaysExam()
                                    ? TDecimal{100 * TQuizRules::TODAYSEXAMMAXERRORS / TQuizRules::TODAYSEXAMSIZE, 0}
                                    : DlgSetup->GetErrorThreshold();
     const TTopicResults results(
@@ -644,7 +643,7 @@ void TFormMain::UpdateCountdown()
 
 void TFormMain::ExamTimeOut()
 {
-    if (!m_bTodaysExam || m_bResultsShown)
+    if (!IsTodaysExam() || m_bResultsShown)
         return;
     m_bTimedOut = true;
     ShowResults();
@@ -657,7 +656,6 @@ void TFormMain::StopCountdown()
 {
     if (m_nExamSeconds > 0)
         StopClock();
-    m_bTodaysExam = false;
     m_nExamSeconds = 0;
     m_bTimedOut = false;
 }
@@ -665,7 +663,7 @@ void TFormMain::StopCountdown()
 bool TFormMain::CorrectsInstantly() const
 {
     BRIVO_ASSERT(DlgSetup);
-    return !m_bTodaysExam && DlgSetup->IsCorrectInstantly();
+    return !IsTodaysExam() && DlgSetup->IsCorrectInstantly();
 }
 
 void TFormMain::TimerTimer()

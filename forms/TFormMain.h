@@ -191,10 +191,12 @@ public:
     TVecPtrFormDBRecords m_pPagedRecords;
     /// The pictures the cards decoded in this quiz, so that paging back decodes nothing.
     TPictureCache m_Pictures;
-    /// The quiz is today's exam: corrected only at its end, passed by its own rule.
-    bool m_bTodaysExam = false;
-    /// The seconds today's exam gives, counted down by the clock; 0: the clock counts up.
+    /// The seconds today's exam gives, counted down by the clock; 0: not today's exam, the clock
+    /// counts up.
     int m_nExamSeconds = 0;
+    /// The quiz is today's exam (which lasts at least a minute): corrected only at its end, passed
+    /// by its own rule.
+    bool IsTodaysExam() const { return m_nExamSeconds > 0; }
     /// Today's exam was scored because its time ran out.
     bool m_bTimedOut = false;
 

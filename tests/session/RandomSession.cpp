@@ -506,7 +506,7 @@ void TRandomSession::CheckInvariants()
     if (m.m_bResultsShown)
         Expect(!m.Timer->isActive(), QStringLiteral("the clock runs after the results"));
     // Today's exam: at most thirty, and never a countdown left running past its end.
-    if (m.m_bTodaysExam)
+    if (m.IsTodaysExam())
         Expect(n <= TQuizRules::TODAYSEXAMSIZE, QStringLiteral("today's exam of %1 items").arg(n));
     if (m.m_nExamSeconds > 0 && m.Timer->isActive())
         Expect(Now() - m.m_StartTime < m.m_nExamSeconds / 86400.0 + 2.0 / 86400.0,
