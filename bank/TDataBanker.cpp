@@ -201,8 +201,6 @@ bool TDataBanker::ContinueLoad(std::size_t nMaxBytes)
         if (p.Reader->CurrentSize() != p.Reader->FileSize())
             throw EFileError(FileErrorText(p.FileName, FILECHANGED));
 
-        // The end of the records, or of the file: a record cut short is dropped.
-        p.Records.resize(p.nIndexed);
         m_DB = std::move(p.Records);
         m_Topics = std::move(p.Topics);
         m_Questions = std::move(p.Questions);
