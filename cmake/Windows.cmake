@@ -18,6 +18,7 @@ add_custom_command(
     DEPENDS ${brivo_icon_pngs} ${brivo_icon_large}
     COMMENT "Making the Windows icon brivola.ico"
     VERBATIM)
-file(WRITE ${PROJECT_BINARY_DIR}/brivo.rc "1 ICON \"${brivo_ico}\"\n")
+# Written only when it changes, so that a build with nothing new does not relink brivo.exe.
+file(CONFIGURE OUTPUT ${PROJECT_BINARY_DIR}/brivo.rc CONTENT "1 ICON \"${brivo_ico}\"\n")
 target_sources(brivo PRIVATE ${PROJECT_BINARY_DIR}/brivo.rc)
 set_source_files_properties(${PROJECT_BINARY_DIR}/brivo.rc PROPERTIES OBJECT_DEPENDS ${brivo_ico})

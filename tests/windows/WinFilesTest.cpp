@@ -2,6 +2,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The Windows file code: what a name can lead the reader to, and what the atomic writer leaves.
 #include "bank/TDataBanker.h"
+#include "bank/TDbFileReader.h"
 #include "platform/core/AtomicFile.h"
 #include "platform/core/Exceptions.h"
 #include "platform/core/PathText.h"
@@ -9,6 +10,7 @@
 #include "support/DbFixture.h"
 
 #include <cerrno>
+#include <cstring>
 #include <fstream>
 #include <gtest/gtest.h>
 #include <iterator>
@@ -61,6 +63,40 @@ TEST(WindowsFileNames, TravelAsUtf8)
     {
         EXPECT_NE(e.Message().find(WIDENAMEUTF8 + "\": "), std::string::npos) << e.Message();
     }
+}
+
+// A bank past 4 GiB: its size is not taken for a change, and its last record is read from its
+// own place (32-bit file offsets would wrap).
+TEST(WindowsBankFile, ReadsPastFourGigabytes)
+{
+    TTempDir dir;
+    TFixtureDb db;
+    db.Topics = {u"Segnali"};
+    db.Questions.push_back(MakeQuestion(7, 1));
+    const std::filesystem::path path = db.Write(dir.Path() / "grande.db");
+    TDBRecord first = {};
+    {
+        TDbFileReader reader(path);
+        reader.ReadRecord(0, first);
+    }
+    const int64_t nLast = (int64_t{5} << 30) / static_cast<int64_t>(sizeof(TDBRecord));
+    HANDLE hFile = ::CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+    ASSERT_NE(hFile, INVALID_HANDLE_VALUE);
+    LARGE_INTEGER place = {};
+    place.QuadPart = DBHEADERSIZE + nLast * static_cast<int64_t>(sizeof(TDBRecord));
+    DWORD nWritten = 0;
+    const bool bWritten = ::SetFilePointerEx(hFile, place, nullptr, FILE_BEGIN) &&
+                          ::WriteFile(hFile, &first, sizeof(TDBRecord), &nWritten, nullptr);
+    ::CloseHandle(hFile);
+    ASSERT_TRUE(bWritten);
+
+    TDbFileReader reader(path);
+    EXPECT_EQ(reader.FileSize(), static_cast<uint64_t>(place.QuadPart) + sizeof(TDBRecord));
+    EXPECT_EQ(reader.CurrentSize(), reader.FileSize());
+    ASSERT_EQ(reader.WholeRecords(), nLast + 1);
+    TDBRecord last = {};
+    reader.ReadRecord(nLast, last);
+    EXPECT_EQ(std::memcmp(&last, &first, sizeof(TDBRecord)), 0);
 }
 
 TEST(WindowsRegularFile, ReadsAFileWhoseNameNeedsUtf16)
