@@ -302,8 +302,6 @@ void TFormDBRecord::SetRecord(TXDBRecord* pRecord)
     BRIVO_ASSERT(pRecord);
     BRIVO_ASSERT(pRecord->pDBRecord);
     m_pRecord = pRecord;
-    Image->clear();
-    Image->hide();
 
     const TDBRecord& r = *pRecord->pDBRecord;
     // The memos only show text, never a cursor or a selection: setting it on their documents
@@ -326,6 +324,7 @@ void TFormDBRecord::SetRecord(TXDBRecord* pRecord)
 
     // A broken picture must not cost the rest of the binding: finish it, then report.
     QString pictureError;
+    bool bPicture = false;
     if (r.bHasImage != 0)
     {
         // The size is used only when it lies inside the picture field; otherwise there is no picture.
@@ -336,11 +335,16 @@ void TFormDBRecord::SetRecord(TXDBRecord* pRecord)
             if (pictureError.isEmpty())
             {
                 Image->setPixmap(picture.Pixmap);
-                Image->show();
-                Image->repaint();
+                bPicture = true;
             }
         }
     }
+    // Shown or hidden once: a card that keeps a picture from move to move never blinks out.
+    if (!bPicture)
+        Image->clear();
+    Image->setVisible(bPicture);
+    if (bPicture)
+        Image->repaint();
 
     if (IsAnswered())
     {
@@ -391,6 +395,14 @@ void TFormDBRecord::ClearRecord()
     for (QTextEdit* pMemo : {MemoQuestion, MemoAnswer1, MemoAnswer2, MemoAnswer3})
         SetMemoText(pMemo, QString());
     Unbind();
+    // An empty card shows every slot and no picture. A card bound again at once is left to SetRecord,
+    // which shows each part once: hiding and showing it here too would tell screen readers twice.
+    for (QWidget* pPart :
+         {static_cast<QWidget*>(MemoAnswer1), static_cast<QWidget*>(MemoAnswer2), static_cast<QWidget*>(MemoAnswer3),
+          static_cast<QWidget*>(CheckBox1), static_cast<QWidget*>(CheckBox2), static_cast<QWidget*>(CheckBox3)})
+        pPart->setHidden(false);
+    Image->clear();
+    Image->hide();
     UpdateAccessibleTexts();
 }
 
@@ -409,12 +421,6 @@ void TFormDBRecord::Unbind()
     CheckBox1->setChecked(false);
     CheckBox2->setChecked(false);
     CheckBox3->setChecked(false);
-    for (QWidget* pPart :
-         {static_cast<QWidget*>(MemoAnswer1), static_cast<QWidget*>(MemoAnswer2), static_cast<QWidget*>(MemoAnswer3),
-          static_cast<QWidget*>(CheckBox1), static_cast<QWidget*>(CheckBox2), static_cast<QWidget*>(CheckBox3)})
-        pPart->setHidden(false);
-    Image->clear();
-    Image->hide();
 }
 
 void TFormDBRecord::EnableAnswers(bool bEnable)

@@ -29,8 +29,9 @@ public:
     void SetRecord(TXDBRecord* pRecord);
     /// Unbinds the item and blanks the card.
     void ClearRecord();
-    /// Unbinds the item and puts colours, ticks and picture back as ClearRecord does, but leaves the
-    /// texts for the SetRecord that must follow: a move then reports only the texts that changed.
+    /// Unbinds the item and puts colours and ticks back as ClearRecord does, but leaves the texts,
+    /// the picture and which answer slots show for the SetRecord that must follow: a move then
+    /// reports only what changed.
     void Unbind();
     /// Enables or disables the three answer boxes.
     void EnableAnswers(bool bEnable);

@@ -249,3 +249,28 @@ TEST_F(AccessibleEvents, PagingTellsOnlyOfWhatChangesOnScreen)
     EXPECT_EQ(m.m_nFirstIndex, 0);
     EXPECT_TRUE(recorder.Told.empty()) << recorder.Told.size();
 }
+
+// True/false statements leave the third slot empty on every card: moving from one to the next
+// neither shows nor hides any part of a card.
+TEST_F(AccessibleEvents, PagingTrueFalseCardsShowsAndHidesNothing)
+{
+    TFixtureDb db;
+    db.Topics = {u"Segnali"};
+    for (int i = 0; i < 30; ++i)
+    {
+        TFixtureQuestion q = MakeQuestion(1 + i, 1);
+        q.Answers[0] = u"Vero";
+        q.Answers[1] = u"Falso";
+        q.Answers[2].clear();
+        db.Questions.push_back(q);
+    }
+    t.Open(db);
+    m.NewQuiz->trigger();
+    Card(0)->setFocus();
+    TEventRecorder recorder;
+    Press(Qt::Key_Down);
+    ASSERT_EQ(m.m_nFirstIndex, 1);
+    for (const TToldEvent& e : recorder.Told)
+        EXPECT_TRUE(e.Type != QAccessible::ObjectShow && e.Type != QAccessible::ObjectHide)
+            << (e.pObject ? e.pObject->objectName().toStdString() : std::string("?"));
+}
