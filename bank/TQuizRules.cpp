@@ -110,7 +110,7 @@ void TQuizRules::ReadIndexFile(const std::filesystem::path& Path, std::string_vi
     case TFileFault::Open:
         throw EFileError("Impossibile aprire il file degli indici \"" + std::string(Name) +
                          "\": " + SystemErrorItalian(file.nErrno));
-    case TFileFault::NotRegular: throw EFileError(quoted + " non \u00E8 un file");
+    case TFileFault::NotRegular: throw EFileError(quoted + " " + NOTREGULARFILEITALIAN);
     case TFileFault::Read:
         throw EFileError("Impossibile leggere il file degli indici \"" + std::string(Name) +
                          "\": " + SystemErrorItalian(file.nErrno));

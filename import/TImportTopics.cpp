@@ -76,7 +76,7 @@ void TImportTopics::LoadFile(const std::filesystem::path& FileName)
     const TFileBytes bytes = ReadRegularFile(FileName, 1 << 20);
     if (bytes.Fault != TFileFault::None)
         file.Fail("", "impossibile leggere il file: " + (bytes.Fault == TFileFault::NotRegular
-                                                             ? std::string("non è un file")
+                                                             ? std::string(NOTREGULARFILEITALIAN)
                                                              : SystemErrorItalian(bytes.nErrno)));
     if (bytes.bTooLarge)
         file.Fail("", "file troppo grande per una tabella degli argomenti");

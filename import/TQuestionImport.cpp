@@ -33,7 +33,7 @@ struct TCancelled
 std::string ReadFault(const TFileBytes& File)
 {
     if (File.Fault == TFileFault::NotRegular)
-        return "non è un file";
+        return NOTREGULARFILEITALIAN;
     if (File.Fault != TFileFault::None)
         return SystemErrorItalian(File.nErrno);
     return "file troppo grande";

@@ -51,6 +51,6 @@ std::string SystemErrorItalian(int nErrno)
 std::string FileErrorItalian(const ESystemFileError& Error)
 {
     if (Error.Reason() == NOTREGULARFILE)
-        return "non \u00E8 un file regolare";
+        return NOTREGULARFILEITALIAN;
     return SystemErrorItalian(Error.Errno());
 }

@@ -9,6 +9,7 @@ class ESystemFileError;
 /// The reason given for a file of the wrong kind (a folder, a pipe, a device) where a regular
 /// file was wanted, in the tool's English; the windows word it in Italian.
 inline constexpr char NOTREGULARFILE[] = "not a regular file";
+inline constexpr char NOTREGULARFILEITALIAN[] = "non \u00E8 un file regolare";
 
 /// The system's own (English) text for an error number, as brivo-dbtool reports it.
 std::string SystemErrorText(int nErrno);

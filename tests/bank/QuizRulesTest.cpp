@@ -113,7 +113,7 @@ TEST(QuizRules, IndexFileThatIsNoListOfNumbersIsRefusedByName)
         {write("oltre.txt", "4\n" + atBound + "88"), "troppo grande", {}},
         {write("binario.txt", std::string("12\n\0\x01", 5)), "non \u00E8 un file di testo", {}},
         {dir / "manca.txt", "il file o la cartella non esiste", {}},
-        {dir.Path(), "non \u00E8 un file", {}},
+        {dir.Path(), "non \u00E8 un file regolare", {}},
     };
     for (const auto& c : cases)
     {
