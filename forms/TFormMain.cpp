@@ -269,15 +269,17 @@ void TFormMain::SetStatusText(const QString& Text)
     StatusPanel->setText(Text);
 }
 
-void TFormMain::SetInfoText(const QString& Text, QColor Color)
+void TFormMain::SetInfoText(const QString& Text, QColor Color, const QString& AccessibleName)
 {
     QPalette pal = LabelInfo->palette();
     pal.setColor(QPalette::WindowText, Color);
     LabelInfo->setPalette(pal);
     LabelInfo->setText(Text);
     FitInfoFont();
-    // Read by its text unless the countdown names it in words.
-    LabelInfo->setAccessibleName(QString());
+    // Read by its text unless the countdown names it in words. Qt tells every name set, even the
+    // same one: set only a change, so that a tick tells one at most.
+    if (LabelInfo->accessibleName() != AccessibleName)
+        LabelInfo->setAccessibleName(AccessibleName);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -631,14 +633,14 @@ void TFormMain::UpdateCountdown()
     }
     const int nHour = static_cast<int>(nLeft / 3600), nMin = static_cast<int>(nLeft / 60 % 60),
               nSec = static_cast<int>(nLeft % 60);
-    SetInfoText(QString::asprintf("%02d : %02d : %02d", nHour, nMin, nSec), QColor(clBlack));
     // Said in words when a screen reader asks, never announced each second.
     const int nMinutes = static_cast<int>(nLeft / 60);
-    LabelInfo->setAccessibleName(QStringLiteral("Tempo rimasto: %1 %2 e %3 %4")
-                                     .arg(nMinutes)
-                                     .arg(nMinutes == 1 ? QStringLiteral("minuto") : QStringLiteral("minuti"))
-                                     .arg(nSec)
-                                     .arg(nSec == 1 ? QStringLiteral("secondo") : QStringLiteral("secondi")));
+    SetInfoText(QString::asprintf("%02d : %02d : %02d", nHour, nMin, nSec), QColor(clBlack),
+                QStringLiteral("Tempo rimasto: %1 %2 e %3 %4")
+                    .arg(nMinutes)
+                    .arg(nMinutes == 1 ? QStringLiteral("minuto") : QStringLiteral("minuti"))
+                    .arg(nSec)
+                    .arg(nSec == 1 ? QStringLiteral("secondo") : QStringLiteral("secondi")));
 }
 
 void TFormMain::ExamTimeOut()

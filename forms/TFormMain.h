@@ -59,7 +59,7 @@ public:
     /// source with the extension .db, or in the documents folder when the source's is not writable.
     static QString DefaultImportTarget(const QString& SourceName);
     void SetStatusText(const QString& Text);
-    void SetInfoText(const QString& Text, QColor Color);
+    void SetInfoText(const QString& Text, QColor Color, const QString& AccessibleName = QString());
 
     // Quiz composition.
     void StartNewQuiz();
