@@ -201,7 +201,7 @@ void TQuizRules::SelectTodaysExam(const TDataBanker& Bank, TVecInt& Positions)
 
 bool TQuizRules::IsTrueFalse(const TDBRecord& Record)
 {
-    return DBFieldText(Record.wszAnswer[0]) == u"Vero" && DBFieldText(Record.wszAnswer[1]) == u"Falso" &&
+    return DBFieldText(Record.wszAnswer[0]) == TRUEANSWER && DBFieldText(Record.wszAnswer[1]) == FALSEANSWER &&
            Record.wszAnswer[2][0] == u'\0';
 }
 

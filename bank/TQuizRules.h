@@ -82,6 +82,9 @@ public:
     static constexpr int TODAYSEXAMMINUTES = 20;
     static constexpr int MAXEXAMMINUTES = 999;
     static constexpr int TODAYSEXAMMAXERRORS = 3;
+    /// The two answers of a true/false card, as an import writes them.
+    static constexpr char16_t TRUEANSWER[] = u"Vero";
+    static constexpr char16_t FALSEANSWER[] = u"Falso";
 
     /// Shares nSeats (at most the sum of Sizes) among groups of the given sizes in proportion to
     /// them: each gets the whole part of its quota, and the seats left go one each to the largest

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "TImportSource.h"
+#include "bank/TQuizRules.h"
 
 #include <cstddef>
 #include <filesystem>
@@ -11,9 +12,10 @@
 #include <string>
 #include <vector>
 
-/// The texts of the cards an import makes of true/false statements.
-inline constexpr char16_t IMPORTTRUE[] = u"Vero";
-inline constexpr char16_t IMPORTFALSE[] = u"Falso";
+/// The texts of the cards an import makes of true/false statements: the quiz rules' true/false
+/// answers, and the question of a group of statements.
+inline constexpr const char16_t* IMPORTTRUE = TQuizRules::TRUEANSWER;
+inline constexpr const char16_t* IMPORTFALSE = TQuizRules::FALSEANSWER;
 inline constexpr char16_t IMPORTGROUPQUESTION[] = u"Quali affermazioni sono vere?";
 
 /// How the official list's statements become records.

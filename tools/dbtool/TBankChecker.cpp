@@ -5,6 +5,7 @@
 
 #include "JsonText.h"
 #include "bank/TDbFileReader.h"
+#include "bank/TQuizRules.h"
 #include "import/TQuestionImport.h"
 #include "platform/core/Exceptions.h"
 #include "platform/core/JpegDecoder.h"
@@ -49,7 +50,7 @@ TCardShape ShapeOf(const TDBRecord& r)
     auto text = [](const char16_t* pField) { return DBFieldText(pField); };
     if (!text(r.wszAnswer[3]).empty() || !text(r.wszAnswer[4]).empty())
         return TCardShape::Choice;
-    if (text(r.wszAnswer[0]) == IMPORTTRUE && text(r.wszAnswer[1]) == IMPORTFALSE && text(r.wszAnswer[2]).empty())
+    if (TQuizRules::IsTrueFalse(r))
         return TCardShape::TrueFalse;
     const bool bFirst = !text(r.wszAnswer[0]).empty(), bSecond = !text(r.wszAnswer[1]).empty(),
                bThird = !text(r.wszAnswer[2]).empty();
