@@ -5,8 +5,14 @@
 #include "platform/core/JpegDecoder.h"
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
+
+/// Thrown by TFigureConverter::Convert when its KeepGoing answered false.
+struct TConversionCancelled
+{
+};
 
 /// Turns a figure (PNG or JPEG, told by its bytes) into the picture a record holds: flattened on
 /// white, shrunk with its proportions to fit a card's 200 x 150, encoded as a JPEG of at most
@@ -19,12 +25,25 @@ public:
     TFigureConverter(const TFigureConverter&) = delete;
     TFigureConverter& operator=(const TFigureConverter&) = delete;
 
-    /// The record's picture bytes. Throws EInvalidGraphic, saying why in Italian, when the bytes
-    /// are neither a decodable PNG nor JPEG, or the picture is larger than JPEGMAXDIMENSION.
-    std::string Convert(std::string_view Bytes);
+    /// Asked now and then during a conversion (each JPEG scan and band of rows, each megabyte of
+    /// PNG data); false cancels it.
+    using TKeepGoing = std::function<bool()>;
 
-    /// Decodes a PNG onto a white background. Throws EInvalidGraphic.
-    static TDecodedImage DecodePng(std::string_view Bytes);
+    /// The record's picture bytes. Throws EInvalidGraphic, saying why in Italian, when the bytes
+    /// are neither a decodable PNG nor JPEG, or the picture is larger than JPEGMAXDIMENSION, or a
+    /// JPEG has more than MAXJPEGSCANS scans. Throws TConversionCancelled when KeepGoing says so.
+    std::string Convert(std::string_view Bytes, const TKeepGoing& KeepGoing = {});
+
+    /// Decodes a PNG onto a white background. Compressed data past the picture's last row is not
+    /// read. Throws EInvalidGraphic, or TConversionCancelled.
+    static TDecodedImage DecodePng(std::string_view Bytes, const TKeepGoing& KeepGoing = {});
+    /// Decodes a JPEG as the program's decoder does, scan by scan under KeepGoing and the scan
+    /// limit. Throws EInvalidGraphic, or TConversionCancelled.
+    static TDecodedImage DecodeJpegBounded(std::string_view Bytes, const TKeepGoing& KeepGoing = {});
+
+    /// A progressive JPEG reworks the whole picture at each scan: a few dozen make a picture
+    /// (libjpeg's own progressions use about ten), thousands only a file built to stall a reader.
+    static constexpr int MAXJPEGSCANS = 100;
     /// Area-averaged shrinking so that the picture fits nMaxWidth x nMaxHeight; a picture that
     /// already fits comes back as it is.
     static TDecodedImage FitInto(const TDecodedImage& Image, int nMaxWidth, int nMaxHeight);

@@ -12,8 +12,20 @@
 TImportNumbers::TImportNumbers(const std::filesystem::path& EarlierBank)
 {
     TDbFileReader reader(EarlierBank);
+    const std::string name = PathText(EarlierBank);
     if (!reader.SignatureAccepted())
-        throw Exception(PathText(EarlierBank) + ": non è un database di domande di Brivola");
+        throw Exception(name + ": non è un database di domande di Brivola");
+    // A damaged bank would hand a number on to another statement without a word: the numbers of the
+    // records it lost or cut would look free. Refused, as check reports it.
+    const int64_t nHeader = reader.Header().nRecords;
+    if (reader.HeaderBytes() < static_cast<uint64_t>(DBHEADERSIZE))
+        throw Exception(name + ": database danneggiato: l'intestazione è incompleta");
+    if (reader.TailBytes() != 0)
+        throw Exception(name + ": database danneggiato: " + std::to_string(reader.TailBytes()) +
+                        " byte dopo l'ultimo record intero, un record tagliato");
+    if (nHeader != reader.WholeRecords())
+        throw Exception(name + ": database danneggiato: l'intestazione dice " + std::to_string(nHeader) +
+                        " record ma il file ne contiene " + std::to_string(reader.WholeRecords()) + " interi");
     auto pRecord = std::make_unique<TDBRecord>();
     int64_t nLargest = 0;
     for (int64_t i = 0; i < reader.LoadedRecords(); ++i)

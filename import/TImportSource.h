@@ -35,6 +35,7 @@ struct TImportEntry
 struct TImportSource
 {
     bool bOfficialList = false;
+    bool bWindows1252 = false; // a sheet whose bytes were not UTF-8, read as Windows-1252
     std::filesystem::path FileName;
     std::filesystem::path Folder; // figures are named relative to it
     /// Chapters in order of first appearance: the official list's slugs, a sheet's "argomento" values (UTF-8).
@@ -44,6 +45,14 @@ struct TImportSource
     /// Throws Exception "FILE: PLACE: WHAT".
     [[noreturn]] void Fail(const std::string& Place, const std::string& What) const;
 };
+
+/// Input text as a message quotes it: in double quotes, control characters and bytes that are not
+/// UTF-8 escaped (\n, \x1B, \u0085), cut after QUOTEDINPUTCHARS characters with "…".
+std::string QuotedInput(std::string_view Text);
+inline constexpr std::size_t QUOTEDINPUTCHARS = 80;
+/// Text with its control characters and bytes that are not UTF-8 escaped, so that printing it on a
+/// terminal or in a window shows it whole and changes nothing else (a NUL, an escape sequence).
+std::string EscapedText(std::string_view Text);
 
 /// UTF-8 to UTF-16. False on bytes that are not UTF-8 (overlong forms and surrogates included).
 bool Utf8ToUtf16(std::string_view Text, std::u16string& Out);

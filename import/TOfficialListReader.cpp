@@ -14,7 +14,7 @@ namespace
 
 std::string Quoted(const QString& Text)
 {
-    return "\"" + Text.toStdString() + "\"";
+    return QuotedInput(Text.toStdString());
 }
 
 std::u16string ToU16(const QString& Text)
@@ -64,7 +64,17 @@ struct TKeyOrder
 {
     std::vector<QString> Chapters;
     std::vector<std::vector<QString>> Groups;
+    // The first key found twice inside one statement, and where: chapter, group (within it), statement.
+    QString RepeatedKey;
+    std::size_t nRepeatChapter = 0, nRepeatGroup = 0, nRepeatStatement = 0;
 };
+
+QString DecodedKey(std::string_view Literal)
+{
+    // Escapes in a name are decoded by the same parser that read the document.
+    const std::string array = "[" + std::string(Literal) + "]";
+    return QJsonDocument::fromJson(QByteArray::fromStdString(array)).array().at(0).toString();
+}
 
 TKeyOrder ScanKeyOrder(std::string_view Json)
 {
@@ -72,9 +82,11 @@ TKeyOrder ScanKeyOrder(std::string_view Json)
     {
         bool bObject;
         bool bExpectKey;
+        std::set<QString> Keys; // a statement's keys so far
     };
     TKeyOrder order;
     std::vector<TLevel> stack;
+    std::size_t nStatement = 0; // statements opened in the current group
     for (std::size_t i = 0; i < Json.size(); ++i)
     {
         const char c = Json[i];
@@ -87,26 +99,38 @@ TKeyOrder ScanKeyOrder(std::string_view Json)
             if (!stack.empty() && stack.back().bObject && stack.back().bExpectKey)
             {
                 stack.back().bExpectKey = false;
-                if (stack.size() <= 2)
+                const std::string_view literal = Json.substr(nStart, i - nStart + 1);
+                if (stack.size() == 1)
                 {
-                    // Escapes in a name are decoded by the same parser that read the document.
-                    const std::string literal = "[" + std::string(Json.substr(nStart, i - nStart + 1)) + "]";
-                    const QString key =
-                        QJsonDocument::fromJson(QByteArray::fromStdString(literal)).array().at(0).toString();
-                    if (stack.size() == 1)
+                    order.Chapters.push_back(DecodedKey(literal));
+                    order.Groups.emplace_back();
+                }
+                else if (stack.size() == 2)
+                    order.Groups.back().push_back(DecodedKey(literal));
+                else if (stack.size() == 4 && !stack[2].bObject && order.RepeatedKey.isNull())
+                {
+                    // A statement's keys: QJsonObject keeps the last of a repeated one, silently.
+                    const QString key = DecodedKey(literal);
+                    if (!stack.back().Keys.insert(key).second)
                     {
-                        order.Chapters.push_back(key);
-                        order.Groups.emplace_back();
+                        order.RepeatedKey = key;
+                        order.nRepeatChapter = order.Chapters.size() - 1;
+                        order.nRepeatGroup = order.Groups.back().size() - 1;
+                        order.nRepeatStatement = nStatement;
                     }
-                    else
-                        order.Groups.back().push_back(key);
                 }
             }
         }
         else if (c == '{')
-            stack.push_back({true, true});
+        {
+            stack.push_back({true, true, {}});
+            nStatement += stack.size() == 4;
+        }
         else if (c == '[')
-            stack.push_back({false, false});
+        {
+            stack.push_back({false, false, {}});
+            nStatement = stack.size() == 3 ? 0 : nStatement;
+        }
         else if ((c == '}' || c == ']') && !stack.empty())
             stack.pop_back();
         else if (c == ',' && !stack.empty() && stack.back().bObject)
@@ -137,6 +161,8 @@ void TOfficialListReader::Read(std::string_view Bytes, TImportSource& Source)
     if (parseError.error != QJsonParseError::NoError)
         Source.Fail("", "JSON non valido alla " + LineAndColumn(Bytes, static_cast<std::size_t>(parseError.offset)) +
                             ": " + ParseErrorText(parseError.error));
+    if (doc.isArray())
+        Source.Fail("", "il file è un array JSON, non l'elenco ufficiale: atteso un oggetto JSON di capitoli");
     if (!doc.isObject())
         Source.Fail("", "atteso un oggetto JSON di capitoli");
 
@@ -171,6 +197,9 @@ void TOfficialListReader::Read(std::string_view Bytes, TImportSource& Source)
                 entry.Place = groupPlace + ", affermazione " + std::to_string(s + 1);
                 if (!statements.at(s).isObject())
                     Source.Fail(entry.Place, "atteso un oggetto {\"q\": ..., \"a\": ...}");
+                if (!order.RepeatedKey.isNull() && order.nRepeatChapter == c &&
+                    order.Groups[c][order.nRepeatGroup] == group && order.nRepeatStatement == std::size_t(s + 1))
+                    Source.Fail(entry.Place, "la chiave " + Quoted(order.RepeatedKey) + " compare due volte");
                 const QJsonObject statement = statements.at(s).toObject();
                 const QJsonValue q = statement.value(QLatin1String("q"));
                 const QJsonValue a = statement.value(QLatin1String("a"));

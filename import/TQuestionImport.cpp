@@ -13,6 +13,8 @@
 #include "platform/core/RegularFile.h"
 #include "platform/core/SystemError.h"
 
+#include <cerrno>
+#include <chrono>
 #include <cstring>
 #include <map>
 #include <memory>
@@ -23,6 +25,8 @@ namespace
 // Bounds on what is read whole: far above any real list, sheet or figure.
 constexpr uint64_t MAXSOURCEBYTES = uint64_t(256) << 20;
 constexpr uint64_t MAXFIGUREBYTES = uint64_t(64) << 20;
+// How often a long figure lets the progress (and its Annulla) have a word.
+constexpr int IDLESTEPMS = 100;
 // Records written per step of the progress.
 constexpr std::size_t RECORDSPERSTEP = 32;
 
@@ -37,6 +41,132 @@ std::string ReadFault(const TFileBytes& File)
     if (File.Fault != TFileFault::None)
         return SystemErrorItalian(File.nErrno);
     return "file troppo grande";
+}
+
+// Where the name leads: links followed (a dangling one to the file it would create), then made
+// absolute, so that two names of one file, existing or not yet, compare equal.
+std::filesystem::path ResolvedName(const std::filesystem::path& Path)
+{
+    std::filesystem::path path = Path;
+    std::error_code ec;
+    for (int nHops = 0; nHops < 40 && std::filesystem::is_symlink(std::filesystem::symlink_status(path, ec)); ++nHops)
+    {
+        const std::filesystem::path next = std::filesystem::read_symlink(path, ec);
+        if (ec)
+            break;
+        path = next.is_absolute() ? next : path.parent_path() / next;
+    }
+    const std::filesystem::path resolved = std::filesystem::weakly_canonical(path, ec);
+    return ec ? std::filesystem::absolute(path, ec).lexically_normal() : resolved;
+}
+
+bool SameFile(const std::filesystem::path& A, const std::filesystem::path& B)
+{
+    std::error_code ecA, ecB;
+    const bool bA = std::filesystem::exists(A, ecA), bB = std::filesystem::exists(B, ecB);
+    if (bA && bB)
+    {
+        std::error_code ec;
+        return std::filesystem::equivalent(A, B, ec);
+    }
+    return !bA && !bB && ResolvedName(A) == ResolvedName(B);
+}
+
+// A file written by the import must not be one it reads, nor the other file it writes: the bank
+// would replace the list it came from, or the withdrawn numbers the earlier bank. The earlier bank
+// may be the output: it is read whole before the output replaces it.
+void RequireDistinctFiles(const TImportOptions& Options)
+{
+    struct TRole
+    {
+        const std::filesystem::path* pPath;
+        const char* szRole;
+    };
+    const TRole outputs[] = {
+        {&Options.Output, "il database da scrivere"},
+        {Options.Withdrawn ? &*Options.Withdrawn : nullptr, "l'elenco dei numeri ritirati (--withdrawn)"}};
+    const TRole inputs[] = {
+        {&Options.Source, "il file da importare"},
+        {Options.NumbersFrom ? &*Options.NumbersFrom : nullptr, "il database precedente (--numbers-from)"},
+        {Options.Topics ? &*Options.Topics : nullptr, "la tabella degli argomenti (--topics)"},
+        {Options.Withdrawn ? &*Options.Withdrawn : nullptr, "l'elenco dei numeri ritirati (--withdrawn)"}};
+    for (const TRole& output : outputs)
+        for (const TRole& input : inputs)
+        {
+            if (!output.pPath || !input.pPath || output.pPath == input.pPath)
+                continue;
+            if (output.pPath == &Options.Output &&
+                input.pPath == (Options.NumbersFrom ? &*Options.NumbersFrom : nullptr))
+                continue;
+            if (SameFile(*output.pPath, *input.pPath))
+                throw Exception(PathText(*output.pPath) + ": lo stesso file \u00E8 " + output.szRole + " e " +
+                                input.szRole + ": nulla \u00E8 stato scritto");
+        }
+}
+
+// A file's content before the import replaces it, to be put back when a later step fails.
+class TEarlierFile
+{
+public:
+    static TEarlierFile Read(const std::filesystem::path& Path)
+    {
+        TEarlierFile earlier;
+        earlier.m_Path = ResolvedName(Path);
+        const TFileBytes file = ReadRegularFile(earlier.m_Path, MAXSOURCEBYTES);
+        earlier.m_bExisted = !(file.Fault == TFileFault::Open && file.nErrno == ENOENT);
+        // What cannot be put back must not be replaced: the import stops before writing anything.
+        if (earlier.m_bExisted && (file.Fault != TFileFault::None || file.bTooLarge))
+            throw Exception(PathText(Path) + ": impossibile leggere il file: " + ReadFault(file));
+        earlier.m_Bytes = file.Bytes;
+        return earlier;
+    }
+    void PutBack() const noexcept
+    {
+        try
+        {
+            if (m_bExisted)
+                WriteFileAtomically(m_Path, m_Bytes);
+            else
+                std::filesystem::remove(m_Path);
+        }
+        catch (...)
+        {
+            // The failure being reported is the bank's; this one cannot be helped.
+        }
+    }
+
+private:
+    std::filesystem::path m_Path;
+    bool m_bExisted = false;
+    std::string m_Bytes;
+};
+
+// A question database starts with its signature in UTF-16, letter case aside as the program reads it.
+bool IsBank(std::string_view Bytes)
+{
+    constexpr std::size_t NCHARS = 16;
+    if (Bytes.size() < NCHARS * 2)
+        return false;
+    for (std::size_t i = 0; i < NCHARS; ++i)
+    {
+        const auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
+        if (Bytes[2 * i + 1] != '\0' || lower(Bytes[2 * i]) != lower(DBSIGNATURE[i]))
+            return false;
+    }
+    return true;
+}
+
+// A message escaped and cut to a length a terminal line or a message box can show.
+std::string BoundedMessage(const std::string& Message)
+{
+    constexpr std::size_t MAXMESSAGEBYTES = 2000;
+    std::string text = EscapedText(Message);
+    if (text.size() <= MAXMESSAGEBYTES)
+        return text;
+    std::size_t n = MAXMESSAGEBYTES;
+    while (n > 0 && (static_cast<unsigned char>(text[n]) & 0xC0) == 0x80)
+        --n;
+    return text.substr(0, n) + "\u2026";
 }
 
 // A record to be: what it says and where its picture comes from.
@@ -66,24 +196,39 @@ public:
 
 private:
     void Step();
+    bool KeepGoing();
     void ConvertFigures();
     void PlanRecords(const std::vector<std::size_t>& TopicOfChapter);
     void Write(const std::vector<std::string>& TopicNames);
     std::filesystem::path FigurePath(const TImportEntry& Entry) const;
+    std::filesystem::path InsideFolder(const TImportEntry& Entry, const std::filesystem::path& Path) const;
 
     const TImportOptions& m_Options;
     const TImportProgressFunction& m_Progress;
     TImportSource m_Source;
     TImportSummary m_Summary;
     std::size_t m_nDone = 0, m_nTotal = 1;
+    std::chrono::steady_clock::time_point m_LastProgress = std::chrono::steady_clock::now();
     std::vector<std::string> m_Figures; // converted pictures
     std::vector<int> m_EntryFigure;     // per entry: its figure's index or -1
     std::vector<TPlannedRecord> m_Records;
     TImportNumbers m_Numbers;
 };
 
+bool TImportRun::KeepGoing()
+{
+    // Inside a figure the progress does not move, but a cancel must still be heard; asked at most
+    // every IDLESTEPMS, so that a figure that converts at once costs nothing.
+    const auto now = std::chrono::steady_clock::now();
+    if (!m_Progress || now - m_LastProgress < std::chrono::milliseconds(IDLESTEPMS))
+        return true;
+    m_LastProgress = now;
+    return m_Progress(m_nDone, m_nTotal);
+}
+
 void TImportRun::Step()
 {
+    m_LastProgress = std::chrono::steady_clock::now();
     ++m_nDone;
     if (m_Progress && !m_Progress(m_nDone, m_nTotal))
         throw TCancelled();
@@ -98,8 +243,26 @@ std::filesystem::path TImportRun::FigurePath(const TImportEntry& Entry) const
     // A list may only name figures in its own folder: a list from elsewhere must not pull any
     // other file of the user's into a bank.
     if (relative.is_absolute() || relative.has_root_name() || relative.empty() || *relative.begin() == "..")
-        m_Source.Fail(Entry.Place, "figura \"" + Entry.Figure + "\": fuori dalla cartella dell'elenco");
+        m_Source.Fail(Entry.Place, "figura " + QuotedInput(Entry.Figure) + ": fuori dalla cartella dell'elenco");
     return m_Source.Folder / relative;
+}
+
+std::filesystem::path TImportRun::InsideFolder(const TImportEntry& Entry, const std::filesystem::path& Path) const
+{
+    // Nor may a link, to a file or to a folder on the way, lead out of it. What does not exist is
+    // left for the read to report.
+    std::error_code ec;
+    const std::filesystem::path real = std::filesystem::canonical(Path, ec);
+    if (ec)
+        return Path;
+    const std::filesystem::path folder = std::filesystem::canonical(m_Source.Folder, ec);
+    if (ec)
+        return Path;
+    const std::filesystem::path relative = real.lexically_relative(folder);
+    if (relative.empty() || *relative.begin() == ".." || relative.is_absolute())
+        m_Source.Fail(Entry.Place, "figura " + QuotedInput(Entry.Figure) +
+                                       ": un collegamento porta fuori dalla cartella dell'elenco");
+    return real;
 }
 
 void TImportRun::ConvertFigures()
@@ -124,24 +287,28 @@ void TImportRun::ConvertFigures()
         const TImportEntry& entry = m_Source.Entries[firstUse[f]];
         const std::filesystem::path path = FigurePath(entry);
         std::string error;
-        const TFileBytes file = ReadRegularFile(path, MAXFIGUREBYTES);
+        const TFileBytes file = ReadRegularFile(InsideFolder(entry, path), MAXFIGUREBYTES);
         if (file.Fault != TFileFault::None || file.bTooLarge)
             error = "impossibile leggere " + PathText(path) + ": " + ReadFault(file);
         else
             try
             {
-                m_Figures.push_back(converter.Convert(file.Bytes));
+                m_Figures.push_back(converter.Convert(file.Bytes, [this] { return KeepGoing(); }));
                 figureOfSlot[f] = static_cast<int>(m_Figures.size() - 1);
             }
             catch (const EInvalidGraphic& e)
             {
                 error = e.Message();
             }
+            catch (const TConversionCancelled&)
+            {
+                throw TCancelled();
+            }
         if (!error.empty())
         {
             if (!m_Options.bSkipMissingPictures)
-                m_Source.Fail(entry.Place, "figura \"" + entry.Figure + "\": " + error);
-            skipReason[f] = "figura \"" + entry.Figure + "\": " + error;
+                m_Source.Fail(entry.Place, "figura " + QuotedInput(entry.Figure) + ": " + error);
+            skipReason[f] = EscapedText("figura " + QuotedInput(entry.Figure) + ": " + error);
         }
         Step();
     }
@@ -151,8 +318,8 @@ void TImportRun::ConvertFigures()
             const std::size_t f = slot.at(PathText(FigurePath(m_Source.Entries[e])));
             m_EntryFigure[e] = figureOfSlot[f];
             if (figureOfSlot[f] < 0)
-                m_Summary.Skipped.push_back(PathText(m_Source.FileName) + ": " + m_Source.Entries[e].Place + ": " +
-                                            skipReason[f]);
+                m_Summary.Skipped.push_back(
+                    EscapedText(PathText(m_Source.FileName) + ": " + m_Source.Entries[e].Place + ": " + skipReason[f]));
         }
     m_Summary.nFigures = m_Figures.size();
 }
@@ -255,24 +422,37 @@ void TImportRun::Write(const std::vector<std::string>& TopicNames)
     m_Summary.nKept = numbers.Kept();
     m_Summary.nNew = numbers.New();
     m_Summary.nWithdrawn = withdrawn.size();
-    std::optional<TAtomicFile> withdrawnFile;
-    if (m_Options.Withdrawn)
+    if (!m_Options.Withdrawn)
     {
-        std::string lines;
-        for (const int32_t n : withdrawn)
-            lines += std::to_string(n) + "\n";
-        withdrawnFile.emplace(*m_Options.Withdrawn);
-        withdrawnFile->Write(lines.data(), lines.size());
+        bank.Commit();
+        return;
     }
-    bank.Commit();
-    if (withdrawnFile)
-        withdrawnFile->Commit();
+    // The withdrawn numbers go in first: while the earlier bank stands they can be made again, by
+    // the same import; once it is replaced they could not. Should the bank then fail, the earlier
+    // list is put back, so that a reported failure leaves both files as they were.
+    std::string lines;
+    for (const int32_t n : withdrawn)
+        lines += std::to_string(n) + "\n";
+    const TEarlierFile earlier = TEarlierFile::Read(*m_Options.Withdrawn);
+    TAtomicFile withdrawnFile(*m_Options.Withdrawn);
+    withdrawnFile.Write(lines.data(), lines.size());
+    withdrawnFile.Commit();
+    try
+    {
+        bank.Commit();
+    }
+    catch (...)
+    {
+        earlier.PutBack();
+        throw;
+    }
 }
 
 TImportSummary TImportRun::Run()
 {
     if (m_Options.Withdrawn && !m_Options.NumbersFrom)
         throw Exception("--withdrawn richiede --numbers-from: senza un database precedente nessun numero è ritirato");
+    RequireDistinctFiles(m_Options);
     m_Source = TQuestionImport::ReadSource(m_Options.Source);
     Step();
     if (!m_Source.bOfficialList && m_Options.Layout == TImportLayout::Groups)
@@ -302,6 +482,8 @@ TImportSummary TImportRun::Run()
     }
 
     m_Summary.nStatements = m_Source.Entries.size();
+    m_Summary.bQuestions = !m_Source.Entries.front().bStatement;
+    m_Summary.bWindows1252 = m_Source.bWindows1252;
     m_Summary.nChapters = m_Source.Chapters.size();
     m_Summary.nTopics = assignment.Names.size();
     ConvertFigures();
@@ -314,9 +496,13 @@ TImportSummary TImportRun::Run()
 
 std::string TImportSummary::SummaryLine() const
 {
-    return "imported " + std::to_string(nStatements) + " statements in " + std::to_string(nChapters) +
-           " chapters: " + std::to_string(nRecords) + " records, " + std::to_string(nTopics) + " topics, " +
-           std::to_string(nPictures) + " pictures (" + std::to_string(nFigures) + " figures)";
+    // A sheet of questions has no chapters: its "argomento" column names the topics.
+    const std::string what =
+        bQuestions ? std::to_string(nStatements) + " questions"
+                   : std::to_string(nStatements) + " statements in " + std::to_string(nChapters) + " chapters";
+    return "imported " + what + ": " + std::to_string(nRecords) + " records, " + std::to_string(nTopics) + " topics, " +
+           std::to_string(nPictures) + " pictures (" + std::to_string(nFigures) + " figures)" +
+           (bWindows1252 ? ", read as Windows-1252" : "");
 }
 
 TImportSource TQuestionImport::ReadSource(const std::filesystem::path& FileName)
@@ -330,8 +516,18 @@ TImportSource TQuestionImport::ReadSource(const std::filesystem::path& FileName)
     std::string_view bytes = file.Bytes;
     std::string_view rest = bytes.substr(0, 3) == "\xEF\xBB\xBF" ? bytes.substr(3) : bytes;
     const std::size_t nFirst = rest.find_first_not_of(" \t\r\n");
-    // JSON opens with a brace; a sheet's header line never does.
-    if (nFirst != std::string_view::npos && rest[nFirst] == '{')
+    if (nFirst == std::string_view::npos)
+        source.Fail("", "il file è vuoto");
+    // Files that are no source at all are named for what they are, before a reader misreads them.
+    if (IsBank(bytes))
+        source.Fail("",
+                    "è un database di domande di Brivola (.db), non un elenco da importare: si apre, non si importa");
+    if (bytes.substr(0, 2) == "\xFF\xFE" || bytes.substr(0, 2) == "\xFE\xFF" ||
+        (bytes.size() >= 2 && (bytes[0] == '\0') != (bytes[1] == '\0')))
+        source.Fail("", "il file è in UTF-16 (il \"Testo Unicode\" di Excel): salvarlo come CSV UTF-8 o CSV "
+                        "(separato da punto e virgola)");
+    // JSON opens with a brace or a bracket; a sheet's header line never does.
+    if (rest[nFirst] == '{' || rest[nFirst] == '[')
         TOfficialListReader::Read(bytes, source);
     else
         TSheetReader::Read(bytes, source);
@@ -348,5 +544,19 @@ std::optional<TImportSummary> TQuestionImport::Run(const TImportOptions& Options
     catch (const TCancelled&)
     {
         return std::nullopt;
+    }
+    // Every message in the user's words and safe to print: a system error in Italian, like the
+    // import's own; control characters from a name escaped; a bounded length.
+    catch (const ESystemFileError& e)
+    {
+        throw EFileError(BoundedMessage(e.FileName() + ": " + FileErrorItalian(e)));
+    }
+    catch (const EFileChangedError& e)
+    {
+        throw EFileError(BoundedMessage(e.Message()));
+    }
+    catch (const Exception& e)
+    {
+        throw Exception(BoundedMessage(e.Message()));
     }
 }

@@ -41,10 +41,13 @@ struct TImportSummary
     std::size_t nStatements = 0, nChapters = 0, nRecords = 0, nTopics = 0, nPictures = 0, nFigures = 0;
     bool bNumbersFrom = false;
     std::size_t nKept = 0, nNew = 0, nWithdrawn = 0;
+    bool bQuestions = false;   // a sheet of questions with answers, not of statements
+    bool bWindows1252 = false; // a sheet that was not UTF-8, read as Windows-1252
     /// Statements imported without their picture, and why, when missing pictures are skipped.
     std::vector<std::string> Skipped;
 
-    /// "imported N statements in C chapters: R records, T topics, P pictures (F figures)"
+    /// "imported N statements in C chapters: R records, T topics, P pictures (F figures)"; "N questions"
+    /// for a sheet of questions; ", read as Windows-1252" after it for such a sheet.
     std::string SummaryLine() const;
 };
 

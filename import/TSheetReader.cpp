@@ -2,6 +2,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "TSheetReader.h"
 
+#include "platform/core/AnsiCodePage.h"
+
 #include <algorithm>
 #include <charconv>
 #include <map>
@@ -54,8 +56,8 @@ TColumns ReadHeader(const TSheetReader::TRow& Header, const TImportSource& Sourc
         const std::string name = Lower(Trimmed(Header.Cells[k]));
         const auto it = names.find(name);
         if (it == names.end())
-            Source.Fail(Line(Header.nLine), "colonna sconosciuta \"" + Header.Cells[k] +
-                                                "\" (note: numero, argomento, domanda, risposta1 ... risposta5, "
+            Source.Fail(Line(Header.nLine), "colonna sconosciuta " + QuotedInput(Header.Cells[k]) +
+                                                " (note: numero, argomento, domanda, risposta1 ... risposta5, "
                                                 "esatte, figura)");
         if (*it->second != NONE)
             Source.Fail(Line(Header.nLine), "la colonna \"" + name + "\" compare due volte");
@@ -181,8 +183,21 @@ std::vector<TSheetReader::TRow> TSheetReader::SplitRows(std::string_view Bytes, 
 void TSheetReader::Read(std::string_view Bytes, TImportSource& Source)
 {
     Source.bOfficialList = false;
-    if (Bytes.substr(0, 3) == "\xEF\xBB\xBF")
+    const bool bBom = Bytes.substr(0, 3) == "\xEF\xBB\xBF";
+    if (bBom)
         Bytes.remove_prefix(3);
+    // Excel on a Western Windows saves "CSV" in Windows-1252: a sheet that is not UTF-8 and holds
+    // no byte that code page leaves undefined is read as such. A sheet valid in neither is left
+    // to the cells' own check, which names the line.
+    std::string converted;
+    std::u16string unused;
+    if (!bBom && !Utf8ToUtf16(Bytes, unused) &&
+        Bytes.find_first_of(std::string_view("\x81\x8D\x8F\x90\x9D", 5)) == std::string_view::npos)
+    {
+        converted = AnsiToUtf8(Bytes);
+        Bytes = converted;
+        Source.bWindows1252 = true;
+    }
     const char cSeparator = FindSeparator(Bytes);
     if (cSeparator == 0)
         Source.Fail(Line(1), "la riga d'intestazione non ha separatori (';', ',' o tabulazione)");
@@ -210,10 +225,11 @@ void TSheetReader::Read(std::string_view Bytes, TImportSource& Source)
             int32_t n = 0;
             const auto [pEnd, ec] = std::from_chars(text.data(), text.data() + text.size(), n);
             if (text.empty() || ec != std::errc() || pEnd != text.data() + text.size())
-                Source.Fail(entry.Place, "numero \"" + text + "\": atteso un numero intero");
+                Source.Fail(entry.Place, "numero " + QuotedInput(text) + ": atteso un numero intero");
             const auto [it, bNew] = lineOfNumber.emplace(n, row.nLine);
             if (!bNew)
-                Source.Fail(entry.Place, "il numero " + text + " è già usato alla riga " + std::to_string(it->second));
+                Source.Fail(entry.Place,
+                            "il numero " + std::to_string(n) + " è già usato alla riga " + std::to_string(it->second));
             entry.nNumber = n;
         }
 
@@ -242,7 +258,7 @@ void TSheetReader::Read(std::string_view Bytes, TImportSource& Source)
             else if (value == "f" || value == "falso")
                 entry.bTrue = false;
             else
-                Source.Fail(entry.Place, "esatte \"" + correct + "\": atteso V (vero) o F (falso)");
+                Source.Fail(entry.Place, "esatte " + QuotedInput(correct) + ": atteso V (vero) o F (falso)");
         }
         else
         {
@@ -261,7 +277,7 @@ void TSheetReader::Read(std::string_view Bytes, TImportSource& Source)
                 const char c = correct[k];
                 const bool bLoneDigit = k + 1 == correct.size() || !(correct[k + 1] >= '0' && correct[k + 1] <= '9');
                 if (c < '1' || c > '0' + columns.nLastAnswer || !bLoneDigit)
-                    Source.Fail(entry.Place, "esatte \"" + correct + "\": attesi numeri di risposta da 1 a " +
+                    Source.Fail(entry.Place, "esatte " + QuotedInput(correct) + ": attesi numeri di risposta da 1 a " +
                                                  std::to_string(columns.nLastAnswer) + ", es. 1 oppure 1,3");
                 const std::size_t a = static_cast<std::size_t>(c - '1');
                 if (entry.Answers[a].empty())

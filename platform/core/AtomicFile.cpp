@@ -179,16 +179,22 @@ void TAtomicFile::Commit()
     if (m_nFd < 0)
         Fail(EBADF);
     // A full disk may show only here (delayed allocation, network file systems): both are checked.
+    Inject(TCommitStep::Sync);
     if (Retrying([this] { return ::fsync(m_nFd); }) != 0)
         Fail(errno);
     if (m_bNameless)
+    {
+        Inject(TCommitStep::Link);
         LinkTemporary();
+    }
+    Inject(TCommitStep::Close);
     const int nFd = m_nFd;
     m_nFd = -1;
     // Linux releases the descriptor even when close is interrupted: EINTR is no failure, and a
     // second close could hit another thread's file. The bytes are on disk already.
     if (::close(nFd) != 0 && errno != EINTR)
         Fail(errno);
+    Inject(TCommitStep::Rename);
     if (Retrying([this] { return std::rename(m_TempName.c_str(), m_Target.c_str()); }) != 0)
         Fail(errno);
     m_TempName.clear();

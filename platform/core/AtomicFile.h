@@ -41,11 +41,26 @@ public:
     using TWriteFunction = ssize_t (*)(int nFd, const void* pData, std::size_t nSize);
     static void SetWriteFunction(TWriteFunction Function);
 
+    /// The steps of Commit, in their order (Link only where the temporary file has no name yet).
+    enum class TCommitStep
+    {
+        Sync,
+        Link,
+        Close,
+        Rename
+    };
+    /// Called before each step of every Commit: an error number it returns fails that step as the
+    /// system would. Tests use it to fail each step in turn, or to stop the process there;
+    /// nullptr restores plain committing.
+    using TCommitFault = int (*)(TCommitStep Step);
+    static void SetCommitFault(TCommitFault Fault);
+
     /// True when the temporary file has no name until Commit (the file system allows it).
     bool IsNameless() const { return m_bNameless; }
 
 private:
     [[noreturn]] void Fail(int nErrno);
+    void Inject(TCommitStep Step);
     void Discard() noexcept;
     void LinkTemporary();
 

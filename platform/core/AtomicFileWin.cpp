@@ -115,12 +115,14 @@ void TAtomicFile::Commit()
     if (m_nFd < 0)
         Fail(EBADF);
     // The bytes reach the disk before the name does, so a crash leaves the old file or the new one.
+    Inject(TCommitStep::Sync);
     if (!::FlushFileBuffers(FdHandle(m_nFd)))
         Fail(ErrnoFromWinError(::GetLastError()));
     const int nFd = m_nFd;
     m_nFd = -1;
     if (::_close(nFd) != 0)
         Fail(errno);
+    Inject(TCommitStep::Rename);
     // WRITE_THROUGH returns only once the move itself is on the disk, as the folder's sync does on Linux.
     if (!::MoveFileExW(m_TempName.c_str(), m_Target.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
         Fail(ErrnoFromWinError(::GetLastError()));

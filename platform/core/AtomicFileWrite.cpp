@@ -17,12 +17,27 @@ namespace
 {
 
 std::atomic<TAtomicFile::TWriteFunction> g_WriteFunction{nullptr};
+std::atomic<TAtomicFile::TCommitFault> g_CommitFault{nullptr};
 
 } // namespace
 
 void TAtomicFile::SetWriteFunction(TWriteFunction Function)
 {
     g_WriteFunction = Function;
+}
+
+void TAtomicFile::SetCommitFault(TCommitFault Fault)
+{
+    g_CommitFault = Fault;
+}
+
+void TAtomicFile::Inject(TCommitStep Step)
+{
+    const TCommitFault fault = g_CommitFault.load();
+    if (!fault)
+        return;
+    if (const int nErrno = fault(Step); nErrno != 0)
+        Fail(nErrno);
 }
 
 void TAtomicFile::Write(const void* pData, std::size_t nSize)

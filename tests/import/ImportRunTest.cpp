@@ -156,8 +156,7 @@ TEST_F(ImportRun, ASheetOfQuestionsKeepsItsNumbersAndFigures)
     options.Source = Dir / "foglio.csv";
     options.Layout.reset();
     const auto summary = TQuestionImport::Run(options);
-    EXPECT_EQ(summary->SummaryLine(),
-              "imported 2 statements in 2 chapters: 2 records, 2 topics, 1 pictures (1 figures)");
+    EXPECT_EQ(summary->SummaryLine(), "imported 2 questions: 2 records, 2 topics, 1 pictures (1 figures)");
     TLoaded bank(Dir / "banca.db");
     ASSERT_EQ(bank.size(), 2u);
     EXPECT_EQ(bank[0].nId, 31);

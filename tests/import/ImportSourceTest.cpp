@@ -121,7 +121,8 @@ TEST(ImportSheet, BadSheetsNameTheLine)
         {header + ";Domanda;a;b;c;1\n", "foglio.csv: riga 2: argomento vuoto"},
         {header + "Segnali;" + std::string(1025, 'x') + ";a;b;c;1\n",
          "foglio.csv: riga 2: domanda: testo più lungo di 1024 unità UTF-16 (1025)"},
-        {header + "Segnali;\xC3(;a;b;c;1\n", "foglio.csv: riga 2: domanda: testo non in UTF-8"},
+        // Not UTF-8, nor Windows-1252, which leaves 0x81 undefined.
+        {header + "Segnali;\xC3(\x81;a;b;c;1\n", "foglio.csv: riga 2: domanda: testo non in UTF-8"},
         {"argomento;domanda;risposta;esatte\n", "foglio.csv: riga 1: colonna sconosciuta \"risposta\""},
         {"argomento;domanda;risposta1\n", "foglio.csv: riga 1: manca la colonna \"esatte\""},
         {"argomento;domanda;risposta2;esatte\n", "manca la colonna \"risposta1\" prima di \"risposta2\""},
@@ -178,7 +179,11 @@ TEST(ImportList, BadListsNameThePlace)
         {R"({"c": {"g": [{"q": "x", "a": true}], "g": []}})", "capitolo \"c\": il gruppo \"g\" compare due volte"},
         {R"({"c": ["x"]})", "elenco.json: capitolo \"c\": atteso un oggetto di gruppi"},
         {R"({"c": {"g": {"q": "x"}}})", "gruppo \"g\": atteso un elenco di affermazioni"},
-        {R"([1])", "elenco.json: atteso un oggetto JSON di capitoli"},
+        {R"([1])", "elenco.json: il file è un array JSON, non l'elenco ufficiale: atteso un oggetto JSON di capitoli"},
+        {R"({"c": {"g": [{"q": "x", "a": true}, {"q": "y", "a": true, "q": "z"}]}})",
+         "elenco.json: capitolo \"c\", gruppo \"g\", affermazione 2: la chiave \"q\" compare due volte"},
+        {R"({"c": {"g": [{"q": "x", "a": true, "\u0061": false}]}})",
+         "affermazione 1: la chiave \"a\" compare due volte"},
         {"{\"" + std::string(1025, 'c') + R"(": {"g": [{"q": "x", "a": true}]}})",
          "\": nome del capitolo: testo più lungo di 1024 unità UTF-16 (1025)"},
     };

@@ -44,7 +44,7 @@ TEST(DbToolImport, ImportedBanksOfEveryKindCheckClean)
         {{"import", (dir / "vf.tsv").string(), "--output=" + (dir / "c.db").string()},
          "imported 12 statements in 2 chapters: 12 records, 2 topics, 0 pictures (0 figures)"},
         {{"import", (dir / "scelta.csv").string(), "-o", (dir / "d.db").string()},
-         "imported 1 statements in 1 chapters: 1 records, 1 topics, 0 pictures (0 figures)"},
+         "imported 1 questions: 1 records, 1 topics, 0 pictures (0 figures)"},
     };
     for (const TCase& c : cases)
     {
