@@ -7,6 +7,7 @@
 #include "support/PngWriter.h"
 
 #include <gtest/gtest.h>
+#include <zlib.h>
 
 #include <random>
 
@@ -112,6 +113,136 @@ TEST(ImportFigures, BrokenFiguresAreRefused)
         {
             EXPECT_NE(e.Message().find(expected), std::string::npos) << e.Message();
         }
+    }
+}
+
+// A progressive JPEG whose last scan is repeated until it has nScans: each repeat makes the
+// decoder go over the whole picture again, as a file built to stall a reader does.
+std::string WithScans(const std::vector<uint8_t>& Jpeg, int nScans)
+{
+    const std::string bytes = AsString(Jpeg);
+    int nHave = 0;
+    std::size_t nLast = 0;
+    for (std::size_t i = 0; i + 1 < bytes.size(); ++i)
+        if (bytes[i] == '\xFF' && bytes[i + 1] == '\xDA')
+            ++nHave, nLast = i;
+    const std::size_t nEnd = bytes.size() - 2; // the end-of-image marker
+    std::string out = bytes.substr(0, nEnd);
+    for (int k = nHave; k < nScans; ++k)
+        out += bytes.substr(nLast, nEnd - nLast);
+    return out + bytes.substr(nEnd);
+}
+
+// A grey 10 x 10 PNG whose compressed data goes on with nExtra zero bytes past the picture.
+std::string WithDataPastTheEnd(std::size_t nExtra)
+{
+    z_stream z{};
+    deflateInit(&z, 9);
+    std::string packed;
+    std::vector<unsigned char> out(1 << 16), rows(10 * 11, 0x80), zeros(1 << 20, 0);
+    for (int r = 0; r < 10; ++r)
+        rows[static_cast<std::size_t>(r) * 11] = 0; // filter: none
+    auto feed = [&](const unsigned char* p, std::size_t n, int nFlush)
+    {
+        z.next_in = const_cast<unsigned char*>(p);
+        z.avail_in = static_cast<uInt>(n);
+        do
+        {
+            z.next_out = out.data();
+            z.avail_out = static_cast<uInt>(out.size());
+            deflate(&z, nFlush);
+            packed.append(reinterpret_cast<const char*>(out.data()), out.size() - z.avail_out);
+        } while (z.avail_out == 0 || z.avail_in > 0);
+    };
+    feed(rows.data(), rows.size(), Z_NO_FLUSH);
+    for (std::size_t n = 0; n < nExtra; n += zeros.size())
+        feed(zeros.data(), std::min(zeros.size(), nExtra - n), Z_NO_FLUSH);
+    feed(nullptr, 0, Z_FINISH);
+    deflateEnd(&z);
+    auto chunk = [](const std::string& Type, const std::string& Data)
+    {
+        std::string c;
+        for (const uint32_t n : {static_cast<uint32_t>(Data.size())})
+            c += {static_cast<char>(n >> 24), static_cast<char>(n >> 16), static_cast<char>(n >> 8),
+                  static_cast<char>(n)};
+        const std::string body = Type + Data;
+        const uint32_t crc = static_cast<uint32_t>(
+            crc32(0, reinterpret_cast<const Bytef*>(body.data()), static_cast<uInt>(body.size())));
+        c += body;
+        c += {static_cast<char>(crc >> 24), static_cast<char>(crc >> 16), static_cast<char>(crc >> 8),
+              static_cast<char>(crc)};
+        return c;
+    };
+    const std::string header("\0\0\0\x0A\0\0\0\x0A\x08\0\0\0\0", 13); // 10 x 10, 8-bit grey
+    return std::string("\x89PNG\r\n\x1A\n", 8) + chunk("IHDR", header) + chunk("IDAT", packed) + chunk("IEND", "");
+}
+
+TEST(ImportFigures, DecompressionBombsAreBounded)
+{
+    // A JPEG of many scans is refused, as libjpeg-turbo's own tools refuse one.
+    const std::vector<uint8_t> grey(512 * 512, 100);
+    const std::vector<uint8_t> progressive = EncodeJpeg(grey, 512, 512, 1, 90, true);
+    TFigureConverter converter;
+    EXPECT_NO_THROW(converter.Convert(WithScans(progressive, TFigureConverter::MAXJPEGSCANS)));
+    try
+    {
+        converter.Convert(WithScans(progressive, 5000));
+        ADD_FAILURE() << "a JPEG of 5000 scans was accepted";
+    }
+    catch (const EInvalidGraphic& e)
+    {
+        EXPECT_EQ(e.Message(), "JPEG non leggibile (Immagine JPEG con più di 100 scansioni: troppe per una figura)");
+    }
+
+    // A PNG whose data inflates far past its picture is read to the picture's end, no further:
+    // its reader asks to go on once per megabyte it inflates.
+    int nAsked = 0;
+    const std::string jpeg = converter.Convert(WithDataPastTheEnd(std::size_t(64) << 20),
+                                               [&]
+                                               {
+                                                   ++nAsked;
+                                                   return true;
+                                               });
+    EXPECT_LE(nAsked, 4);
+    const TDecodedImage image = DecodeJpeg(reinterpret_cast<const uint8_t*>(jpeg.data()), jpeg.size());
+    EXPECT_EQ(image.nWidth, 10);
+    EXPECT_NEAR(image.Rgb[3 * 55], 0x80, 3);
+}
+
+TEST(ImportFigures, ACancelActsInsideOneFigure)
+{
+    const std::vector<uint8_t> grey(1024 * 1024, 100);
+    const std::string figures[] = {WithScans(EncodeJpeg(grey, 1024, 1024, 1, 90, true), 50),
+                                   WithDataPastTheEnd(std::size_t(16) << 20)};
+    for (const std::string& figure : figures)
+    {
+        int nAsked = 0;
+        EXPECT_THROW(TFigureConverter().Convert(figure, [&] { return ++nAsked < 2; }), TConversionCancelled);
+        EXPECT_EQ(nAsked, 2); // nothing more is asked once it said no
+    }
+}
+
+TEST(ImportFigures, JpegFiguresDecodeAsTheProgramDecodesThem)
+{
+    // The import decodes JPEG itself, for the scan limit and the cancel; the pixels, and so the
+    // banks it writes, stay those of the program's decoder.
+    std::mt19937 random(3);
+    std::vector<uint8_t> rgb(97 * 61 * 3), cmyk(40 * 30 * 4), grey(33 * 17);
+    for (std::size_t i = 0; i < grey.size(); ++i)
+        grey[i] = static_cast<uint8_t>(i * 7);
+    for (uint8_t& v : rgb)
+        v = static_cast<uint8_t>(random());
+    for (uint8_t& v : cmyk)
+        v = static_cast<uint8_t>(random());
+    const std::vector<uint8_t> cases[] = {EncodeJpeg(rgb, 97, 61, 3), EncodeJpeg(rgb, 97, 61, 3, 70, true),
+                                          EncodeJpeg(grey, 33, 17, 1), EncodeJpeg(cmyk, 40, 30, 4)};
+    for (const std::vector<uint8_t>& jpeg : cases)
+    {
+        const TDecodedImage expected = DecodeJpeg(jpeg.data(), jpeg.size());
+        const TDecodedImage got = TFigureConverter::DecodeJpegBounded(AsString(jpeg));
+        EXPECT_EQ(got.nWidth, expected.nWidth);
+        EXPECT_EQ(got.nHeight, expected.nHeight);
+        EXPECT_TRUE(got.Rgb == expected.Rgb);
     }
 }
 

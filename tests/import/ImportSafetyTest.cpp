@@ -128,7 +128,8 @@ TEST_F(ImportUpdate, AnOutputThatIsAnInputIsRefusedBeforeAnythingIsWritten)
         {"--withdrawn the list", [](TImportOptions& o, const std::filesystem::path&) { o.Withdrawn = o.Source; },
          "lo stesso file è l'elenco dei numeri ritirati (--withdrawn) e il file da importare"},
         {"--withdrawn the new bank, through ./",
-         [](TImportOptions& o, const std::filesystem::path&) { o.Withdrawn = o.Output.parent_path() / "." / "banca.db"; },
+         [](TImportOptions& o, const std::filesystem::path&)
+         { o.Withdrawn = o.Output.parent_path() / "." / "banca.db"; },
          "lo stesso file è il database da scrivere e l'elenco dei numeri ritirati (--withdrawn)"},
         {"-o and --withdrawn one file not yet there",
          [](TImportOptions& o, const std::filesystem::path& d)
@@ -226,8 +227,8 @@ TEST_F(ImportUpdate, AKilledImportNeverLeavesANewBankWithTheOldWithdrawnList)
         SCOPED_TRACE("killed at commit step " + std::to_string(nKillAt));
         WriteBytes(Bank, OldBank);
         WriteBytes(Withdrawn, OldWithdrawn);
-        const TChildResult r = RunChild(
-            BRIVO_IMPORT_PROBE, {List.string(), Bank.string(), Withdrawn.string(), std::to_string(nKillAt)});
+        const TChildResult r =
+            RunChild(BRIVO_IMPORT_PROBE, {List.string(), Bank.string(), Withdrawn.string(), std::to_string(nKillAt)});
         if (r.nExit == 0)
         {
             newBank = ReadBytes(Bank);
@@ -244,7 +245,8 @@ TEST_F(ImportUpdate, AKilledImportNeverLeavesANewBankWithTheOldWithdrawnList)
             EXPECT_NE(withdrawn, OldWithdrawn);
         }
         // Whatever the kill left, the same command run again completes the update, numbers and all.
-        const TChildResult again = RunChild(BRIVO_IMPORT_PROBE, {List.string(), Bank.string(), Withdrawn.string(), "0"});
+        const TChildResult again =
+            RunChild(BRIVO_IMPORT_PROBE, {List.string(), Bank.string(), Withdrawn.string(), "0"});
         EXPECT_EQ(again.nExit, 0) << again.Err;
         EXPECT_EQ(ReadBytes(Withdrawn), "3\n");
         EXPECT_EQ(again.Out, "7 kept, 1 new, 1 withdrawn\n");
@@ -332,13 +334,21 @@ TEST(ImportSafety, SourcesThatAreNoListOrSheetAreNamedForWhatTheyAre)
         {"vuoto.csv", " \r\n\t\n", ": il file è vuoto"},
         {"bom.txt", "\xEF\xBB\xBF\n", ": il file è vuoto"},
         {"copia.csv", ReadBytes(dir / "banca.db"), ": è un database di domande di Brivola (.db), non un elenco"},
-        {"unicode.txt", std::string("\xFF\xFE" "a\0r\0g\0", 8), ": il file è in UTF-16 (il \"Testo Unicode\" di Excel)"},
+        {"unicode.txt",
+         std::string("\xFF\xFE"
+                     "a\0r\0g\0",
+                     8),
+         ": il file è in UTF-16 (il \"Testo Unicode\" di Excel)"},
         {"array.json", "[{\"q\": \"x\", \"a\": true}]", ": il file è un array JSON, non l'elenco ufficiale"},
         // Control characters are shown, not obeyed; a NUL cuts nothing short.
         {"titolo.json", "{\"a\\u001b]0;preso\\u0007\\u001b[2J\": []}",
          ": capitolo \"a\\x1B]0;preso\\x07\\x1B[2J\": atteso un oggetto di gruppi"},
-        {"nul.csv", std::string("argomento;dom\0anda;esatte\n", 26), ": riga 1: colonna sconosciuta \"dom\\x00anda\" (note:"},
-        {"c1.csv", "argomento;x\xC2\x9B" "31m;esatte\n", "colonna sconosciuta \"x\\u009B31m\""},
+        {"nul.csv", std::string("argomento;dom\0anda;esatte\n", 26),
+         ": riga 1: colonna sconosciuta \"dom\\x00anda\" (note:"},
+        {"c1.csv",
+         "argomento;x\xC2\x9B"
+         "31m;esatte\n",
+         "colonna sconosciuta \"x\\u009B31m\""},
         // A huge name is quoted in part.
         {"lungo.json", "{\"" + chapter50k + "\": []}", ": capitolo \"" + std::string(80, 'c') + "…\": atteso"},
     };
@@ -358,8 +368,9 @@ TEST(ImportSafety, SourcesThatAreNoListOrSheetAreNamedForWhatTheyAre)
 TEST(ImportSafety, ASheetFromExcelInWindows1252IsReadAsSuch)
 {
     TTempDir dir;
-    WriteBytes(dir / "excel.csv", "argomento;domanda;esatte\r\nVelocit\xE0;Si pu\xF2 superare il limite \x93poco\x94;F\r\n"
-                                  "Velocit\xE0;La distanza \xE8 utile;V\r\n");
+    WriteBytes(dir / "excel.csv",
+               "argomento;domanda;esatte\r\nVelocit\xE0;Si pu\xF2 superare il limite \x93poco\x94;F\r\n"
+               "Velocit\xE0;La distanza \xE8 utile;V\r\n");
     const TImportSource source = TQuestionImport::ReadSource(dir / "excel.csv");
     EXPECT_TRUE(source.bWindows1252);
     EXPECT_EQ(source.Chapters, std::vector<std::string>{"Velocità"});
@@ -369,8 +380,9 @@ TEST(ImportSafety, ASheetFromExcelInWindows1252IsReadAsSuch)
     options.Output = dir / "banca.db";
     const auto summary = TQuestionImport::Run(options);
     ASSERT_TRUE(summary);
-    EXPECT_EQ(summary->SummaryLine(), "imported 2 statements in 1 chapters: 2 records, 1 topics, 0 pictures (0 figures), "
-                                      "read as Windows-1252");
+    EXPECT_EQ(summary->SummaryLine(),
+              "imported 2 statements in 1 chapters: 2 records, 1 topics, 0 pictures (0 figures), "
+              "read as Windows-1252");
     // UTF-8 stays UTF-8, and says nothing.
     WriteBytes(dir / "utf8.csv", "argomento;domanda;esatte\nVelocità;La distanza è utile;V\n");
     EXPECT_FALSE(TQuestionImport::ReadSource(dir / "utf8.csv").bWindows1252);
