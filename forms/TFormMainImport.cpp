@@ -10,9 +10,72 @@
 #include "platform/gui/Dialogs.h"
 
 #include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDialog>
+#include <QDialogButtonBox>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
+#include <QFormLayout>
+#include <QPushButton>
 #include <QStandardPaths>
+
+namespace
+{
+
+// The official list is JSON, an object; a sheet's header line never opens with a brace. The
+// import tells them the same way; here it only decides what the options dialog offers.
+bool IsOfficialList(const QString& FileName)
+{
+    QFile file(FileName);
+    if (!file.open(QIODevice::ReadOnly))
+        return false;
+    QByteArray head = file.read(4096);
+    if (head.startsWith("\xEF\xBB\xBF"))
+        head.remove(0, 3);
+    for (const char c : head)
+        if (c != ' ' && c != '\t' && c != '\r' && c != '\n')
+            return c == '{';
+    return false;
+}
+
+// The choices brivo-dbtool import takes as options: the layout of the official list and what a
+// missing figure does. False when the candidate cancelled.
+bool AskImportOptions(QWidget* pParent, bool bOfficialList, TImportOptions& Options)
+{
+    QDialog dialog(pParent);
+    dialog.setObjectName(QStringLiteral("ImportOptionsDialog"));
+    dialog.setWindowTitle(QStringLiteral("Opzioni di importazione"));
+    auto* pLayout = new QComboBox(&dialog);
+    pLayout->setObjectName(QStringLiteral("ComboBoxImportLayout"));
+    pLayout->addItem(QStringLiteral("Un'affermazione per scheda (Vero / Falso)"),
+                     static_cast<int>(TImportLayout::Statements));
+    pLayout->addItem(QStringLiteral("Gruppi di affermazioni della stessa figura, fino a tre per scheda"),
+                     static_cast<int>(TImportLayout::Groups));
+    // A sheet has no groups: its rows are cards as they stand.
+    pLayout->setEnabled(bOfficialList);
+    auto* pSkip =
+        new QCheckBox(QStringLiteral("Importa &senza figura le domande la cui figura manca o non si legge"), &dialog);
+    pSkip->setObjectName(QStringLiteral("CheckBoxSkipMissingPictures"));
+    auto* pButtons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, &dialog);
+    pButtons->button(QDialogButtonBox::Ok)->setText(QStringLiteral("OK"));
+    pButtons->button(QDialogButtonBox::Cancel)->setText(QStringLiteral("Annulla"));
+    QObject::connect(pButtons, &QDialogButtonBox::accepted, &dialog, &QDialog::accept);
+    QObject::connect(pButtons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
+    auto* pForm = new QFormLayout(&dialog);
+    pForm->addRow(QStringLiteral("&Disposizione dell'elenco ufficiale:"), pLayout);
+    pForm->addRow(pSkip);
+    pForm->addRow(pButtons);
+    if (ShowModal(dialog) != QDialog::Accepted)
+        return false;
+    if (bOfficialList)
+        Options.Layout = static_cast<TImportLayout>(pLayout->currentData().toInt());
+    Options.bSkipMissingPictures = pSkip->isChecked();
+    return true;
+}
+
+} // namespace
 
 QString TFormMain::DefaultImportTarget(const QString& SourceName)
 {
@@ -36,6 +99,9 @@ bool TFormMain::ImportQuestions()
     const std::optional<QString> sourceName = PromptForFileName(sourceRequest);
     if (!sourceName)
         return false;
+    TImportOptions options;
+    if (!AskImportOptions(this, IsOfficialList(*sourceName), options))
+        return false;
 
     TFileDialogRequest targetRequest;
     targetRequest.bSave = true;
@@ -49,7 +115,6 @@ bool TFormMain::ImportQuestions()
     if (!targetName)
         return false;
 
-    TImportOptions options;
     options.Source = ToPath(*sourceName);
     options.Output = ToPath(*targetName);
     std::optional<TImportSummary> summary;

@@ -8,8 +8,10 @@
 #include "forms/TImportProgress.h"
 #include "import/TImportTopics.h"
 #include "support/ImportFixture.h"
+#include "support/JpegWriter.h"
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
@@ -54,6 +56,34 @@ public:
     }
     int nSteps = 0;
     bool bShown = false;
+};
+
+// Answers the import's options dialog: the layout's entry and the tick, or Annulla; records what it offered.
+class TImportOptionsAnswer
+{
+public:
+    explicit TImportOptionsAnswer(int nLayout = 0, bool bSkip = false, bool bCancel = false)
+    {
+        SetModalHook(
+            [=, this](QDialog& Dialog)
+            {
+                ++nShown;
+                auto* pLayout = Dialog.findChild<QComboBox*>(QStringLiteral("ComboBoxImportLayout"));
+                auto* pSkip = Dialog.findChild<QCheckBox*>(QStringLiteral("CheckBoxSkipMissingPictures"));
+                if (!pLayout || !pSkip)
+                    return int(QDialog::Rejected);
+                for (int i = 0; i < pLayout->count(); ++i)
+                    Layouts << pLayout->itemText(i);
+                bLayoutEnabled = pLayout->isEnabled();
+                pLayout->setCurrentIndex(nLayout);
+                pSkip->setChecked(bSkip);
+                return int(bCancel ? QDialog::Rejected : QDialog::Accepted);
+            });
+    }
+    ~TImportOptionsAnswer() { SetModalHook({}); }
+    int nShown = 0;
+    QStringList Layouts;
+    bool bLayoutEnabled = false;
 };
 
 QStringList TopicEntries()
@@ -110,6 +140,7 @@ TEST(FormImport, ImportsAndOpensTheBankOrLeavesNothingWhenCancelled)
             const QString target = t.PathOf(QStringLiteral("importata.db"));
             t.Files.Names = {Native(source), target};
             TImportPace pace(bCancel);
+            TImportOptionsAnswer options;
 
             // Ctrl+I, as the keyboard sends it to the active window.
             t.pMain->show();
@@ -149,6 +180,7 @@ TEST(FormImport, AFaultyListIsReportedInItalianWithItsPlace)
     std::filesystem::create_directories(folder);
     std::ofstream(folder / "rotto.json") << "{\"segnali\": {\"g\": [{\"q\": \"Frase\"}]}}";
     t.Files.Names = {Native(folder / "rotto.json"), t.PathOf(QStringLiteral("rotto.db"))};
+    TImportOptionsAnswer options;
 
     t.pMain->FileImportQuestions->trigger();
 
@@ -166,6 +198,113 @@ TEST(FormImport, ASourceFolderThatTakesNoFileSendsTheBankToTheDocuments)
               QDir(QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation)).filePath("elenco.db"));
     EXPECT_EQ(TFormMain::DefaultImportTarget(QDir::temp().filePath("quiz.2024.csv")),
               QDir::temp().filePath("quiz.2024.db"));
+}
+
+TEST(FormImport, TheOptionsOfferBothLayoutsOfTheListAndSkippingMissingFigures)
+{
+    struct TCase
+    {
+        const char* szName;
+        int nLayout;
+        bool bSkip;
+        int nRecords;
+    };
+    // The small list: eight statements, five in runs of one figure; one figure is missing.
+    const TCase cases[] = {{"statements", 0, true, 8}, {"groups", 1, true, 5}, {"no skipping", 0, false, 0}};
+    for (const TCase& c : cases)
+    {
+        SCOPED_TRACE(c.szName);
+        TMainWindowTest t;
+        const std::filesystem::path folder = t.PathOf(QStringLiteral("fonte")).toStdString();
+        const std::filesystem::path list = WriteSmallList(folder);
+        std::filesystem::remove(folder / "img" / "due.png");
+        t.Files.Names = {Native(list), t.PathOf(QStringLiteral("elenco.db"))};
+        TImportOptionsAnswer answer(c.nLayout, c.bSkip);
+
+        t.pMain->FileImportQuestions->trigger();
+
+        EXPECT_EQ(answer.nShown, 1);
+        EXPECT_EQ(answer.Layouts.size(), 2);
+        EXPECT_TRUE(answer.bLayoutEnabled);
+        EXPECT_EQ(DataBanker->GetRecordCount(), c.nRecords);
+        if (c.nRecords == 0)
+        {
+            ASSERT_EQ(t.Boxes.Texts().size(), 1u);
+            EXPECT_TRUE(t.Boxes.Texts()[0].contains(QStringLiteral("figura \"/img/due.png\": impossibile leggere")));
+        }
+    }
+
+    // A sheet has no groups to choose; Annulla in the options imports nothing.
+    TMainWindowTest t;
+    const QString sheet = t.PathOf(QStringLiteral("foglio.csv"));
+    std::ofstream(sheet.toStdString()) << "argomento;domanda;esatte\nSosta;Si sosta in curva;F\n";
+    t.Files.Names = {sheet, t.PathOf(QStringLiteral("foglio.db"))};
+    TImportOptionsAnswer answer(0, false, true);
+    t.pMain->FileImportQuestions->trigger();
+    EXPECT_FALSE(answer.bLayoutEnabled);
+    EXPECT_EQ(t.Files.Requests.size(), 1u);
+    EXPECT_FALSE(QFile::exists(t.PathOf(QStringLiteral("foglio.db"))));
+}
+
+TEST(FormImport, ABankChosenOverItsOwnSourceIsRefusedAndTheSourceKept)
+{
+    TMainWindowTest t;
+    const QString sheet = t.PathOf(QStringLiteral("foglio.csv"));
+    const std::string bytes = "argomento;domanda;esatte\nSosta;Si sosta in curva;F\n";
+    std::ofstream(sheet.toStdString()) << bytes;
+    t.Files.Names = {sheet, sheet};
+    TImportOptionsAnswer answer;
+
+    t.pMain->FileImportQuestions->trigger();
+
+    ASSERT_EQ(t.Boxes.Texts().size(), 1u);
+    EXPECT_EQ(t.Boxes.Texts()[0], QStringLiteral("Importazione non riuscita:\n") + sheet +
+                                      QString::fromUtf8(": lo stesso file è il database da scrivere e il file da "
+                                                        "importare: nulla è stato scritto"));
+    std::ifstream in(sheet.toStdString(), std::ios::binary);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), bytes);
+    EXPECT_EQ(DataBanker->GetRecordCount(), 0);
+}
+
+TEST(FormImport, AnnullaActsInsideTheConversionOfOneFigure)
+{
+    TMainWindowTest t;
+    const std::filesystem::path folder = t.PathOf(QStringLiteral("fonte")).toStdString();
+    std::filesystem::create_directories(folder);
+    // One figure that takes long: a large progressive JPEG of many scans, still within the limit.
+    const std::vector<uint8_t> grey(2048 * 2048, 90);
+    const std::vector<uint8_t> jpeg = EncodeJpeg(grey, 2048, 2048, 1, 90, true);
+    std::ofstream(folder / "lenta.jpg", std::ios::binary) << WithScans(std::string(jpeg.begin(), jpeg.end()), 99);
+    std::ofstream(folder / "lista.json") << ListJson({{"segnali", {{"g", {{"Una frase nostra", true, "lenta.jpg"}}}}}});
+    const QString target = t.PathOf(QStringLiteral("lista.db"));
+    t.Files.Names = {Native(folder / "lista.json"), target};
+    TImportOptionsAnswer answer;
+
+    // Annulla is clicked at the first call that the progress did not move: inside the figure.
+    TImportProgress::SetShowAfter(0);
+    int nLastValue = -1, nCallsAfterCancel = 0;
+    bool bCancelled = false;
+    TImportProgress::SetStepHook(
+        [&](QProgressDialog& Dialog)
+        {
+            if (bCancelled)
+                ++nCallsAfterCancel;
+            else if (Dialog.value() == nLastValue)
+            {
+                QTest::mouseClick(Dialog.findChild<QPushButton*>(), Qt::LeftButton);
+                bCancelled = true;
+            }
+            nLastValue = Dialog.value();
+        });
+    t.pMain->FileImportQuestions->trigger();
+    TImportProgress::SetShowAfter(-1);
+    TImportProgress::SetStepHook({});
+
+    EXPECT_TRUE(bCancelled);
+    EXPECT_EQ(nCallsAfterCancel, 0); // the figure was left at once, not finished
+    EXPECT_FALSE(QFile::exists(target));
+    EXPECT_TRUE(t.Boxes.Texts().empty());
+    EXPECT_EQ(DataBanker->GetRecordCount(), 0);
 }
 
 } // namespace

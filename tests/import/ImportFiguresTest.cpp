@@ -7,7 +7,6 @@
 #include "support/PngWriter.h"
 
 #include <gtest/gtest.h>
-#include <zlib.h>
 
 #include <random>
 
@@ -116,77 +115,16 @@ TEST(ImportFigures, BrokenFiguresAreRefused)
     }
 }
 
-// A progressive JPEG whose last scan is repeated until it has nScans: each repeat makes the
-// decoder go over the whole picture again, as a file built to stall a reader does.
-std::string WithScans(const std::vector<uint8_t>& Jpeg, int nScans)
-{
-    const std::string bytes = AsString(Jpeg);
-    int nHave = 0;
-    std::size_t nLast = 0;
-    for (std::size_t i = 0; i + 1 < bytes.size(); ++i)
-        if (bytes[i] == '\xFF' && bytes[i + 1] == '\xDA')
-            ++nHave, nLast = i;
-    const std::size_t nEnd = bytes.size() - 2; // the end-of-image marker
-    std::string out = bytes.substr(0, nEnd);
-    for (int k = nHave; k < nScans; ++k)
-        out += bytes.substr(nLast, nEnd - nLast);
-    return out + bytes.substr(nEnd);
-}
-
-// A grey 10 x 10 PNG whose compressed data goes on with nExtra zero bytes past the picture.
-std::string WithDataPastTheEnd(std::size_t nExtra)
-{
-    z_stream z{};
-    deflateInit(&z, 9);
-    std::string packed;
-    std::vector<unsigned char> out(1 << 16), rows(10 * 11, 0x80), zeros(1 << 20, 0);
-    for (int r = 0; r < 10; ++r)
-        rows[static_cast<std::size_t>(r) * 11] = 0; // filter: none
-    auto feed = [&](const unsigned char* p, std::size_t n, int nFlush)
-    {
-        z.next_in = const_cast<unsigned char*>(p);
-        z.avail_in = static_cast<uInt>(n);
-        do
-        {
-            z.next_out = out.data();
-            z.avail_out = static_cast<uInt>(out.size());
-            deflate(&z, nFlush);
-            packed.append(reinterpret_cast<const char*>(out.data()), out.size() - z.avail_out);
-        } while (z.avail_out == 0 || z.avail_in > 0);
-    };
-    feed(rows.data(), rows.size(), Z_NO_FLUSH);
-    for (std::size_t n = 0; n < nExtra; n += zeros.size())
-        feed(zeros.data(), std::min(zeros.size(), nExtra - n), Z_NO_FLUSH);
-    feed(nullptr, 0, Z_FINISH);
-    deflateEnd(&z);
-    auto chunk = [](const std::string& Type, const std::string& Data)
-    {
-        std::string c;
-        for (const uint32_t n : {static_cast<uint32_t>(Data.size())})
-            c += {static_cast<char>(n >> 24), static_cast<char>(n >> 16), static_cast<char>(n >> 8),
-                  static_cast<char>(n)};
-        const std::string body = Type + Data;
-        const uint32_t crc = static_cast<uint32_t>(
-            crc32(0, reinterpret_cast<const Bytef*>(body.data()), static_cast<uInt>(body.size())));
-        c += body;
-        c += {static_cast<char>(crc >> 24), static_cast<char>(crc >> 16), static_cast<char>(crc >> 8),
-              static_cast<char>(crc)};
-        return c;
-    };
-    const std::string header("\0\0\0\x0A\0\0\0\x0A\x08\0\0\0\0", 13); // 10 x 10, 8-bit grey
-    return std::string("\x89PNG\r\n\x1A\n", 8) + chunk("IHDR", header) + chunk("IDAT", packed) + chunk("IEND", "");
-}
-
 TEST(ImportFigures, DecompressionBombsAreBounded)
 {
     // A JPEG of many scans is refused, as libjpeg-turbo's own tools refuse one.
     const std::vector<uint8_t> grey(512 * 512, 100);
     const std::vector<uint8_t> progressive = EncodeJpeg(grey, 512, 512, 1, 90, true);
     TFigureConverter converter;
-    EXPECT_NO_THROW(converter.Convert(WithScans(progressive, TFigureConverter::MAXJPEGSCANS)));
+    EXPECT_NO_THROW(converter.Convert(WithScans(AsString(progressive), TFigureConverter::MAXJPEGSCANS)));
     try
     {
-        converter.Convert(WithScans(progressive, 5000));
+        converter.Convert(WithScans(AsString(progressive), 5000));
         ADD_FAILURE() << "a JPEG of 5000 scans was accepted";
     }
     catch (const EInvalidGraphic& e)
@@ -212,7 +150,7 @@ TEST(ImportFigures, DecompressionBombsAreBounded)
 TEST(ImportFigures, ACancelActsInsideOneFigure)
 {
     const std::vector<uint8_t> grey(1024 * 1024, 100);
-    const std::string figures[] = {WithScans(EncodeJpeg(grey, 1024, 1024, 1, 90, true), 50),
+    const std::string figures[] = {WithScans(AsString(EncodeJpeg(grey, 1024, 1024, 1, 90, true)), 50),
                                    WithDataPastTheEnd(std::size_t(16) << 20)};
     for (const std::string& figure : figures)
     {

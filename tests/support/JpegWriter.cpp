@@ -3,6 +3,8 @@
 
 #include "JpegWriter.h"
 
+#include <string>
+
 #include <cstdio>
 #include <cstdlib>
 #include <stdexcept>
@@ -56,4 +58,19 @@ std::vector<uint8_t> WithDeclaredSize(std::vector<uint8_t> Jpeg, int nWidth, int
             break;
         }
     return Jpeg;
+}
+
+std::string WithScans(const std::string& Jpeg, int nScans)
+{
+    const std::string& bytes = Jpeg;
+    int nHave = 0;
+    std::size_t nLast = 0;
+    for (std::size_t i = 0; i + 1 < bytes.size(); ++i)
+        if (bytes[i] == '\xFF' && bytes[i + 1] == '\xDA')
+            ++nHave, nLast = i;
+    const std::size_t nEnd = bytes.size() - 2; // the end-of-image marker
+    std::string out = bytes.substr(0, nEnd);
+    for (int k = nHave; k < nScans; ++k)
+        out += bytes.substr(nLast, nEnd - nLast);
+    return out + bytes.substr(nEnd);
 }

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 // Encodes pictures with libjpeg itself, so that tests and benchmarks have real JPEG files
@@ -18,3 +19,7 @@ std::vector<uint8_t> EncodeJpeg(const std::vector<uint8_t>& Pixels, int nWidth, 
 /// The same JPEG file with its frame header claiming nWidth x nHeight pixels: the scan data
 /// then ends long before the picture does, as in a file cut short.
 std::vector<uint8_t> WithDeclaredSize(std::vector<uint8_t> Jpeg, int nWidth, int nHeight);
+
+/// A progressive JPEG whose last scan is repeated until it has nScans: each repeat makes a decoder
+/// go over the whole picture again, as a file built to stall a reader does.
+std::string WithScans(const std::string& Jpeg, int nScans);

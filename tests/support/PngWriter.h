@@ -15,3 +15,7 @@ std::string EncodePng(const std::vector<uint8_t>& Pixels, int nWidth, int nHeigh
 /// Encodes a palette picture: one index per pixel into Palette, whose entries are RGBA.
 std::string EncodePalettePng(const std::vector<uint8_t>& Indices, int nWidth, int nHeight,
                              const std::vector<uint8_t>& Palette);
+
+/// A grey 10 x 10 PNG (value 0x80) whose compressed data goes on with nExtra zero bytes past the
+/// picture: a few kilobytes that inflate to as much as one likes.
+std::string WithDataPastTheEnd(std::size_t nExtra);
