@@ -98,6 +98,13 @@ TEST(DbToolImport, FaultsStopWithTheirPlaceAndWriteNothing)
         {{"import", list.string(), "-o", out, "--numbers-from", (dir / "none.db").string()},
          1,
          "brivo-dbtool import: "},
+        {{"import", list.string(), "-o", list.string()},
+         1,
+         "brivo-dbtool import: " + list.string() +
+             ": lo stesso file è il database da scrivere e il file da importare: nulla è stato scritto\n"},
+        {{"import", "--topics", out, list.string(), "-o", out},
+         1,
+         "brivo-dbtool import: " + out + ": lo stesso file è il database da scrivere e la tabella degli argomenti"},
     };
     for (const TCase& c : cases)
     {
@@ -113,6 +120,20 @@ TEST(DbToolImport, FaultsStopWithTheirPlaceAndWriteNothing)
     EXPECT_EQ(r.Out, "4 statements imported without picture\n"
                      "imported 8 statements in 2 chapters: 8 records, 2 topics, 1 pictures (1 figures)\n");
     EXPECT_NE(r.Err.find("affermazione 4: figura \"/img/uno.png\""), std::string::npos) << r.Err;
+}
+
+TEST(DbToolImport, ASheetFromExcelIsReadAsWindows1252AndTheSummarySaysSo)
+{
+    TTempDir dir;
+    WriteFile(dir / "excel.csv", "argomento;domanda;risposta1;risposta2;esatte\r\n"
+                                 "Velocit\xE0;Che cosa limita la velocit\xE0?;il cartello;il colore;1\r\n");
+    const TToolResult r = RunTool({"import", (dir / "excel.csv").string(), "-o", (dir / "e.db").string()});
+    EXPECT_EQ(r.nExit, 0) << r.Err;
+    EXPECT_EQ(r.Out, "imported 1 questions: 1 records, 1 topics, 0 pictures (0 figures), read as Windows-1252\n");
+    WriteFile(dir / "vuoto.json", "\n");
+    const TToolResult empty = RunTool({"import", (dir / "vuoto.json").string(), "-o", (dir / "v.db").string()});
+    EXPECT_EQ(empty.nExit, 1);
+    EXPECT_EQ(empty.Err, "brivo-dbtool import: " + (dir / "vuoto.json").string() + ": il file è vuoto\n");
 }
 
 } // namespace

@@ -105,7 +105,8 @@ Builds a question database from SOURCE, told by its content:
   - the official list as JSON: an object of chapters, each an object of groups, each an
     array of statements {"q": TEXT, "a": true|false, "img": PATH}; PATH (optional) names a
     PNG or JPEG file relative to the JSON file's folder (a leading / means that folder too);
-  - a sheet saved as CSV or TSV (separator ; , or tab; UTF-8): columns numero (optional),
+  - a sheet saved as CSV or TSV (separator ; , or tab; UTF-8, or else Windows-1252 as Excel
+    saves it): columns numero (optional),
     argomento, domanda, risposta1..risposta5, esatte (e.g. 1 or 1,3), figura (optional).
     A sheet without answer columns holds statements: esatte is V or F.
 Figures are fitted into 200 x 150 on white and stored as JPEG of at most 16384 bytes.
@@ -125,8 +126,11 @@ Options:
 
 The last line on standard output is the summary:
   imported N statements in C chapters: R records, T topics, P pictures (F figures)
-Errors name the file and the place. Nothing is written on error: OUT.db is written to a
-temporary file beside it and renamed at the end.
+("N questions" for a sheet of questions; ", read as Windows-1252" after it for such a sheet).
+Errors name the file and the place. Nothing is written on error: OUT.db and the withdrawn
+list are written to temporary files beside them and renamed at the end, the list first.
+OUT.db and FILE may not name SOURCE, EARLIER.db, the topics file or each other (OUT.db may be
+EARLIER.db); a damaged EARLIER.db is refused.
 
 Exit status: 0 imported; 1 error in the source or while writing; 64 wrong usage.
 )";
