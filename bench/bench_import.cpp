@@ -2,13 +2,17 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Importing a list the size of the official one (7,000 statements in 25 chapters, 400 figures of
 // 400 x 400 pixels) against converting its 400 figures alone: the figures are the import's real
-// work, everything else should add little.
+// work, everything else should add little. And two figures built to stall a reader (a progressive
+// JPEG of 10,000 scans, a small PNG whose data inflates to gigabytes) against a real picture of
+// the largest size: each is bounded.
 
 #include "TBenchRun.h"
 #include "TQuizTextGenerator.h"
 #include "import/TFigureConverter.h"
 #include "import/TImportTopics.h"
 #include "import/TQuestionImport.h"
+#include "platform/core/Exceptions.h"
+#include "support/JpegWriter.h"
 #include "support/PngWriter.h"
 
 #include <cmath>
@@ -168,6 +172,61 @@ void Import(benchmark::State& state)
     }
 }
 
+// The bombs and the honest picture they are measured against, made once.
+struct TBombs
+{
+    std::string Largest, Jpeg, Png;
+    TBombs()
+    {
+        const int n = g_nStatements < 1000 ? 512 : 4096;
+        std::vector<uint8_t> grey(static_cast<std::size_t>(n) * n);
+        for (std::size_t i = 0; i < grey.size(); ++i)
+            grey[i] = static_cast<uint8_t>(i % 251);
+        const std::vector<uint8_t> progressive = EncodeJpeg(grey, n, n, 1, 90, true);
+        Largest.assign(progressive.begin(), progressive.end());
+        Jpeg = WithScans(Largest, 10000);
+        Png = WithDataPastTheEnd(g_nStatements < 1000 ? std::size_t(16) << 20 : std::size_t(5) << 30);
+    }
+};
+
+const TBombs& Bombs()
+{
+    static const TBombs bombs;
+    return bombs;
+}
+
+void LargestFigure(benchmark::State& state)
+{
+    const TBombs& bombs = Bombs(); // made before the clock runs
+    TFigureConverter converter;
+    for (auto _ : state)
+        benchmark::DoNotOptimize(converter.Convert(bombs.Largest).size());
+}
+
+void JpegBomb(benchmark::State& state)
+{
+    const TBombs& bombs = Bombs(); // made before the clock runs
+    TFigureConverter converter;
+    for (auto _ : state)
+        try
+        {
+            converter.Convert(bombs.Jpeg);
+            state.SkipWithError("a JPEG of 10,000 scans was accepted");
+            break;
+        }
+        catch (const EInvalidGraphic&)
+        {
+        }
+}
+
+void PngBomb(benchmark::State& state)
+{
+    const TBombs& bombs = Bombs(); // made before the clock runs
+    TFigureConverter converter;
+    for (auto _ : state)
+        benchmark::DoNotOptimize(converter.Convert(bombs.Png).size());
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -178,5 +237,10 @@ int main(int argc, char** argv)
     benchmark::RegisterBenchmark("Import/FiguresOnly", FiguresOnly)->Unit(benchmark::kMillisecond)->UseRealTime();
     benchmark::RegisterBenchmark("Import/List", Import)->Unit(benchmark::kMillisecond)->UseRealTime();
     run.AddRatioTarget("Import/List", "Import/FiguresOnly", 1.5);
+    benchmark::RegisterBenchmark("Import/LargestFigure", LargestFigure)->Unit(benchmark::kMillisecond)->UseRealTime();
+    benchmark::RegisterBenchmark("Import/JpegBomb", JpegBomb)->Unit(benchmark::kMillisecond)->UseRealTime();
+    benchmark::RegisterBenchmark("Import/PngBomb", PngBomb)->Unit(benchmark::kMillisecond)->UseRealTime();
+    run.AddTimeTarget("Import/JpegBomb", "Import/LargestFigure", 2000);
+    run.AddTimeTarget("Import/PngBomb", "Import/LargestFigure", 100);
     return run.Run();
 }

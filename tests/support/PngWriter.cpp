@@ -52,7 +52,7 @@ std::string EncodePalettePng(const std::vector<uint8_t>& Indices, int nWidth, in
 std::string WithDataPastTheEnd(std::size_t nExtra)
 {
     z_stream z{};
-    deflateInit(&z, 9);
+    deflateInit(&z, Z_BEST_SPEED);
     std::string packed;
     std::vector<unsigned char> out(1 << 16), rows(10 * 11, 0x80), zeros(1 << 20, 0);
     for (int r = 0; r < 10; ++r)
