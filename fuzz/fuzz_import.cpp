@@ -1,13 +1,15 @@
 // SPDX-FileCopyrightText: 2026 The Brivola authors
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Any bytes as an import's source or figure: the official list's reader, the sheet's reader and the
-// figure converter each return a result or raise Exception with a message, never crash.
+// figure converter each return a result or raise Exception with a message, never crash. A reader's
+// message shows no control character of the input, and quotes it at a bounded length.
 #include "import/TFigureConverter.h"
 #include "import/TOfficialListReader.h"
 #include "import/TSheetReader.h"
 #include "platform/core/Exceptions.h"
 
 #include <cstdlib>
+#include <string>
 #include <string_view>
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* pData, size_t nSize)
@@ -25,7 +27,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* pData, size_t nSize)
         }
         TImportSource source;
         source.FileName = "fuzz";
-        if (bytes.starts_with("{"))
+        if (bytes.starts_with("{") || bytes.starts_with("["))
             TOfficialListReader::Read(bytes, source);
         else
             TSheetReader::Read(bytes, source);
@@ -37,7 +39,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* pData, size_t nSize)
     }
     catch (const Exception& e)
     {
-        if (e.Message().empty())
+        const std::string message = e.Message();
+        if (message.empty())
+            std::abort();
+        const bool bFigure = bytes.starts_with("\x89PNG") || bytes.starts_with("\xFF\xD8");
+        for (const char c : message)
+            if (!bFigure && (static_cast<unsigned char>(c) < 0x20 || c == 0x7F))
+                std::abort();
+        if (!bFigure && message.size() > 2000)
             std::abort();
     }
     return 0;
