@@ -286,15 +286,16 @@ void TFormDBRecord::LayOutTexts(bool bTrueFalse)
     QRect places[4];
     for (int k = 0; k < 4; ++k)
         places[k] = QRect(MEMOLEFT, MEMOTOPS[k], MEMOWIDTH, MEMOHEIGHT);
-    // A true/false statement too long for its box takes the room of the empty third slot, and the
-    // two one-word answers move down to the bottom in boxes one line high; the card keeps its size.
+    // A true/false statement too long for its box grows into the room of the empty third slot, as
+    // far as its text needs, the two one-word answers right below it in boxes one line high; the
+    // card keeps its size.
     if (bTrueFalse && !MemoQuestion->FitsLargest(MEMOHEIGHT))
     {
         const int nAnswerHeight = std::max(MemoAnswer1->LargestHeight(), MemoAnswer2->LargestHeight());
-        const int nBottom = MEMOTOPS[3] + MEMOHEIGHT;
-        places[2] = QRect(MEMOLEFT, nBottom - nAnswerHeight, MEMOWIDTH, nAnswerHeight);
-        places[1] = places[2].translated(0, -nAnswerHeight - MEMOGAP);
-        places[0].setBottom(places[1].top() - MEMOGAP - 1);
+        const int nRoom = MEMOTOPS[3] + MEMOHEIGHT - MEMOTOPS[0] - 2 * (nAnswerHeight + MEMOGAP);
+        places[0].setHeight(std::min(nRoom, MemoQuestion->LargestHeight()));
+        places[1] = QRect(MEMOLEFT, places[0].bottom() + 1 + MEMOGAP, MEMOWIDTH, nAnswerHeight);
+        places[2] = places[1].translated(0, nAnswerHeight + MEMOGAP);
     }
     for (int k = 0; k < 4; ++k)
     {
@@ -357,6 +358,14 @@ void TFormDBRecord::SetBackground(const QColor& Color)
         pal.setColor(group, QPalette::WindowText,
                      ReadableOn(Color, system.color(group, QPalette::WindowText), TEXTCONTRAST));
     setPalette(pal);
+}
+
+void TFormDBRecord::SetNumberBold(bool bBold)
+{
+    // The question's number is small; its thin strokes, smoothed into red or grey, read as dark red on
+    // red: on a marked card it is drawn bold, as the quiz number is.
+    if (LabelOrgId->font().bold() != bBold)
+        LabelOrgId->setFont(AppFont(11, bBold));
 }
 
 QColor TFormDBRecord::BackgroundColor() const
@@ -491,6 +500,7 @@ void TFormDBRecord::Unbind()
     LabelVerdict->clear();
     SetName(LabelVerdict, QString());
     SetBackground(clBtnFace());
+    SetNumberBold(false);
     SetMemoColor(MemoQuestion, clInfoBk());
     for (QTextEdit* pMemo : {MemoAnswer1, MemoAnswer2, MemoAnswer3})
         SetMemoColor(pMemo, QColor(clCream));
@@ -522,11 +532,13 @@ bool TFormDBRecord::MarkResult()
                 SetMemoColor(memos[k], QColor(clMoneyGreen));
         const bool bCorrect = m_pRecord->IsCorrect();
         SetBackground(QColor(bCorrect ? clMoneyGreen : clRed));
+        SetNumberBold(true);
         m_bMarked = true;
         UpdateAccessibleTexts();
         return bCorrect;
     }
     SetBackground(QColor(clGray));
+    SetNumberBold(true);
     // An empty card shows no result, only its grey.
     m_bMarked = m_pRecord != nullptr;
     UpdateAccessibleTexts();

@@ -128,6 +128,7 @@ protected:
 private:
     void AnswerClick(int nBox, QCheckBox* pBox);
     void SetBackground(const QColor& Color);
+    void SetNumberBold(bool bBold);
     static void SetMemoColor(QTextEdit* pMemo, const QColor& Color);
     TCardMemo* MakeMemo(const QString& Name, const QString& Accessible, int nTop, const QColor& Color);
     /// Places the text boxes for the bound texts and fits each text into its box.
