@@ -3,84 +3,97 @@
 
 #include "TCardMemo.h"
 
-#include <QAbstractTextDocumentLayout>
+#include "platform/gui/Fonts.h"
+
 #include <QCoreApplication>
 #include <QMouseEvent>
-#include <QPainter>
 #include <QScrollBar>
-#include <QTextBlock>
-#include <QTextLayout>
+#include <QTextDocument>
 #include <QWheelEvent>
+
+#include <algorithm>
+#include <cmath>
 
 TCardMemo::TCardMemo(QWidget* pParent) : QTextEdit(pParent)
 {
-    connect(document(), &QTextDocument::contentsChanged, this, [this] { UpdateToolTip(); });
+    // The text is laid out at a width the box sets itself, so that it can be measured before it shows.
+    setLineWrapMode(QTextEdit::FixedPixelWidth);
+    setLineWrapColumnOrWidth(contentsRect().width());
+    // The card holds the focus; the bar only answers the mouse.
+    verticalScrollBar()->setFocusPolicy(Qt::NoFocus);
 }
 
-bool TCardMemo::IsElided() const
+void TCardMemo::SetTextSize(int nPointSize)
 {
-    return document()->documentLayout()->documentSize().height() > viewport()->height() + 0.5;
+    if (font().pointSize() != nPointSize || !font().bold())
+        setFont(AppFontPt(nPointSize, true));
 }
 
-void TCardMemo::UpdateToolTip()
+int TCardMemo::InnerHeight(int nHeight) const
 {
-    setToolTip(IsElided() ? toPlainText() : QString());
+    return nHeight - 2 * frameWidth();
 }
 
-void TCardMemo::resizeEvent(QResizeEvent* pEvent)
+qreal TCardMemo::TextHeight(bool bScrollBar)
 {
-    QTextEdit::resizeEvent(pEvent);
-    UpdateToolTip();
+    int nWidth = contentsRect().width();
+    if (bScrollBar)
+        nWidth -= verticalScrollBar()->sizeHint().width();
+    // Setting it lays the text out again even when it stays the same.
+    if (lineWrapColumnOrWidth() != nWidth)
+        setLineWrapColumnOrWidth(nWidth);
+    return document()->size().height();
 }
 
-void TCardMemo::paintEvent(QPaintEvent* pEvent)
+bool TCardMemo::FitsLargest(int nHeight)
 {
-    QTextEdit::paintEvent(pEvent);
-    if (!IsElided())
-        return;
+    SetTextSize(TEXTSIZES[0]);
+    // Half a pixel over is the document's bottom margin rounded, not a line cut off.
+    return TextHeight(false) <= InnerHeight(nHeight) + 0.5;
+}
 
-    // The last line that the box shows whole: the rest is covered, and the line ends in "…".
-    const int nBottom = viewport()->height();
-    const QPointF offset(-horizontalScrollBar()->value(), -verticalScrollBar()->value());
-    QTextLine lastLine;
-    QPointF lastOrigin;
-    for (QTextBlock block = document()->begin(); block.isValid(); block = block.next())
+int TCardMemo::LargestHeight()
+{
+    SetTextSize(TEXTSIZES[0]);
+    return static_cast<int>(std::ceil(TextHeight(false))) + 2 * frameWidth();
+}
+
+void TCardMemo::FitText()
+{
+    bool bFits = false;
+    for (int nSize : TEXTSIZES)
     {
-        const QTextLayout* pLayout = block.layout();
-        const QPointF origin = pLayout->position() + offset;
-        for (int i = 0; i < pLayout->lineCount(); ++i)
-        {
-            const QTextLine line = pLayout->lineAt(i);
-            if (origin.y() + line.y() + line.height() > nBottom)
-                break;
-            lastLine = line;
-            lastOrigin = origin;
-        }
+        SetTextSize(nSize);
+        bFits = TextHeight(false) <= InnerHeight(height()) + 0.5;
+        if (bFits)
+            break;
     }
-    if (!lastLine.isValid())
-        return;
-
-    QPainter painter(viewport());
-    const QColor base = palette().color(QPalette::Base);
-    const qreal lineBottom = lastOrigin.y() + lastLine.y() + lastLine.height();
-    painter.fillRect(QRectF(0, lineBottom, viewport()->width(), nBottom - lineBottom + 1), base);
-
-    const QString ellipsis(QChar(0x2026));
-    const QFontMetricsF metrics(font());
-    const qreal ellipsisWidth = metrics.horizontalAdvance(ellipsis);
-    const qreal right = viewport()->width() - document()->documentMargin();
-    qreal x = lastOrigin.x() + lastLine.x() + lastLine.naturalTextWidth();
-    if (x + ellipsisWidth > right)
+    if (!bFits)
+        TextHeight(true);
+    const Qt::ScrollBarPolicy policy = bFits ? Qt::ScrollBarAlwaysOff : Qt::ScrollBarAlwaysOn;
+    if (verticalScrollBarPolicy() != policy)
     {
-        // Cover whole characters, never half a glyph.
-        const int nCut = lastLine.xToCursor(right - ellipsisWidth - lastOrigin.x(), QTextLine::CursorBetweenCharacters);
-        x = lastOrigin.x() + lastLine.cursorToX(nCut);
+        setVerticalScrollBarPolicy(policy);
+        // A hidden box places its bar only when asked: a card is often bound before it shows.
+        QEvent request(QEvent::LayoutRequest);
+        QCoreApplication::sendEvent(this, &request);
     }
-    const QRectF lineRect(x, lastOrigin.y() + lastLine.y(), viewport()->width() - x, lastLine.height());
-    painter.fillRect(lineRect, base);
-    painter.setFont(font());
-    painter.setPen(palette().color(QPalette::Text));
-    painter.drawText(QPointF(x, lastOrigin.y() + lastLine.y() + lastLine.ascent()), ellipsis);
+    verticalScrollBar()->setValue(0);
+}
+
+bool TCardMemo::IsScrolling() const
+{
+    return verticalScrollBarPolicy() == Qt::ScrollBarAlwaysOn;
+}
+
+bool TCardMemo::ScrollText(bool bDown)
+{
+    QScrollBar* pBar = verticalScrollBar();
+    // A box's height less a line, so that the line read last stays in sight.
+    const int nStep = std::max(fontMetrics().lineSpacing(), InnerHeight(height()) - fontMetrics().lineSpacing());
+    const int nBefore = pBar->value();
+    pBar->setValue(nBefore + (bDown ? nStep : -nStep));
+    return pBar->value() != nBefore;
 }
 
 // The box shows text only: clicks go on to the card, which takes the focus, and wheel turns to the

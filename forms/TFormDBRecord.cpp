@@ -16,6 +16,7 @@
 #include "platform/gui/Picture.h"
 
 #include <QAccessibleWidget>
+#include <QApplication>
 #include <QCheckBox>
 #include <QContextMenuEvent>
 #include <QCoreApplication>
@@ -39,9 +40,23 @@ namespace
 
 // Navy: dark beside the grey, red and green backgrounds of a marked card.
 constexpr QRgb READINGFRAME = qRgb(0, 0, 128);
+// The least contrast against their background of the card's texts, and of its frames.
+constexpr double TEXTCONTRAST = 4.5;
+constexpr double FRAMECONTRAST = 3.0;
 
 const QString CARDKEYS = QStringLiteral(
-    "Tasti 1, 2 e 3: spunta le risposte; Su e Gi\u00F9: domanda precedente e seguente; Z: ingrandisce la figura");
+    "Tasti 1, 2 e 3: spunta le risposte; Su e Gi\u00F9: domanda precedente e seguente; Maiusc+Gi\u00F9 e "
+    "Maiusc+Su: scorrono un testo lungo; Z: ingrandisce la figura");
+
+// Where the text boxes and the answer boxes stand: the question, then the three answer slots.
+constexpr int MEMOLEFT = 97;
+constexpr int MEMOWIDTH = 520;
+constexpr int MEMOHEIGHT = 62;
+constexpr int MEMOTOPS[] = {4, 68, 132, 197};
+constexpr int CHECKBOXHEIGHT = 24;
+constexpr int CHECKBOXTOPS[] = {88, 152, 216};
+// The gap between a true/false statement's boxes when they are drawn closer together.
+constexpr int MEMOGAP = 2;
 
 // A card is a group of controls about one question, not a decorative frame. A card below the visible
 // area is neither showing nor has children, so that reading the screen never reaches what is not on
@@ -157,14 +172,14 @@ TFormDBRecord::TFormDBRecord(QWidget* pOwner) : QFrame(pOwner)
     LabelOrgId->setGeometry(40, 33, 52, 19);
     LabelOrgId->setFont(AppFont(11));
 
-    MemoQuestion = MakeMemo(QStringLiteral("MemoQuestion"), QStringLiteral("Domanda"), 4, clInfoBk());
-    MemoAnswer1 = MakeMemo(QStringLiteral("MemoAnswer1"), QStringLiteral("Risposta 1"), 68, QColor(clCream));
-    MemoAnswer2 = MakeMemo(QStringLiteral("MemoAnswer2"), QStringLiteral("Risposta 2"), 132, QColor(clCream));
-    MemoAnswer3 = MakeMemo(QStringLiteral("MemoAnswer3"), QStringLiteral("Risposta 3"), 197, QColor(clCream));
+    MemoQuestion = MakeMemo(QStringLiteral("MemoQuestion"), QStringLiteral("Domanda"), MEMOTOPS[0], clInfoBk());
+    MemoAnswer1 = MakeMemo(QStringLiteral("MemoAnswer1"), QStringLiteral("Risposta 1"), MEMOTOPS[1], QColor(clCream));
+    MemoAnswer2 = MakeMemo(QStringLiteral("MemoAnswer2"), QStringLiteral("Risposta 2"), MEMOTOPS[2], QColor(clCream));
+    MemoAnswer3 = MakeMemo(QStringLiteral("MemoAnswer3"), QStringLiteral("Risposta 3"), MEMOTOPS[3], QColor(clCream));
 
-    CheckBox1 = MakeCheckBox(QStringLiteral("CheckBox1"), 88);
-    CheckBox2 = MakeCheckBox(QStringLiteral("CheckBox2"), 152);
-    CheckBox3 = MakeCheckBox(QStringLiteral("CheckBox3"), 216);
+    CheckBox1 = MakeCheckBox(QStringLiteral("CheckBox1"), CHECKBOXTOPS[0]);
+    CheckBox2 = MakeCheckBox(QStringLiteral("CheckBox2"), CHECKBOXTOPS[1]);
+    CheckBox3 = MakeCheckBox(QStringLiteral("CheckBox3"), CHECKBOXTOPS[2]);
     // The click event fires on every change of the tick state, also one made by the program;
     // the handlers tell the two apart.
     connect(CheckBox1, &QCheckBox::toggled, this, [this] { CheckBox1Click(); });
@@ -209,15 +224,14 @@ TFormDBRecord::TFormDBRecord(QWidget* pOwner) : QFrame(pOwner)
 
 TFormDBRecord::~TFormDBRecord() = default;
 
-QTextEdit* TFormDBRecord::MakeMemo(const QString& Name, const QString& Accessible, int nTop, const QColor& Color)
+TCardMemo* TFormDBRecord::MakeMemo(const QString& Name, const QString& Accessible, int nTop, const QColor& Color)
 {
     auto* pMemo = new TCardMemo(this);
     pMemo->setObjectName(Name);
     pMemo->setAccessibleName(Accessible);
-    pMemo->setGeometry(97, nTop, 520, 62);
+    pMemo->setGeometry(MEMOLEFT, nTop, MEMOWIDTH, MEMOHEIGHT);
     pMemo->setReadOnly(true);
     pMemo->setFocusPolicy(Qt::NoFocus);
-    pMemo->setLineWrapMode(QTextEdit::WidgetWidth);
     pMemo->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     pMemo->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     pMemo->setFrameShape(QFrame::Box);
@@ -233,7 +247,7 @@ QCheckBox* TFormDBRecord::MakeCheckBox(const QString& Name, int nTop)
 {
     auto* pBox = new QCheckBox(this);
     pBox->setObjectName(Name);
-    pBox->setGeometry(71, nTop, 20, 24);
+    pBox->setGeometry(71, nTop, 20, CHECKBOXHEIGHT);
     pBox->setFont(AppFont(24, true));
     // The card, not the box, holds the focus: keys 1-3 answer and Tab moves to the next card.
     pBox->setFocusPolicy(Qt::NoFocus);
@@ -259,20 +273,75 @@ void TFormDBRecord::FormCreate()
     for (QTextEdit* pMemo : {MemoQuestion, MemoAnswer1, MemoAnswer2, MemoAnswer3})
     {
         pMemo->setReadOnly(true);
-        pMemo->setFont(AppFontPt(10, true));
+        pMemo->setFont(AppFontPt(TCardMemo::TEXTSIZES[0], true));
     }
     SetBackground(clBtnFace());
+    LayOutTexts(false);
+}
+
+void TFormDBRecord::LayOutTexts(bool bTrueFalse)
+{
+    TCardMemo* memos[] = {MemoQuestion, MemoAnswer1, MemoAnswer2, MemoAnswer3};
+    QCheckBox* boxes[] = {CheckBox1, CheckBox2, CheckBox3};
+    QRect places[4];
+    for (int k = 0; k < 4; ++k)
+        places[k] = QRect(MEMOLEFT, MEMOTOPS[k], MEMOWIDTH, MEMOHEIGHT);
+    // A true/false statement too long for its box grows into the room of the empty third slot, as
+    // far as its text needs, the two one-word answers right below it in boxes one line high; the
+    // card keeps its size.
+    if (bTrueFalse && !MemoQuestion->FitsLargest(MEMOHEIGHT))
+    {
+        const int nAnswerHeight = std::max(MemoAnswer1->LargestHeight(), MemoAnswer2->LargestHeight());
+        const int nRoom = MEMOTOPS[3] + MEMOHEIGHT - MEMOTOPS[0] - 2 * (nAnswerHeight + MEMOGAP);
+        places[0].setHeight(std::min(nRoom, MemoQuestion->LargestHeight()));
+        places[1] = QRect(MEMOLEFT, places[0].bottom() + 1 + MEMOGAP, MEMOWIDTH, nAnswerHeight);
+        places[2] = places[1].translated(0, nAnswerHeight + MEMOGAP);
+    }
+    for (int k = 0; k < 4; ++k)
+    {
+        if (memos[k]->geometry() != places[k])
+            memos[k]->setGeometry(places[k]);
+        memos[k]->FitText();
+    }
+    // Each answer box beside the middle of its text box.
+    for (int k = 0; k < 3; ++k)
+    {
+        const QRect& memo = places[k + 1];
+        const int nTop =
+            memo.height() == MEMOHEIGHT ? CHECKBOXTOPS[k] : memo.top() + (memo.height() - CHECKBOXHEIGHT) / 2;
+        if (boxes[k]->y() != nTop)
+            boxes[k]->move(boxes[k]->x(), nTop);
+    }
+}
+
+bool TFormDBRecord::ScrollTexts(bool bDown)
+{
+    TCardMemo* memos[] = {MemoQuestion, MemoAnswer1, MemoAnswer2, MemoAnswer3};
+    bool bScrolling = false;
+    // Down reads on from the first text not yet at its end, up goes back through the last one moved.
+    for (int i = 0; i < 4; ++i)
+    {
+        TCardMemo* pMemo = memos[bDown ? i : 3 - i];
+        if (pMemo->isHidden() || !pMemo->IsScrolling())
+            continue;
+        bScrolling = true;
+        if (pMemo->ScrollText(bDown))
+            break;
+    }
+    return bScrolling;
 }
 
 void TFormDBRecord::SetMemoColor(QTextEdit* pMemo, const QColor& Color)
 {
+    // Black as always, unless the system's colour leaves it too dark to read on.
+    const QColor text = ReadableOn(Color, QColor(clBlack), TEXTCONTRAST);
     // Every move clears ten cards; a palette that would not change is not worth Qt's resolving.
-    if (pMemo->palette().color(QPalette::Base) == Color && pMemo->palette().color(QPalette::Text) == Qt::black &&
+    if (pMemo->palette().color(QPalette::Base) == Color && pMemo->palette().color(QPalette::Text) == text &&
         pMemo->testAttribute(Qt::WA_SetPalette))
         return;
     QPalette pal = pMemo->palette();
     pal.setColor(QPalette::Base, Color);
-    pal.setColor(QPalette::Text, Qt::black);
+    pal.setColor(QPalette::Text, text);
     pMemo->setPalette(pal);
 }
 
@@ -282,7 +351,21 @@ void TFormDBRecord::SetBackground(const QColor& Color)
         return;
     QPalette pal = palette();
     pal.setColor(QPalette::Window, Color);
+    // The labels' text in the system's colour where it reads well; on red, grey and green the
+    // system's dark grey may not, and black does.
+    const QPalette system = QApplication::palette();
+    for (QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive, QPalette::Disabled})
+        pal.setColor(group, QPalette::WindowText,
+                     ReadableOn(Color, system.color(group, QPalette::WindowText), TEXTCONTRAST));
     setPalette(pal);
+}
+
+void TFormDBRecord::SetNumberBold(bool bBold)
+{
+    // The question's number is small; its thin strokes, smoothed into red or grey, read as dark red on
+    // red: on a marked card it is drawn bold, as the quiz number is.
+    if (LabelOrgId->font().bold() != bBold)
+        LabelOrgId->setFont(AppFont(11, bBold));
 }
 
 QColor TFormDBRecord::BackgroundColor() const
@@ -310,6 +393,7 @@ void TFormDBRecord::SetRecord(TXDBRecord* pRecord)
     SetMemoText(MemoAnswer1, TFormUtils::FieldText(r.wszAnswer[0]));
     SetMemoText(MemoAnswer2, TFormUtils::FieldText(r.wszAnswer[1]));
     SetMemoText(MemoAnswer3, TFormUtils::FieldText(r.wszAnswer[2]));
+    LayOutTexts(TQuizRules::IsTrueFalse(r));
     // An empty slot is no answer: no box to tick there, no text box to read (a true/false statement has two).
     QTextEdit* memos[] = {MemoAnswer1, MemoAnswer2, MemoAnswer3};
     QCheckBox* boxes[] = {CheckBox1, CheckBox2, CheckBox3};
@@ -394,6 +478,7 @@ void TFormDBRecord::ClearRecord()
         pLabel->clear();
     for (QTextEdit* pMemo : {MemoQuestion, MemoAnswer1, MemoAnswer2, MemoAnswer3})
         SetMemoText(pMemo, QString());
+    LayOutTexts(false);
     Unbind();
     // An empty card shows every slot and no picture. A card bound again at once is left to SetRecord,
     // which shows each part once: hiding and showing it here too would tell screen readers twice.
@@ -415,6 +500,7 @@ void TFormDBRecord::Unbind()
     LabelVerdict->clear();
     SetName(LabelVerdict, QString());
     SetBackground(clBtnFace());
+    SetNumberBold(false);
     SetMemoColor(MemoQuestion, clInfoBk());
     for (QTextEdit* pMemo : {MemoAnswer1, MemoAnswer2, MemoAnswer3})
         SetMemoColor(pMemo, QColor(clCream));
@@ -446,11 +532,13 @@ bool TFormDBRecord::MarkResult()
                 SetMemoColor(memos[k], QColor(clMoneyGreen));
         const bool bCorrect = m_pRecord->IsCorrect();
         SetBackground(QColor(bCorrect ? clMoneyGreen : clRed));
+        SetNumberBold(true);
         m_bMarked = true;
         UpdateAccessibleTexts();
         return bCorrect;
     }
     SetBackground(QColor(clGray));
+    SetNumberBold(true);
     // An empty card shows no result, only its grey.
     m_bMarked = m_pRecord != nullptr;
     UpdateAccessibleTexts();
@@ -678,6 +766,13 @@ void TFormDBRecord::keyPressEvent(QKeyEvent* pEvent)
         pEvent->accept();
         return;
     }
+    // Shift and the arrows read on through a text too long for its box; without one they move the quiz.
+    if ((nKey == Qt::Key_Down || nKey == Qt::Key_Up) &&
+        (pEvent->modifiers() & ~Qt::KeypadModifier) == Qt::ShiftModifier && ScrollTexts(nKey == Qt::Key_Down))
+    {
+        pEvent->accept();
+        return;
+    }
     if (nKey == ZOOMKEY && bPlain)
     {
         ZoomPicture();
@@ -756,13 +851,14 @@ void TFormDBRecord::paintEvent(QPaintEvent* pEvent)
     {
         // A thick solid frame, unlike the focus's thin dashed one, and plain on grey, red and green alike.
         QPainter painter(this);
-        painter.setPen(QPen(QColor(READINGFRAME), 6));
+        painter.setPen(QPen(ReadableOn(BackgroundColor(), QColor(READINGFRAME), FRAMECONTRAST), 6));
         painter.drawRect(rect().adjusted(3, 3, -3, -3));
     }
     if (hasFocus())
     {
         QPainter painter(this);
-        QPen pen(palette().color(QPalette::Highlight), 2, Qt::DashLine);
+        // The system's highlight, unless it melts into the red, grey or green of a marked card.
+        QPen pen(ReadableOn(BackgroundColor(), palette().color(QPalette::Highlight), FRAMECONTRAST), 2, Qt::DashLine);
         painter.setPen(pen);
         painter.drawRect(rect().adjusted(1, 1, -2, -2));
     }

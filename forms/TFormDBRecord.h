@@ -3,6 +3,7 @@
 
 #pragma once
 
+#include "TCardMemo.h"
 #include "TPictureCache.h"
 #include "bank/commdefs.h"
 
@@ -92,10 +93,10 @@ public:
     // Components.
     QLabel* LabelId = nullptr;
     QLabel* LabelOrgId = nullptr;
-    QTextEdit* MemoQuestion = nullptr;
-    QTextEdit* MemoAnswer1 = nullptr;
-    QTextEdit* MemoAnswer2 = nullptr;
-    QTextEdit* MemoAnswer3 = nullptr;
+    TCardMemo* MemoQuestion = nullptr;
+    TCardMemo* MemoAnswer1 = nullptr;
+    TCardMemo* MemoAnswer2 = nullptr;
+    TCardMemo* MemoAnswer3 = nullptr;
     QCheckBox* CheckBox1 = nullptr;
     QCheckBox* CheckBox2 = nullptr;
     QCheckBox* CheckBox3 = nullptr;
@@ -127,8 +128,13 @@ protected:
 private:
     void AnswerClick(int nBox, QCheckBox* pBox);
     void SetBackground(const QColor& Color);
+    void SetNumberBold(bool bBold);
     static void SetMemoColor(QTextEdit* pMemo, const QColor& Color);
-    QTextEdit* MakeMemo(const QString& Name, const QString& Accessible, int nTop, const QColor& Color);
+    TCardMemo* MakeMemo(const QString& Name, const QString& Accessible, int nTop, const QColor& Color);
+    /// Places the text boxes for the bound texts and fits each text into its box.
+    void LayOutTexts(bool bTrueFalse);
+    /// Moves the card's texts that are too long for their boxes a step down or up; false when none is.
+    bool ScrollTexts(bool bDown);
     QCheckBox* MakeCheckBox(const QString& Name, int nTop);
     /// Names the card and its boxes after what they show now, for screen readers, and tells them
     /// what changed while the card is showing.

@@ -496,17 +496,18 @@ TEST_F(AccessibleQuiz, TextsStayReadable)
     DlgSetup->ComboBoxTopicId->setCurrentIndex(1);
     m.NewQuiz->trigger();
 
-    // A text longer than its box: the partly shown line is covered, the whole text is the tooltip.
+    // A text longer than its box scrolls, and the keys that scroll it on the focused card leave the
+    // quiz where it is; the question below it fits its box.
     auto* pLong = Card(0)->MemoQuestion;
     const QString whole = QString::fromStdU16String(longQuestion);
     EXPECT_EQ(pLong->toPlainText().toStdString(), whole.toStdString());
-    EXPECT_EQ(pLong->toolTip().toStdString(), whole.toStdString());
-    EXPECT_TRUE(Card(1)->MemoQuestion->toolTip().isEmpty());
-    const QImage shown = pLong->viewport()->grab().toImage();
-    const QColor base = pLong->palette().color(QPalette::Base);
-    for (int y = shown.height() - 4; y < shown.height(); ++y)
-        for (int x = 0; x < shown.width(); x += 2)
-            ASSERT_EQ(QColor(shown.pixel(x, y)), base) << x << "," << y;
+    ASSERT_TRUE(pLong->verticalScrollBar()->isVisible());
+    EXPECT_FALSE(Card(1)->MemoQuestion->verticalScrollBar()->isVisible());
+    Card(0)->setFocus();
+    Press(Qt::Key_Down, Qt::ShiftModifier);
+    EXPECT_GT(pLong->verticalScrollBar()->value(), 0);
+    EXPECT_EQ(Card(0)->Record()->nNumber, 1);
+    EXPECT_TRUE(Card(0)->hasFocus());
 
     // Ticks of disabled boxes, on the red card after scoring, as dark as those of enabled ones.
     Press(Qt::Key_2);
