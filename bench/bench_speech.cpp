@@ -141,11 +141,9 @@ void SynthesizeCard(benchmark::State& state)
 
 int main(int argc, char** argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
     // SDL's dummy driver takes samples at the pace of a real device; a machine with sound can
     // name its own driver.
-    setenv("SDL_AUDIODRIVER", "dummy", 0);
+    TBenchRun::UseVirtualDevices();
     QApplication app(argc, argv);
     TBenchRun run(argc, argv);
     try
@@ -163,7 +161,7 @@ int main(int argc, char** argv)
     benchmark::RegisterBenchmark("Speech/PressLToFirstSample", PressLToFirstSample)
         ->Unit(benchmark::kMillisecond)
         ->UseManualTime();
-    benchmark::RegisterBenchmark("Speech/SynthesizeCard", SynthesizeCard)->Unit(benchmark::kMillisecond)->UseRealTime();
+    run.Add("Speech/SynthesizeCard", benchmark::kMillisecond, SynthesizeCard);
     run.AddTimeTarget("Speech/PressLToFirstSample", "Speech/SynthesizeCard", 150);
     const int nResult = run.Run();
     s_pWindow.reset();
