@@ -11,6 +11,7 @@
 #   x_window REGEX [PID]     waits for a visible window whose title matches; prints its id
 #   x_window_exact TITLE [PID]  the same for a title that must match exactly
 #   x_gone REGEX             waits until no visible window's title matches
+#   x_closes SECONDS REGEX   the same for at most SECONDS, without failing: true if it closed
 #   x_focus WINDOW           gives WINDOW the keyboard focus (no window manager runs)
 #   x_keys WINDOW KEY...     focuses WINDOW and presses the keys one after the other
 #   x_shot FILE              the whole screen as a picture, for a failure
@@ -83,6 +84,15 @@ x_gone() {
         sleep 0.1
     done
     x_fail "'$1' did not close"
+    return 1
+}
+
+x_closes() {
+    local end=$((SECONDS + $1))
+    while [ "$SECONDS" -lt "$end" ]; do
+        xdotool search --onlyvisible --name "$2" >/dev/null 2>&1 || return 0
+        sleep 0.1
+    done
     return 1
 }
 
