@@ -4,6 +4,7 @@
 // real time without hardware. The Windows build runs it beside brivo.exe, with the data it carries.
 #include "platform/gui/EspeakSpeech.h"
 
+#include <QStringList>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -13,6 +14,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
+#include <string>
 #include <thread>
 
 namespace
@@ -21,7 +23,7 @@ namespace
 class TDummyAudio : public ::testing::Environment
 {
 public:
-    void SetUp() override { setenv("SDL_AUDIODRIVER", "dummy", 1); }
+    void SetUp() override { qputenv("SDL_AUDIODRIVER", "dummy"); }
 };
 [[maybe_unused]] auto* const s_pDummyAudio = ::testing::AddGlobalTestEnvironment(new TDummyAudio);
 
@@ -175,4 +177,28 @@ TEST(EspeakSpeech, ANewTextReplacesTheOneBeingRead)
     // The long text gave way before much of it was heard; the short one played whole.
     EXPECT_GT(probe.SamplesPlayed() - nBefore, nShort * 97 / 100);
     EXPECT_LT(probe.SamplesPlayed() - nBefore, nShort + static_cast<std::size_t>(probe.SampleRate()) / 2);
+}
+
+TEST(EspeakSpeech, TheFirstPieceReachesTheDeviceBeforeTheWholeTextIsSynthesised)
+{
+    TEspeakSpeech& engine = Engine();
+    TEspeakProbe probe(engine);
+    engine.SetRate(TSpeechRate::Normal);
+    // Long enough that its synthesis takes several of the device's buffers.
+    const QString text = QStringList(6, LONGTEXT).join(QLatin1Char(' '));
+    using TClock = std::chrono::steady_clock;
+    const TClock::time_point synthesisStart = TClock::now();
+    ASSERT_TRUE(probe.Synthesize(text).has_value());
+    const double fWholeMs = std::chrono::duration<double, std::milli>(TClock::now() - synthesisStart).count();
+
+    const TClock::time_point speakStart = TClock::now();
+    ASSERT_TRUE(engine.Speak(text));
+    ASSERT_TRUE(WaitFor([&] { return probe.FirstSampleTime().has_value(); }, std::chrono::seconds(10)));
+    const double fFirstMs = std::chrono::duration<double, std::milli>(*probe.FirstSampleTime() - speakStart).count();
+    engine.Stop();
+    // The voice streams: the text's first piece plays while the rest is still being made.
+    EXPECT_LT(fFirstMs, fWholeMs) << "the first sample waited for the whole text";
+    std::printf("Speak to the first sample on the device: %.1f ms (the whole text synthesised: %.1f ms)\n", fFirstMs,
+                fWholeMs);
+    RecordProperty("FirstSampleMs", std::to_string(fFirstMs));
 }
