@@ -20,7 +20,7 @@ std::filesystem::path DataFolder()
     return std::filesystem::path(szName).parent_path() / L"espeak-ng-data";
 }
 
-void WriteFile(const std::filesystem::path& Path, const std::string& Bytes)
+void WriteBytes(const std::filesystem::path& Path, const std::string& Bytes)
 {
     std::filesystem::create_directories(Path.parent_path());
     std::ofstream(Path, std::ios::binary) << Bytes;
@@ -54,15 +54,15 @@ TEST_F(BuiltInVoice, WithoutItsDataFolderOrWithADamagedOneReadsNothingAndSaysWhy
          [](const std::filesystem::path& f)
          {
              for (const char* szFile : {"phontab", "phonindex", "intonations", "it_dict", "lang/roa/it"})
-                 WriteFile(f / szFile, "x");
-             WriteFile(f / "phondata", "");
+                 WriteBytes(f / szFile, "x");
+             WriteBytes(f / "phondata", "");
          }},
         {"the phoneme data of another version",
          [](const std::filesystem::path& f)
          {
              for (const char* szFile : {"phontab", "phonindex", "intonations", "it_dict", "lang/roa/it"})
-                 WriteFile(f / szFile, std::string(64, '\x01'));
-             WriteFile(f / "phondata", std::string(64, '\x7f'));
+                 WriteBytes(f / szFile, std::string(64, '\x01'));
+             WriteBytes(f / "phondata", std::string(64, '\x7f'));
          }},
     };
     for (const TCase& c : cases)
