@@ -4,6 +4,7 @@
 #include "TBenchRun.h"
 
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <map>
 #include <unistd.h>
@@ -74,6 +75,12 @@ private:
 };
 
 } // namespace
+
+void TBenchRun::UseVirtualDevices()
+{
+    setenv("QT_QPA_PLATFORM", "offscreen", 0);
+    setenv("SDL_AUDIODRIVER", "dummy", 0);
+}
 
 TBenchRun::TBenchRun(int& argc, char** argv)
 {

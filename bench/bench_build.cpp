@@ -91,9 +91,8 @@ int main(int argc, char** argv)
     TBenchRun run(argc, argv);
     // The output of 100,000 questions takes 2.9 GB of disk for a moment.
     auto* pBench = benchmark::RegisterBenchmark("Build/PeakMemory", BuildPeak)->Iterations(1)->UseManualTime();
-    if (run.IsSmoke())
-        pBench->Arg(100);
-    else
-        pBench->Arg(10000)->Arg(100000);
+    pBench->Arg(run.Size(10000, 100));
+    if (!run.IsSmoke())
+        pBench->Arg(100000);
     return run.Run();
 }

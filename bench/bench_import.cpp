@@ -232,10 +232,10 @@ void PngBomb(benchmark::State& state)
 int main(int argc, char** argv)
 {
     TBenchRun run(argc, argv);
-    if (run.IsSmoke())
-        g_nStatements = 250, g_nFigures = 8;
-    benchmark::RegisterBenchmark("Import/FiguresOnly", FiguresOnly)->Unit(benchmark::kMillisecond)->UseRealTime();
-    benchmark::RegisterBenchmark("Import/List", Import)->Unit(benchmark::kMillisecond)->UseRealTime();
+    g_nStatements = run.Size(g_nStatements, 250);
+    g_nFigures = run.Size(g_nFigures, 8);
+    run.Add("Import/FiguresOnly", benchmark::kMillisecond, FiguresOnly);
+    run.Add("Import/List", benchmark::kMillisecond, Import);
     run.AddRatioTarget("Import/List", "Import/FiguresOnly", 1.5);
     benchmark::RegisterBenchmark("Import/LargestFigure", LargestFigure)->Unit(benchmark::kMillisecond)->UseRealTime();
     benchmark::RegisterBenchmark("Import/JpegBomb", JpegBomb)->Unit(benchmark::kMillisecond)->UseRealTime();

@@ -171,11 +171,10 @@ void Load(benchmark::State& state)
 int main(int argc, char** argv)
 {
     TBenchRun run(argc, argv);
-    if (run.IsSmoke())
-        g_nRecords = 200;
-    benchmark::RegisterBenchmark("Load/ReadFile", ReadFile)->Unit(benchmark::kMillisecond)->UseRealTime();
-    benchmark::RegisterBenchmark("Load/ReadHugePages", ReadIntoHugePages)->Unit(benchmark::kMillisecond)->UseRealTime();
-    benchmark::RegisterBenchmark("Load/Bank", Load)->Unit(benchmark::kMillisecond)->UseRealTime();
+    g_nRecords = run.Size(g_nRecords, 200);
+    run.Add("Load/ReadFile", benchmark::kMillisecond, ReadFile);
+    run.Add("Load/ReadHugePages", benchmark::kMillisecond, ReadIntoHugePages);
+    run.Add("Load/Bank", benchmark::kMillisecond, Load);
     run.AddRatioTarget("Load/Bank", "Load/ReadFile", 1.5);
     run.AddRatioTarget("Load/Bank", "Load/ReadHugePages", 1.3);
     return run.Run();

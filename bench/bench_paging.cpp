@@ -159,17 +159,12 @@ void DecodeTenPictures(benchmark::State& state)
 
 int main(int argc, char** argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
+    TBenchRun::UseVirtualDevices();
     QApplication app(argc, argv);
     TBenchRun run(argc, argv);
-    benchmark::RegisterBenchmark("Paging/DecodeTenPictures", DecodeTenPictures)
-        ->Unit(benchmark::kMicrosecond)
-        ->UseRealTime();
-    benchmark::RegisterBenchmark("Paging/ScrollDown", ScrollOneQuestion)->Unit(benchmark::kMicrosecond)->UseRealTime();
-    benchmark::RegisterBenchmark("Paging/ScrollDownNewPictures", ScrollOneQuestionNewPictures)
-        ->Unit(benchmark::kMicrosecond)
-        ->UseRealTime();
+    run.Add("Paging/DecodeTenPictures", benchmark::kMicrosecond, DecodeTenPictures);
+    run.Add("Paging/ScrollDown", benchmark::kMicrosecond, ScrollOneQuestion);
+    run.Add("Paging/ScrollDownNewPictures", benchmark::kMicrosecond, ScrollOneQuestionNewPictures);
     // Back to pictures already seen: nothing to decode. To new ones: little beyond the decoding.
     run.AddRatioTarget("Paging/ScrollDown", "Paging/DecodeTenPictures", 0.3);
     run.AddRatioTarget("Paging/ScrollDownNewPictures", "Paging/DecodeTenPictures", 1.5);

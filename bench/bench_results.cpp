@@ -64,10 +64,9 @@ void Append(benchmark::State& state)
 int main(int argc, char** argv)
 {
     TBenchRun run(argc, argv);
-    if (run.IsSmoke())
-        g_nItems = 1000;
-    benchmark::RegisterBenchmark("Results/Append", Append)->Unit(benchmark::kMillisecond)->UseRealTime();
-    benchmark::RegisterBenchmark("Results/ErrorList", ErrorList)->Unit(benchmark::kMillisecond)->UseRealTime();
+    g_nItems = run.Size(g_nItems, 1000);
+    run.Add("Results/Append", benchmark::kMillisecond, Append);
+    run.Add("Results/ErrorList", benchmark::kMillisecond, ErrorList);
     // "A fraction of a second" for the largest quiz the program composes.
     run.AddTimeTarget("Results/ErrorList", "Results/Append", 250.0);
     return run.Run();

@@ -206,16 +206,15 @@ void SearchBank(benchmark::State& state, const TKeyword& Keyword)
 int main(int argc, char** argv)
 {
     TBenchRun run(argc, argv);
-    if (run.IsSmoke())
-        g_nRecords = 200;
+    g_nRecords = run.Size(g_nRecords, 200);
     for (const TKeyword& k : KEYWORDS)
     {
         const std::string plain = std::string("Search/Plain/") + k.Label;
         const std::string floor = std::string("Search/Memmem/") + k.Label;
         const std::string bank = std::string("Search/Bank/") + k.Label;
-        benchmark::RegisterBenchmark(plain.c_str(), SearchPlain, k)->Unit(benchmark::kMicrosecond)->UseRealTime();
-        benchmark::RegisterBenchmark(floor.c_str(), SearchMemmem, k)->Unit(benchmark::kMicrosecond)->UseRealTime();
-        benchmark::RegisterBenchmark(bank.c_str(), SearchBank, k)->Unit(benchmark::kMicrosecond)->UseRealTime();
+        run.Add(plain, benchmark::kMicrosecond, SearchPlain, k);
+        run.Add(floor, benchmark::kMicrosecond, SearchMemmem, k);
+        run.Add(bank, benchmark::kMicrosecond, SearchBank, k);
         run.AddRatioTarget(bank, plain, 2.0);
         run.AddRatioTarget(bank, floor, 1.3);
     }

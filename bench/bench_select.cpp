@@ -107,21 +107,10 @@ void Shuffle(benchmark::State& state)
 int main(int argc, char** argv)
 {
     TBenchRun run(argc, argv);
-    if (run.IsSmoke())
-    {
-        g_nSmall = 100;
-        g_nLarge = 1000;
-    }
-    benchmark::RegisterBenchmark("SelectRandom/Shuffle", Shuffle)
-        ->Arg(g_nSmall)
-        ->Arg(g_nLarge)
-        ->Unit(benchmark::kMillisecond)
-        ->UseRealTime();
-    benchmark::RegisterBenchmark("SelectRandom/Bank", SelectRandom)
-        ->Arg(g_nSmall)
-        ->Arg(g_nLarge)
-        ->Unit(benchmark::kMillisecond)
-        ->UseRealTime();
+    g_nSmall = run.Size(g_nSmall, 100);
+    g_nLarge = run.Size(g_nLarge, 1000);
+    run.Add("SelectRandom/Shuffle", benchmark::kMillisecond, Shuffle)->Arg(g_nSmall)->Arg(g_nLarge);
+    run.Add("SelectRandom/Bank", benchmark::kMillisecond, SelectRandom)->Arg(g_nSmall)->Arg(g_nLarge);
     // Appended rather than concatenated: GCC 12 at -O3 warns falsely (-Wrestrict) on "/" + std::string.
     const std::string large = std::to_string(g_nLarge);
     std::string subject = "SelectRandom/Bank/", baseline = "SelectRandom/Shuffle/";

@@ -36,6 +36,7 @@ struct TReadingWindow
 {
     TTempFile File{".db"};
     TEspeakSpeech Voice;
+    TEspeakProbe Probe{Voice};
     TFormMain Main;
 
     TReadingWindow()
@@ -80,13 +81,13 @@ struct TReadingWindow
         Main.QuizReadQuestion->trigger();
         if (!Main.Reader->IsReading())
             throw std::runtime_error(("nothing is read: " + Voice.Unavailable().toStdString()));
-        while (!Voice.FirstSampleTime())
+        while (!Probe.FirstSampleTime())
         {
             if (TClock::now() - start > std::chrono::seconds(5))
                 throw std::runtime_error("no sample reached the device within 5 s");
             std::this_thread::sleep_for(std::chrono::microseconds(200));
         }
-        const double fSeconds = std::chrono::duration<double>(*Voice.FirstSampleTime() - start).count();
+        const double fSeconds = std::chrono::duration<double>(*Probe.FirstSampleTime() - start).count();
         Main.QuizReadQuestion->trigger(); // L again stops
         return fSeconds;
     }
@@ -124,7 +125,7 @@ void SynthesizeCard(benchmark::State& state)
         const QString text = TQuizReader::CardText(*w.Main.m_pPagedRecords[0]->Record(), false);
         for (auto _ : state)
         {
-            const auto samples = w.Voice.Synthesize(text);
+            const auto samples = w.Probe.Synthesize(text);
             if (!samples || samples->empty())
                 throw std::runtime_error("the card's text gave no samples");
             benchmark::DoNotOptimize(samples->data());
@@ -140,11 +141,9 @@ void SynthesizeCard(benchmark::State& state)
 
 int main(int argc, char** argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
     // SDL's dummy driver takes samples at the pace of a real device; a machine with sound can
     // name its own driver.
-    setenv("SDL_AUDIODRIVER", "dummy", 0);
+    TBenchRun::UseVirtualDevices();
     QApplication app(argc, argv);
     TBenchRun run(argc, argv);
     try
@@ -162,7 +161,7 @@ int main(int argc, char** argv)
     benchmark::RegisterBenchmark("Speech/PressLToFirstSample", PressLToFirstSample)
         ->Unit(benchmark::kMillisecond)
         ->UseManualTime();
-    benchmark::RegisterBenchmark("Speech/SynthesizeCard", SynthesizeCard)->Unit(benchmark::kMillisecond)->UseRealTime();
+    run.Add("Speech/SynthesizeCard", benchmark::kMillisecond, SynthesizeCard);
     run.AddTimeTarget("Speech/PressLToFirstSample", "Speech/SynthesizeCard", 150);
     const int nResult = run.Run();
     s_pWindow.reset();

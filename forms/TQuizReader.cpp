@@ -6,14 +6,11 @@
 #include "TFormUtils.h"
 #include "platform/gui/Dialogs.h"
 
-#include <QTimer>
+#include <QEvent>
 #include <QWidget>
 
 namespace
 {
-
-// How often the end of a card's text is looked for: short beside the pause between two cards.
-constexpr int POLLMS = 30;
 
 // A part ends in a stop, so that the voice pauses between the question and each answer.
 QString Sentence(const QString& Text)
@@ -27,9 +24,8 @@ QString Sentence(const QString& Text)
 TQuizReader::TQuizReader(QWidget* pWindow) : QObject(pWindow), m_pWindow(pWindow)
 {
     setObjectName(QStringLiteral("QuizReader"));
-    m_pPoll = new QTimer(this);
-    m_pPoll->setInterval(POLLMS);
-    connect(m_pPoll, &QTimer::timeout, this, [this] { Poll(); });
+    // Hiding or minimising the window stops the reading.
+    m_pWindow->installEventFilter(this);
 }
 
 TQuizReader::~TQuizReader()
@@ -117,25 +113,34 @@ void TQuizReader::ReadNext()
         }
         return;
     }
+    // Queued: the engine may say so from its audio thread. Tests install engines of their own,
+    // so the one connected is the one reading now.
+    connect(&Speech(), &TSpeechEngine::Finished, this, &TQuizReader::SpeechFinished,
+            static_cast<Qt::ConnectionType>(Qt::QueuedConnection | Qt::UniqueConnection));
     m_pCard->SetReading(true);
     // The keyboard follows the voice, so that a key acts on the card being heard.
     if (m_pCard->focusPolicy() != Qt::NoFocus && !m_pCard->hasFocus())
         m_pCard->setFocus(Qt::OtherFocusReason);
-    m_pPoll->start();
 }
 
-void TQuizReader::Poll()
+void TQuizReader::SpeechFinished()
 {
-    if (!WindowShown())
-        Stop();
-    else if (!Speech().IsSpeaking())
+    // A text that ended just before a newer one began is not the newer one's end.
+    if (m_bReading && !Speech().IsSpeaking())
         ReadNext();
+}
+
+bool TQuizReader::eventFilter(QObject* pWatched, QEvent* pEvent)
+{
+    if (pWatched == m_pWindow && m_bReading &&
+        (pEvent->type() == QEvent::Hide || (pEvent->type() == QEvent::WindowStateChange && !WindowShown())))
+        Stop();
+    return QObject::eventFilter(pWatched, pEvent);
 }
 
 void TQuizReader::Stop()
 {
     m_Queue.clear();
-    m_pPoll->stop();
     Unmark();
     // Only an engine that was asked to read is told to stop: one that never read is never made.
     if (m_bReading)

@@ -10,13 +10,12 @@
 #include <deque>
 #include <vector>
 
-class QTimer;
 class QWidget;
 class TFormDBRecord;
 
 /// Reads question cards aloud through the program's speech engine, one after another. The card
 /// being read is marked by its frame and holds the keyboard focus. Nothing is read while the
-/// window is hidden or minimised.
+/// window is hidden or minimised. The engine says when a card's text has been read.
 class TQuizReader : public QObject
 {
     Q_OBJECT
@@ -40,14 +39,16 @@ public:
     /// answer it shows; after scoring, the verdict and the right answers too.
     static QString CardText(const TXDBRecord& Item, bool bScored);
 
+protected:
+    bool eventFilter(QObject* pWatched, QEvent* pEvent) override;
+
 private:
     void ReadNext();
-    void Poll();
+    void SpeechFinished();
     bool WindowShown() const;
     void Unmark();
 
     QWidget* m_pWindow = nullptr;
-    QTimer* m_pPoll = nullptr;
     std::deque<QPointer<TFormDBRecord>> m_Queue;
     QPointer<TFormDBRecord> m_pCard;
     bool m_bReading = false;

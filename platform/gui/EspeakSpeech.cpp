@@ -2,6 +2,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "EspeakSpeech.h"
 
+#include "BuiltInSpeech.h"
 #include "SdlAudio.h"
 
 #include <SDL.h>
@@ -29,7 +30,7 @@ constexpr Uint16 DEVICEFRAMES = 512;
 class TEspeakSpeech::TImpl
 {
 public:
-    explicit TImpl(std::string DataPath) : m_DataPath(std::move(DataPath)) {}
+    TImpl(TEspeakSpeech& Owner, std::string DataPath) : m_Owner(Owner), m_DataPath(std::move(DataPath)) {}
 
     ~TImpl()
     {
@@ -69,8 +70,7 @@ public:
         {
             // Its helper thread started all the same; a later engine would wait on it for ever.
             espeak_ng_Terminate();
-            m_Unavailable = QStringLiteral("Non posso leggere ad alta voce: mancano i dati della voce italiana "
-                                           "(il pacchetto espeak-ng-data).");
+            m_Unavailable = MissingVoiceData(!m_DataPath.empty());
             return false;
         }
         s_pActive = this;
@@ -128,6 +128,7 @@ public:
             m_Pending = Text.toUtf8().toStdString();
             m_Samples.clear();
             m_FirstSample.reset();
+            m_bTextOpen = true;
         }
         m_Wake.notify_all();
         return true;
@@ -140,12 +141,13 @@ public:
         ++m_nGeneration;
         m_Pending.reset();
         m_Samples.clear();
+        m_bTextOpen = false;
     }
 
     bool IsSpeaking() const
     {
         const std::lock_guard lock(m_Mutex);
-        return m_Pending.has_value() || (m_bSynthesising && m_nSynthGeneration == m_nGeneration) || !m_Samples.empty();
+        return SpeakingLocked();
     }
 
     void SetRate(TSpeechRate Rate)
@@ -188,6 +190,21 @@ private:
         Failed
     };
 
+    bool SpeakingLocked() const
+    {
+        return m_Pending.has_value() || (m_bSynthesising && m_nSynthGeneration == m_nGeneration) || !m_Samples.empty();
+    }
+
+    // Under m_Mutex: true once when the open text has ended, for Finished to be emitted after
+    // the lock is released.
+    bool TextEndedLocked()
+    {
+        if (!m_bTextOpen || SpeakingLocked())
+            return false;
+        m_bTextOpen = false;
+        return true;
+    }
+
     // The worker: synthesises each text handed over by Speak, one at a time.
     void Run()
     {
@@ -209,6 +226,13 @@ private:
             }
             lock.lock();
             m_bSynthesising = false;
+            // A text that gave no samples, or whose last ones the device took during the synthesis.
+            if (TextEndedLocked())
+            {
+                lock.unlock();
+                Q_EMIT m_Owner.Finished();
+                lock.lock();
+            }
         }
     }
 
@@ -252,21 +276,28 @@ private:
 
     void Fill(std::int16_t* pOut, std::size_t nSamples)
     {
-        const std::lock_guard lock(m_Mutex);
-        const std::size_t nTaken = std::min(nSamples, m_Samples.size());
-        std::copy_n(m_Samples.begin(), nTaken, pOut);
-        m_Samples.erase(m_Samples.begin(), m_Samples.begin() + static_cast<std::ptrdiff_t>(nTaken));
-        std::fill(pOut + nTaken, pOut + nSamples, std::int16_t{0});
-        if (nTaken > 0)
+        bool bEnded = false;
         {
-            m_nPlayed += nTaken;
-            if (!m_FirstSample)
-                m_FirstSample = std::chrono::steady_clock::now();
+            const std::lock_guard lock(m_Mutex);
+            const std::size_t nTaken = std::min(nSamples, m_Samples.size());
+            std::copy_n(m_Samples.begin(), nTaken, pOut);
+            m_Samples.erase(m_Samples.begin(), m_Samples.begin() + static_cast<std::ptrdiff_t>(nTaken));
+            std::fill(pOut + nTaken, pOut + nSamples, std::int16_t{0});
+            if (nTaken > 0)
+            {
+                m_nPlayed += nTaken;
+                if (!m_FirstSample)
+                    m_FirstSample = std::chrono::steady_clock::now();
+            }
+            bEnded = TextEndedLocked();
         }
+        if (bEnded)
+            Q_EMIT m_Owner.Finished();
     }
 
     static inline std::atomic<TImpl*> s_pActive{nullptr};
 
+    TEspeakSpeech& m_Owner;
     const std::string m_DataPath;
     TInit m_Voice = TInit::NotYet;
     TInit m_Device = TInit::NotYet;
@@ -281,13 +312,14 @@ private:
     std::uint64_t m_nGeneration = 0;      // bumped by every Speak and Stop
     std::uint64_t m_nSynthGeneration = 0; // the generation the worker synthesises for
     bool m_bSynthesising = false;
+    bool m_bTextOpen = false; // a spoken text has neither ended nor been stopped: Finished is due
     bool m_bQuit = false;
     int m_nWordsPerMinute = WORDSPERMINUTE[1];
     std::deque<std::int16_t> m_Samples;              // synthesised, waiting for the device
     std::vector<std::int16_t>* m_pCapture = nullptr; // Synthesize's buffer while it runs
 };
 
-TEspeakSpeech::TEspeakSpeech(std::string DataPath) : m_pImpl(std::make_unique<TImpl>(std::move(DataPath))) {}
+TEspeakSpeech::TEspeakSpeech(std::string DataPath) : m_pImpl(std::make_unique<TImpl>(*this, std::move(DataPath))) {}
 
 TEspeakSpeech::~TEspeakSpeech() = default;
 
@@ -316,29 +348,31 @@ QString TEspeakSpeech::Unavailable() const
     return m_pImpl->m_Unavailable;
 }
 
-std::optional<std::vector<std::int16_t>> TEspeakSpeech::Synthesize(const QString& Text)
+std::optional<std::vector<std::int16_t>> TEspeakProbe::Synthesize(const QString& Text)
 {
-    return m_pImpl->Synthesize(Text);
+    return m_Engine.m_pImpl->Synthesize(Text);
 }
 
-int TEspeakSpeech::SampleRate() const
+int TEspeakProbe::SampleRate() const
 {
-    return m_pImpl->m_nSampleRate;
+    return m_Engine.m_pImpl->m_nSampleRate;
 }
 
-std::uint64_t TEspeakSpeech::SamplesPlayed() const
+std::uint64_t TEspeakProbe::SamplesPlayed() const
 {
-    const std::lock_guard lock(m_pImpl->m_Mutex);
-    return m_pImpl->m_nPlayed;
+    const std::lock_guard lock(m_Engine.m_pImpl->m_Mutex);
+    return m_Engine.m_pImpl->m_nPlayed;
 }
 
-std::optional<std::chrono::steady_clock::time_point> TEspeakSpeech::FirstSampleTime() const
+std::optional<std::chrono::steady_clock::time_point> TEspeakProbe::FirstSampleTime() const
 {
-    const std::lock_guard lock(m_pImpl->m_Mutex);
-    return m_pImpl->m_FirstSample;
+    const std::lock_guard lock(m_Engine.m_pImpl->m_Mutex);
+    return m_Engine.m_pImpl->m_FirstSample;
 }
 
-int TEspeakSpeech::DeviceBufferMs() const
+int TEspeakProbe::DeviceBufferMs() const
 {
-    return m_pImpl->m_nSampleRate > 0 ? m_pImpl->m_nDeviceFrames * 1000 / m_pImpl->m_nSampleRate : 0;
+    return m_Engine.m_pImpl->m_nSampleRate > 0
+               ? m_Engine.m_pImpl->m_nDeviceFrames * 1000 / m_Engine.m_pImpl->m_nSampleRate
+               : 0;
 }

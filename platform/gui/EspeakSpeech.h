@@ -15,10 +15,12 @@
 /// the samples on an audio device of its own, beside the one the program's sounds use, so that
 /// neither has to reopen the other's device in its own format. The voice data and the device are
 /// opened on first use. espeak-ng keeps its state in globals: make one engine at a time.
+/// Finished comes from the audio device's thread.
 class TEspeakSpeech : public TSpeechEngine
 {
 public:
-    /// DataPath names espeak-ng's data folder; empty means the system's.
+    /// DataPath names espeak-ng's data folder (in the ANSI code page on Windows); empty means the
+    /// system's.
     explicit TEspeakSpeech(std::string DataPath = {});
     ~TEspeakSpeech() override;
     TEspeakSpeech(const TEspeakSpeech&) = delete;
@@ -29,6 +31,19 @@ public:
     bool IsSpeaking() const override;
     void SetRate(TSpeechRate Rate) override;
     QString Unavailable() const override;
+
+private:
+    friend class TEspeakProbe;
+    class TImpl;
+    std::unique_ptr<TImpl> m_pImpl;
+};
+
+/// What the tests and the benchmarks measure of the voice, which the program never needs: kept
+/// out of the engine's interface.
+class TEspeakProbe
+{
+public:
+    explicit TEspeakProbe(TEspeakSpeech& Engine) : m_Engine(Engine) {}
 
     /// Synthesises Text at the present rate into memory instead of playing it: mono 16-bit samples
     /// at SampleRate(). nullopt, with the reason in Unavailable(), without the voice data. Waits
@@ -44,6 +59,5 @@ public:
     int DeviceBufferMs() const;
 
 private:
-    class TImpl;
-    std::unique_ptr<TImpl> m_pImpl;
+    TEspeakSpeech& m_Engine;
 };

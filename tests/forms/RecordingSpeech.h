@@ -23,8 +23,14 @@ public:
     void SetRate(TSpeechRate Rate) override { m_Rate = Rate; }
     QString Unavailable() const override { return Reason; }
 
-    /// Ends the text being spoken, as its last sample would.
-    void Finish() { m_bSpeaking = false; }
+    /// Ends the text being spoken, as its last sample would, and says so as the voice does.
+    void Finish()
+    {
+        const bool bWasSpeaking = m_bSpeaking;
+        m_bSpeaking = false;
+        if (bWasSpeaking)
+            Q_EMIT Finished();
+    }
 
     std::vector<QString> Spoken;    // every text, in order
     std::vector<TSpeechRate> Rates; // the rate each was spoken at

@@ -6,8 +6,11 @@
 # own D-Bus session and the accessibility bus, with Qt's AT-SPI bridge on.
 #   atspi-session.sh COMMAND [ARGUMENT...]
 set -euo pipefail
+source "$(dirname "${BASH_SOURCE[0]}")/../../scripts/lib/x.sh"
 if [ -z "${BRIVO_IN_ATSPI:-}" ]; then
-    exec env BRIVO_IN_ATSPI=1 xvfb-run -a -s '-screen 0 1280x1024x24' dbus-run-session -- "$0" "$@"
+    export BRIVO_IN_ATSPI=1
+    x_run dbus-run-session -- "$0" "$@"
+    exit $?
 fi
 
 launcher=""
@@ -18,7 +21,7 @@ done
 "$launcher" --launch-immediately &
 bus=$!
 trap 'kill $bus 2>/dev/null || true' EXIT
-for _ in $(seq 1 100); do
+for _ in $(seq 1 600); do
     dbus-send --session --print-reply --dest=org.freedesktop.DBus / org.freedesktop.DBus.NameHasOwner \
         string:org.a11y.Bus 2>/dev/null | grep -q 'boolean true' && break
     sleep 0.1

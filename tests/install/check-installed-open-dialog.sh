@@ -21,9 +21,17 @@ trap 'kill $pid 2>/dev/null || true; rm -rf "$work"' EXIT
 main="$(window "Brivola - Quiz per l'esame di teoria")"
 
 keys alt+f a
-window "Apre il Database" >/dev/null
+dialog="$(window "Apre il Database")"
+# Without a window manager the dialog gets the keyboard only when given it.
+x_focus "$dialog"
 xdotool type --delay 50 "sample.db"
-xdotool key Return
+# The name's completion list, when it opens while the name is typed, takes the first Return:
+# Return again until the dialog closes.
+for _ in 1 2 3 4 5; do
+    xdotool key Return
+    x_closes 10 "$(pattern "Apre il Database")" && break
+    x_focus "$dialog" || true
+done
 gone "Apre il Database"
 
 # The bank loads after the dialog closes; on a loaded machine the settings may still be disabled

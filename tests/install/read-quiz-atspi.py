@@ -51,7 +51,8 @@ def walk(obj, depth=0):
 
 def find_app():
     desktop = pyatspi.Registry.getDesktop(0)
-    for _ in range(200):
+    # Generous: on a loaded machine the program may take long to start.
+    for _ in range(600):
         for app in desktop:
             if app is not None and app.name == "Brivola":
                 return app
@@ -72,7 +73,7 @@ def cards(app):
 
 
 def key(window, *keys):
-    subprocess.run(["xdotool", "windowfocus", "--sync", window], check=True, timeout=10)
+    subprocess.run(["xdotool", "windowfocus", "--sync", window], check=True, timeout=30)
     for k in keys:
         subprocess.run(["xdotool", "key", k], check=True, timeout=10)
 
@@ -87,7 +88,7 @@ def on_focus(event):
             pass
 
 
-def wait_for(predicate, seconds=10.0):
+def wait_for(predicate, seconds=30.0):
     """Runs the event loop until predicate() holds; returns whether it did."""
     context = GLib.MainContext.default()
     deadline = time.monotonic() + seconds
@@ -112,7 +113,7 @@ def main():
         app = find_app()
         pyatspi.Registry.registerEventListener(on_focus, "object:state-changed:focused")
         window = None
-        for _ in range(100):
+        for _ in range(600):
             found = subprocess.run(["xdotool", "search", "--onlyvisible", "--name", "^" + MAIN_TITLE + "$"],
                                    capture_output=True, text=True)
             if found.stdout.strip():

@@ -33,7 +33,7 @@ TEST(SpeechUnavailable, WithoutVoiceDataNothingIsReadAndTheReasonIsGiven)
     {
         EXPECT_FALSE(engine.Speak(QStringLiteral("Il semaforo è rosso.")));
         EXPECT_FALSE(engine.IsSpeaking());
-        EXPECT_FALSE(engine.Synthesize(QStringLiteral("Il semaforo è rosso.")).has_value());
+        EXPECT_FALSE(TEspeakProbe(engine).Synthesize(QStringLiteral("Il semaforo è rosso.")).has_value());
         EXPECT_TRUE(engine.Unavailable().contains(QStringLiteral("mancano i dati della voce italiana")))
             << engine.Unavailable().toStdString();
     }
@@ -48,9 +48,10 @@ TEST(SpeechUnavailable, WithoutAnAudioDeviceTheVoiceStillSynthesisesButNothingIs
     EXPECT_FALSE(engine.Speak(QStringLiteral("Il semaforo è rosso.")));
     EXPECT_FALSE(engine.IsSpeaking());
     EXPECT_EQ(engine.Unavailable(), QStringLiteral("Non posso leggere ad alta voce: non trovo un dispositivo audio."));
-    const auto samples = engine.Synthesize(QStringLiteral("Il semaforo è rosso."));
+    TEspeakProbe probe(engine);
+    const auto samples = probe.Synthesize(QStringLiteral("Il semaforo è rosso."));
     ASSERT_TRUE(samples.has_value());
     EXPECT_FALSE(samples->empty());
-    EXPECT_EQ(engine.SamplesPlayed(), 0u);
+    EXPECT_EQ(probe.SamplesPlayed(), 0u);
     engine.Stop();
 }

@@ -133,7 +133,7 @@ TScript Script(const std::string& Name, TScriptContext& c)
             {
                 QTest::qWait(400);
                 auto* pVoice = dynamic_cast<TEspeakSpeech*>(&Speech());
-                c.Driver.Expect(pVoice != nullptr && pVoice->SamplesPlayed() > 0,
+                c.Driver.Expect(pVoice != nullptr && TEspeakProbe(*pVoice).SamplesPlayed() > 0,
                                 QStringLiteral("the voice's samples reach the device"));
                 m.QuizReadQuestion->trigger();
                 c.Driver.Expect(!m.Reader->IsReading() && !Speech().IsSpeaking(), QStringLiteral("L again stops"));

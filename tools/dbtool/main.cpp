@@ -301,6 +301,7 @@ int RunCommand(const std::string& Command, int argc, char** argv)
 
 int main(int nArgs, char** szArgs)
 {
+    const TUtf8Console console;
     std::vector<std::string> arguments = CommandLineArguments(nArgs, szArgs);
     std::vector<char*> pointers;
     for (std::string& argument : arguments)
