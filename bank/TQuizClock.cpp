@@ -4,6 +4,7 @@
 #include "TQuizClock.h"
 
 #include <algorithm>
+#include <cstdio>
 
 void TQuizClock::Start(int64_t nNowMs, int nLimitSeconds)
 {
@@ -24,6 +25,14 @@ int64_t TQuizClock::SecondsLeft(int64_t nNowMs) const
 bool TQuizClock::IsOver(int64_t nNowMs) const
 {
     return IsCountdown() && SecondsLeft(nNowMs) == 0;
+}
+
+std::string TQuizClock::Hms(int64_t nSeconds)
+{
+    char text[32];
+    std::snprintf(text, sizeof text, "%02lld : %02lld : %02lld", static_cast<long long>(nSeconds / 3600),
+                  static_cast<long long>(nSeconds / 60 % 60), static_cast<long long>(nSeconds % 60));
+    return text;
 }
 
 int64_t TQuizClock::SecondsShown(int64_t nNowMs) const

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 /// A quiz's clock, read from a monotonic clock in milliseconds so that setting the wall clock or a
 /// change of summer time moves nothing: it counts up from the quiz's start, or down from today's
@@ -23,6 +24,8 @@ public:
     /// without its whole days.
     int64_t SecondsShown(int64_t nNowMs) const;
     bool IsCountdown() const { return m_nLimitSeconds > 0; }
+    /// nSeconds as the clock shows them: "hh : mm : ss".
+    static std::string Hms(int64_t nSeconds);
 
 private:
     int64_t m_nStartMs = 0;

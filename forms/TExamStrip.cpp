@@ -146,10 +146,13 @@ void TExamStrip::Restyle(int nItem, TItemState State, bool bCurrent)
         caption += QStringLiteral("\u2717");
         break;
     }
+    // The current box: a heavy frame and its number underlined, which a dark fill cannot hide.
     const QString style = QStringLiteral("QToolButton { background: %1; color: %2; border: %3px solid #000000; "
-                                         "padding: 0px; } QToolButton:focus { border-style: dashed; }")
+                                         "padding: 0px; text-decoration: %4; } "
+                                         "QToolButton:focus { border-style: dashed; }")
                               .arg(background, text)
-                              .arg(bCurrent ? 3 : 1);
+                              .arg(bCurrent ? 3 : 1)
+                              .arg(bCurrent ? QStringLiteral("underline") : QStringLiteral("none"));
     if (pBox->styleSheet() != style)
         pBox->setStyleSheet(style);
     if (pBox->text() != caption)

@@ -614,7 +614,7 @@ void TFormMain::StartClock()
     Timer->start();
     // The countdown shows the whole time at once; the elapsed clock starts with its first second.
     if (m_Clock.IsCountdown())
-        UpdateCountdown();
+        UpdateClock();
 }
 
 void TFormMain::StopClock()
@@ -624,31 +624,19 @@ void TFormMain::StopClock()
 
 void TFormMain::UpdateClock()
 {
-    if (m_Clock.IsCountdown())
-    {
-        UpdateCountdown();
-        return;
-    }
-    const int64_t nShown = m_Clock.SecondsShown(MonotonicMs());
-    SetInfoText(QString::asprintf("%02d : %02d : %02d", static_cast<int>(nShown / 3600),
-                                  static_cast<int>(nShown / 60 % 60), static_cast<int>(nShown % 60)),
-                QColor(clBlack));
-}
-
-void TFormMain::UpdateCountdown()
-{
     const int64_t nNow = MonotonicMs();
     if (m_Clock.IsOver(nNow))
     {
         ExamTimeOut();
         return;
     }
-    const int64_t nLeft = m_Clock.SecondsLeft(nNow);
-    const int nHour = static_cast<int>(nLeft / 3600), nMin = static_cast<int>(nLeft / 60 % 60),
-              nSec = static_cast<int>(nLeft % 60);
+    const int64_t nShown = m_Clock.SecondsShown(nNow);
+    const QString text = QString::fromStdString(TQuizClock::Hms(nShown));
+    if (!m_Clock.IsCountdown())
+        return SetInfoText(text, QColor(clBlack));
     // Said in words when a screen reader asks, never announced each second.
-    const int nMinutes = static_cast<int>(nLeft / 60);
-    SetInfoText(QString::asprintf("%02d : %02d : %02d", nHour, nMin, nSec), QColor(clBlack),
+    const int nMinutes = static_cast<int>(nShown / 60), nSec = static_cast<int>(nShown % 60);
+    SetInfoText(text, QColor(clBlack),
                 QStringLiteral("Tempo rimasto: %1 %2 e %3 %4")
                     .arg(nMinutes)
                     .arg(nMinutes == 1 ? QStringLiteral("minuto") : QStringLiteral("minuti"))

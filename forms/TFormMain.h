@@ -276,8 +276,6 @@ private:
     void RefreshTopicResults();
     /// True when a click is corrected at once: as the settings say, except during today's exam.
     bool CorrectsInstantly() const;
-    /// Shows today's exam's remaining time, or scores the exam when none is left.
-    void UpdateCountdown();
     /// Ends today's exam's countdown, as a new quiz or a new database does.
     void StopCountdown();
     /// Shows today's exam's answers and current statement in the strip; hides it for other quizzes.

@@ -37,6 +37,9 @@ TEST(QuizClock, CountsWholeSecondsUpOrDownAndEndsAtZero)
         EXPECT_EQ(clock.SecondsShown(START + c.nMsGone), c.nShown);
         EXPECT_EQ(clock.IsOver(START + c.nMsGone), c.bOver);
     }
+    EXPECT_EQ(TQuizClock::Hms(0), "00 : 00 : 00");
+    EXPECT_EQ(TQuizClock::Hms(3723), "01 : 02 : 03");
+    EXPECT_EQ(TQuizClock::Hms(999 * 60), "16 : 39 : 00");
     // A new start forgets the old one.
     TQuizClock clock;
     clock.Start(0, 60);
