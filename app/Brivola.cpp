@@ -4,7 +4,9 @@
 #include "Brivola.h"
 
 #include "CommandLine.h"
+#include "SettingsStore.h"
 
+#include "forms/TDlgSetup.h"
 #include "forms/TFormMain.h"
 #include "platform/gui/Conversions.h"
 #include "platform/gui/ExceptionGuard.h"
@@ -51,12 +53,34 @@ int RunMainWindow(int argc, char** argv, const TSessionStart& OnStarted)
     // were unbound.
     TFormMain mainWindow;
     FormMain = &mainWindow;
+    const TStartOptions options = ReadStartOptions(argc, argv);
+    if (options.bReset)
+        TSettingsStore::Forget();
+    // The choices kept from the last run go into the dialog when the first bank has brought its
+    // topics, before its quiz is composed; a window built alone, as the tests build it, never
+    // reads them.
+    std::optional<TSetupValues> kept = TSettingsStore::Values(DlgSetup->Values());
+    mainWindow.OnBankLoaded = [&kept](const std::filesystem::path& Path)
+    {
+        if (kept)
+            DlgSetup->SetValues(*kept);
+        kept.reset();
+        TSettingsStore::SaveLastBank(Path);
+    };
+    QObject::connect(DlgSetup, &QDialog::accepted, &mainWindow,
+                     [] { RunGuarded([] { TSettingsStore::SaveValues(DlgSetup->Values()); }); });
     mainWindow.show();
 
     // A database named on the command line opens exactly as one chosen in the open dialog, its
-    // name exactly as the system passed it.
-    if (argc > 1)
-        RunGuarded([&] { mainWindow.OpenDatabaseFile(ArgumentPath(argv, 1)); });
+    // name exactly as the system passed it; else the last one opened, unless it is gone.
+    if (options.nBankArgument > 0)
+        RunGuarded([&] { mainWindow.OpenDatabaseFile(ArgumentPath(argv, options.nBankArgument)); });
+    else if (const std::optional<std::filesystem::path> last = TSettingsStore::LastBank())
+    {
+        std::error_code error;
+        if (std::filesystem::is_regular_file(*last, error))
+            RunGuarded([&] { mainWindow.OpenDatabaseFile(*last); });
+    }
     if (OnStarted)
         OnStarted(mainWindow);
     return QApplication::exec();

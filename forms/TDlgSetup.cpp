@@ -44,6 +44,19 @@ void FitCaption(QWidget* pControl)
     pControl->resize(std::max(pControl->width(), pControl->sizeHint().width()), pControl->height());
 }
 
+bool IsWholeNumber(const QString& Text)
+{
+    try
+    {
+        StrToInt(Text);
+        return true;
+    }
+    catch (const Exception&)
+    {
+        return false;
+    }
+}
+
 } // namespace
 
 TDlgSetup::TDlgSetup(QWidget* pOwner)
@@ -112,6 +125,10 @@ TDlgSetup::TDlgSetup(QWidget* pOwner)
                                  29, 75, 25);
     ButtonOk->setAutoDefault(false);
     ButtonOk->setDefault(false);
+    ButtonCancel = TFormUtils::Place(new QPushButton(QStringLiteral("Annulla"), this), "ButtonCancel",
+                                     QStringLiteral("Annulla"), 413, 60, 75, 25);
+    ButtonCancel->setAutoDefault(false);
+    ButtonCancel->setDefault(false);
 
     for (QWidget* pCaption :
          {static_cast<QWidget*>(LabelTopic), static_cast<QWidget*>(LabelQuizCount),
@@ -133,6 +150,7 @@ TDlgSetup::TDlgSetup(QWidget* pOwner)
     EditQuizThreshold->installEventFilter(this);
 
     connect(ButtonOk, &QPushButton::clicked, this, [this] { RunGuarded([this] { ButtonOkClick(); }); });
+    connect(ButtonCancel, &QPushButton::clicked, this, [this] { RunGuarded([this] { reject(); }); });
     connect(SpeedButtonFileOpen, &QToolButton::clicked, this,
             [this] { RunGuarded([this] { SpeedButtonFileOpenClick(); }); });
     // The mode rules follow the tick state however it changes, also when the program sets it.
@@ -170,6 +188,26 @@ void TDlgSetup::BuildTodaysExam()
     EditExamMinutes->installEventFilter(this);
     connect(CheckBoxTodaysExam, &QCheckBox::toggled, this,
             [this] { RunGuarded([this] { CheckBoxTodaysExamClick(); }); });
+    connect(EditExamMinutes, &QLineEdit::textChanged, this, [this] { UpdateTodaysExamCaption(); });
+}
+
+void TDlgSetup::UpdateTodaysExamCaption()
+{
+    int nMinutes = 0;
+    try
+    {
+        nMinutes = std::clamp(StrToInt(EditExamMinutes->text()), 1, TQuizRules::MAXEXAMMINUTES);
+    }
+    catch (const Exception&)
+    {
+        return; // no number yet: the line keeps the last one
+    }
+    CheckBoxTodaysExam->setText(QStringLiteral("Esame di oggi (%1 affermazioni, %2 %3, al massimo %4 errori)")
+                                    .arg(TQuizRules::TODAYSEXAMSIZE)
+                                    .arg(nMinutes)
+                                    .arg(nMinutes == 1 ? QStringLiteral("minuto") : QStringLiteral("minuti"))
+                                    .arg(TQuizRules::TODAYSEXAMMAXERRORS));
+    FitCaption(CheckBoxTodaysExam);
 }
 
 void TDlgSetup::BuildReadingControls(int nTop)
@@ -220,7 +258,9 @@ std::vector<QWidget*> TDlgSetup::ApplyTabOrder()
     // to the dialog takes its turn by where it stands.
     std::vector<QWidget*> order = TFormUtils::ReadingOrder(this);
     std::erase(order, static_cast<QWidget*>(ButtonOk));
+    std::erase(order, static_cast<QWidget*>(ButtonCancel));
     order.push_back(ButtonOk);
+    order.push_back(ButtonCancel);
     TFormUtils::SetTabChain(order);
     return order;
 }
@@ -228,6 +268,7 @@ std::vector<QWidget*> TDlgSetup::ApplyTabOrder()
 void TDlgSetup::showEvent(QShowEvent* pEvent)
 {
     ApplyTabOrder();
+    m_Opened = Values();
     // Centred on the screen, not over the owner, each time the dialog opens.
     TFormUtils::CenterOnScreen(this);
     QDialog::showEvent(pEvent);
@@ -321,12 +362,12 @@ TDecimal TDlgSetup::GetErrorThreshold() const
 
 void TDlgSetup::ValidateQuizCount()
 {
-    ValidateNumberField(EditQuizCount, MINQUIZCOUNT, m_nMaxQuizCount);
+    ValidateNumberField(EditQuizCount, QStringLiteral("Numero di domande per quiz"), MINQUIZCOUNT, m_nMaxQuizCount);
 }
 
 void TDlgSetup::ValidateExamMinutes()
 {
-    ValidateNumberField(EditExamMinutes, 1, TQuizRules::MAXEXAMMINUTES);
+    ValidateNumberField(EditExamMinutes, QStringLiteral("Minuti a disposizione"), 1, TQuizRules::MAXEXAMMINUTES);
 }
 
 bool TDlgSetup::IsTodaysExam() const
@@ -340,7 +381,7 @@ int TDlgSetup::GetExamMinutes() const
     return std::clamp(StrToInt(EditExamMinutes->text()), 1, TQuizRules::MAXEXAMMINUTES);
 }
 
-void TDlgSetup::ValidateNumberField(QLineEdit* pEdit, int nMin, int nMax)
+bool TDlgSetup::ValidateNumberField(QLineEdit* pEdit, const QString& Caption, int nMin, int nMax)
 {
     try
     {
@@ -349,24 +390,103 @@ void TDlgSetup::ValidateNumberField(QLineEdit* pEdit, int nMin, int nMax)
             pEdit->setText(QString::number(nMin));
         if (n > nMax)
             pEdit->setText(QString::number(nMax));
+        return true;
     }
     catch (const Exception& e)
     {
-        // The field keeps what was typed; the candidate reads why in the box.
+        // The field keeps what was typed; the candidate reads why in the box, and what would do.
         TMessageBoxRequest request;
         request.Title = QStringLiteral("Error: ");
-        request.Text = ExceptionText(e);
+        request.Text = QStringLiteral("%1: %2. Scrivere un numero intero").arg(Caption, ExceptionText(e)) +
+                       (nMin <= nMax ? QStringLiteral(" da %1 a %2.").arg(nMin).arg(nMax) : QStringLiteral("."));
         request.Icon = TMsgIcon::Error;
         request.bTopmost = true;
         ShowMessageBox(request);
+        return false;
     }
+}
+
+bool TDlgSetup::AcceptNumberField(QLineEdit* pEdit, const QString& Caption, int nMin, int nMax, int nDefault)
+{
+    if (!pEdit->isEnabled())
+    {
+        if (!IsWholeNumber(pEdit->text()))
+            pEdit->setText(QString::number(nDefault));
+        return true;
+    }
+    if (ValidateNumberField(pEdit, Caption, nMin, nMax))
+        return true;
+    pEdit->setFocus(Qt::OtherFocusReason);
+    pEdit->selectAll();
+    return false;
 }
 
 void TDlgSetup::ButtonOkClick()
 {
-    ValidateQuizCount();
-    ValidateExamMinutes();
+    if (!AcceptNumberField(EditQuizCount, QStringLiteral("Numero di domande per quiz"), MINQUIZCOUNT, m_nMaxQuizCount,
+                           INITIALQUIZCOUNT) ||
+        !AcceptNumberField(EditExamMinutes, QStringLiteral("Minuti a disposizione"), 1, TQuizRules::MAXEXAMMINUTES,
+                           TQuizRules::TODAYSEXAMMINUTES))
+        return;
     accept();
+}
+
+void TDlgSetup::reject()
+{
+    SetValues(m_Opened);
+    QDialog::reject();
+}
+
+TSetupValues TDlgSetup::Values() const
+{
+    TSetupValues v;
+    v.nTopicSelector = ComboBoxTopicId->count() > 0 ? GetTopicSelector() : -2;
+    v.bIndexFromFile = CheckBoxIndexFromFile->isChecked();
+    v.IndexFile = EditIndexFile->text();
+    v.QuizCount = EditQuizCount->text();
+    v.Threshold = EditQuizThreshold->text();
+    v.bCorrectInstantly = CheckBoxCorrectInstantly->isChecked();
+    v.bAutoScroll = CheckBoxAutoScroll->isChecked();
+    v.bExamSimulation = CheckBoxExamSimulation->isChecked();
+    v.bTodaysExam = CheckBoxTodaysExam->isChecked();
+    v.ExamMinutes = EditExamMinutes->text();
+    v.nSpeechRate = static_cast<int>(GetSpeechRate());
+    v.bReadOnArrival = CheckBoxReadOnArrival->isChecked();
+    return v;
+}
+
+void TDlgSetup::SetValues(const TSetupValues& v)
+{
+    // The ways of composing first, each left before another is taken, since ticking one sets the
+    // count and the boxes its way; then what the candidate typed and ticked.
+    for (QCheckBox* pMode : {CheckBoxExamSimulation, CheckBoxTodaysExam, CheckBoxIndexFromFile})
+    {
+        const bool bWanted = pMode == CheckBoxExamSimulation ? v.bExamSimulation
+                             : pMode == CheckBoxTodaysExam   ? v.bTodaysExam
+                                                             : v.bIndexFromFile;
+        if (!bWanted && pMode->isChecked())
+            pMode->setChecked(false);
+    }
+    if (v.bExamSimulation && !CheckBoxExamSimulation->isChecked() && CheckBoxExamSimulation->isEnabled())
+        CheckBoxExamSimulation->setChecked(true);
+    if (v.bTodaysExam && !CheckBoxTodaysExam->isChecked())
+        CheckBoxTodaysExam->setChecked(true);
+    if (v.bIndexFromFile && !CheckBoxIndexFromFile->isChecked())
+        CheckBoxIndexFromFile->setChecked(true);
+    const int nTopic = ComboBoxTopicId->findData(v.nTopicSelector);
+    if (nTopic >= 0)
+        ComboBoxTopicId->setCurrentIndex(nTopic);
+    EditIndexFile->setText(v.IndexFile);
+    m_IndexFileName = v.IndexFile;
+    EditQuizCount->setText(v.QuizCount);
+    EditQuizThreshold->setText(v.Threshold);
+    CheckBoxCorrectInstantly->setChecked(v.bCorrectInstantly);
+    CheckBoxAutoScroll->setChecked(v.bAutoScroll);
+    EditExamMinutes->setText(v.ExamMinutes);
+    const int nRate = ComboBoxSpeechRate->findData(v.nSpeechRate);
+    if (nRate >= 0)
+        ComboBoxSpeechRate->setCurrentIndex(nRate);
+    CheckBoxReadOnArrival->setChecked(v.bReadOnArrival);
 }
 
 void TDlgSetup::EditQuizCountKeyDown(QKeyEvent* pEvent)

@@ -24,6 +24,26 @@ class QPushButton;
 class QShowEvent;
 class QToolButton;
 
+/// Everything the settings dialog lets the candidate choose, as the controls hold it: what
+/// Annulla puts back and what is kept from one run to the next.
+struct TSetupValues
+{
+    int nTopicSelector = -2; // the topic box's entry, by its selector
+    bool bIndexFromFile = false;
+    QString IndexFile;
+    QString QuizCount;
+    QString Threshold;
+    bool bCorrectInstantly = false;
+    bool bAutoScroll = false;
+    bool bExamSimulation = false;
+    bool bTodaysExam = false;
+    QString ExamMinutes;
+    int nSpeechRate = static_cast<int>(TSpeechRate::Normal);
+    bool bReadOnArrival = false;
+
+    bool operator==(const TSetupValues&) const = default;
+};
+
 /// The quiz settings dialog. It keeps no copies: the main window reads the controls through the
 /// read operations whenever it needs a value, so a change takes effect at the next read.
 class TDlgSetup : public QDialog
@@ -64,9 +84,19 @@ public:
     TSpeechRate GetSpeechRate() const;
     bool IsReadOnArrival() const;
 
+    /// What the controls hold now.
+    TSetupValues Values() const;
+    /// Puts Values into the controls through their rules, so that each mode enables what it
+    /// enables when ticked by hand; a topic the bank lacks leaves the topic box as it is.
+    void SetValues(const TSetupValues& Values);
+
     // Event handlers.
     void FormCreate();
+    /// Closes the dialog only when every number field holds a number; otherwise the first bad
+    /// field gets the focus and a box says what it needs.
     void ButtonOkClick();
+    /// Annulla, Esc or the title bar's close: the settings go back to what they were on opening.
+    void reject() override;
     void EditQuizCountKeyDown(QKeyEvent* pEvent);
     void CheckBoxExamSimulationClick();
     void CheckBoxIndexFromFileClick();
@@ -89,6 +119,7 @@ public:
     QCheckBox* CheckBoxAutoScroll = nullptr;
     QCheckBox* CheckBoxExamSimulation = nullptr;
     QPushButton* ButtonOk = nullptr;
+    QPushButton* ButtonCancel = nullptr;
     TFileDialogRequest OpenDialog;
     // Today's exam, in a frame of its own below the quiz parameters.
     QFrame* Bevel2 = nullptr;
@@ -112,11 +143,20 @@ private:
     void BuildTodaysExam();
     /// Brings the whole number in Edit into nMin..nMax, testing the number read against each bound in
     /// turn; a text that is no whole number stays as typed and an error box names it.
-    void ValidateNumberField(QLineEdit* pEdit, int nMin, int nMax);
+    /// False when it is no whole number. Caption names the field in the box.
+    bool ValidateNumberField(QLineEdit* pEdit, const QString& Caption, int nMin, int nMax);
+    /// At Ok a field must hold a number: false, with the focus on it, when it does not. A disabled
+    /// field, which the candidate cannot mend, gets Default back instead.
+    bool AcceptNumberField(QLineEdit* pEdit, const QString& Caption, int nMin, int nMax, int nDefault);
+    /// The exam's line names the minutes the field holds.
+    void UpdateTodaysExamCaption();
     /// The block "Lettura ad alta voce" below the quiz parameters, from its top edge nTop.
     void BuildReadingControls(int nTop);
     /// Chains Tab through the controls in the order they are read; returns that order.
     std::vector<QWidget*> ApplyTabOrder();
+
+    /// The settings as the dialog opened, which Annulla puts back.
+    TSetupValues m_Opened;
 };
 
 extern TDlgSetup* DlgSetup;

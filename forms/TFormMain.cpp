@@ -5,6 +5,7 @@
 
 #include "TDlgAbout.h"
 #include "TDlgSetup.h"
+#include "TExamStrip.h"
 #include "TFormDBRecord.h"
 #include "TFormDBSearch.h"
 #include "TFormDebug.h"
@@ -12,6 +13,7 @@
 #include "TFormTopicResults.h"
 #include "TFormUtils.h"
 #include "TLoadProgress.h"
+#include "bank/TAnswerSheet.h"
 #include "bank/TDataBanker.h"
 #include "bank/TTopicResults.h"
 #include "bank/Utils.h"
@@ -70,6 +72,9 @@ TFormMain::TFormMain() : QMainWindow(nullptr)
 TFormMain::~TFormMain()
 {
     Timer->stop();
+    // The strip asks for the quiz at every change of focus, which the teardown below makes.
+    delete ExamStrip;
+    ExamStrip = nullptr;
     FreeQuizItems();
     if (DataBanker == m_pOwnedBank.get())
         DataBanker = nullptr;
@@ -241,6 +246,8 @@ bool TFormMain::LoadDatabase(const std::filesystem::path& FileName)
     DlgSetup->SetMaxQuizCount(DataBanker->GetRecordCount());
     DlgSetup->CheckBoxExamSimulation->setEnabled(DataBanker->HasTopics());
     SetStatusText(QString::asprintf(" Database loaded, %d records.", DataBanker->GetRecordCount()));
+    if (OnBankLoaded)
+        OnBankLoaded(FileName);
     return true;
 }
 
@@ -293,24 +300,18 @@ void TFormMain::StartNewQuiz()
         ShowError(110);
         return;
     }
-    m_bResultsShown = false;
-    for (TFormDBRecord* pCard : m_pPagedRecords)
-        pCard->EnableAnswers(true);
-    ResetPaging();
     ComposeQuiz();
-    StartClock();
+    // An empty selection leaves no cards, and a clock counting up from now.
+    if (!Timer->isActive())
+        StartClock();
 }
 
 void TFormMain::ComposeQuiz()
 {
     BRIVO_ASSERT(DataBanker);
     BRIVO_ASSERT(DlgSetup);
-    FreeQuizItems();
-    StopCountdown();
-    ClearErrorList();
-    Image->hide();
-
-    // The drill's numbers compose as an index file listing them would.
+    // The settings, the index file and the draw first: a bad value or file stops here, with the
+    // current quiz, its answers and its error list untouched.
     TQuizRequest request;
     request.bTodaysExam = !m_DrillIds && DlgSetup->IsTodaysExam();
     const int nExamMinutes = request.bTodaysExam ? DlgSetup->GetExamMinutes() : 0;
@@ -323,11 +324,25 @@ void TFormMain::ComposeQuiz()
         request.Ids = *m_DrillIds;
     else if (request.bByIds && !request.bExamSimulation)
         ReadIndexFile(indexFile, request.Ids);
-
     TVecInt RecIds;
-    switch (TQuizRules::Compose(*DataBanker, request, RecIds))
-    {
-    case TComposeResult::NoTopics:
+    const TComposeResult composed = TQuizRules::Compose(*DataBanker, request, RecIds);
+    if (composed == TComposeResult::TooLarge)
+        throw EFileError(QStringLiteral("Il file degli indici \"%1\" comporrebbe un quiz di oltre %2 domande")
+                             .arg(indexFile)
+                             .arg(TQuizRules::MAXQUIZITEMS)
+                             .toStdString());
+
+    // The old quiz's clock stops before anything can be shown: it never times the new one.
+    StopClock();
+    m_bResultsShown = false;
+    for (TFormDBRecord* pCard : m_pPagedRecords)
+        pCard->EnableAnswers(true);
+    ResetPaging();
+    FreeQuizItems();
+    StopCountdown();
+    ClearErrorList();
+    Image->hide();
+    if (composed == TComposeResult::NoTopics)
     {
         TMessageBoxRequest box;
         box.Title = QStringLiteral("Error:");
@@ -335,14 +350,6 @@ void TFormMain::ComposeQuiz()
         box.Icon = TMsgIcon::Information;
         box.bTopmost = true;
         ShowMessageBox(box);
-        break;
-    }
-    case TComposeResult::TooLarge:
-        throw EFileError(QStringLiteral("Il file degli indici \"%1\" comporrebbe un quiz di oltre %2 domande")
-                             .arg(indexFile)
-                             .arg(TQuizRules::MAXQUIZITEMS)
-                             .toStdString());
-    case TComposeResult::Composed: break;
     }
     if (RecIds.empty())
     {
@@ -354,6 +361,8 @@ void TFormMain::ComposeQuiz()
     m_nFirstIndex = 0;
     ScrollBar->setMinimum(0);
     ScrollBar->setMaximum(TQuizRules::LastFirstIndex(m_nRecords));
+    // The clock starts with the cards, before anything they bring (a voice, a picture) can speak.
+    StartClock();
     // A new quiz starts with the keyboard on its first question.
     MoveTo(0, 0);
 }
@@ -393,6 +402,8 @@ void TFormMain::FreeQuizItems()
     if (FormTopicResults)
         FormTopicResults->ClearResults();
     UpdateLearningCommands();
+    if (ExamStrip)
+        ExamStrip->hide();
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -420,6 +431,7 @@ void TFormMain::OnAnswerClicked(TFormDBRecord* pCard, TXDBRecord* pItem)
             AddError(pItem->pDBRecord->nId);
     }
     const auto it = std::find(m_pPagedRecords.begin(), m_pPagedRecords.end(), pCard);
+    RefreshExamStrip();
     if (DlgSetup->IsAutoScroll() && it != m_pPagedRecords.end() && it != m_pPagedRecords.begin())
     {
         ScrollDown();
@@ -455,6 +467,7 @@ void TFormMain::ShowResults()
         pCard->EnableAnswers(false);
     RefreshTopicResults();
     UpdateLearningCommands();
+    RefreshExamStrip();
 }
 
 void TFormMain::ComputeResults()
@@ -597,11 +610,11 @@ void TFormMain::DrillErrors()
 
 void TFormMain::StartClock()
 {
-    m_StartTime = Now();
+    m_Clock.Start(MonotonicMs(), m_nExamSeconds);
     Timer->start();
     // The countdown shows the whole time at once; the elapsed clock starts with its first second.
-    if (m_nExamSeconds > 0)
-        UpdateCountdown();
+    if (m_Clock.IsCountdown())
+        UpdateClock();
 }
 
 void TFormMain::StopClock()
@@ -611,31 +624,19 @@ void TFormMain::StopClock()
 
 void TFormMain::UpdateClock()
 {
-    if (m_nExamSeconds > 0)
-    {
-        UpdateCountdown();
-        return;
-    }
-    int nHour = 0, nMin = 0, nSec = 0, nMSec = 0;
-    DecodeTime(Now() - m_StartTime, nHour, nMin, nSec, nMSec);
-    SetInfoText(QString::asprintf("%02d : %02d : %02d", nHour, nMin, nSec), QColor(clBlack));
-}
-
-void TFormMain::UpdateCountdown()
-{
-    // Whole seconds gone; a clock set back gives none.
-    const long long nGone = std::max(0LL, std::llround((Now() - m_StartTime) * 86400000.0) / 1000);
-    const long long nLeft = m_nExamSeconds - nGone;
-    if (nLeft <= 0)
+    const int64_t nNow = MonotonicMs();
+    if (m_Clock.IsOver(nNow))
     {
         ExamTimeOut();
         return;
     }
-    const int nHour = static_cast<int>(nLeft / 3600), nMin = static_cast<int>(nLeft / 60 % 60),
-              nSec = static_cast<int>(nLeft % 60);
+    const int64_t nShown = m_Clock.SecondsShown(nNow);
+    const QString text = QString::fromStdString(TQuizClock::Hms(nShown));
+    if (!m_Clock.IsCountdown())
+        return SetInfoText(text, QColor(clBlack));
     // Said in words when a screen reader asks, never announced each second.
-    const int nMinutes = static_cast<int>(nLeft / 60);
-    SetInfoText(QString::asprintf("%02d : %02d : %02d", nHour, nMin, nSec), QColor(clBlack),
+    const int nMinutes = static_cast<int>(nShown / 60), nSec = static_cast<int>(nShown % 60);
+    SetInfoText(text, QColor(clBlack),
                 QStringLiteral("Tempo rimasto: %1 %2 e %3 %4")
                     .arg(nMinutes)
                     .arg(nMinutes == 1 ? QStringLiteral("minuto") : QStringLiteral("minuti"))
@@ -739,6 +740,10 @@ void TFormMain::SpeedButtonNewQuizClick()
 
 void TFormMain::QuizShowResultsClick()
 {
+    // Today's exam with time left is handed in only when the candidate says so.
+    if (IsTodaysExam() && !m_bResultsShown && HasQuizItems() &&
+        !TExamStrip::ConfirmHandIn(TAnswerSheet::Unanswered(m_pSelRecords)))
+        return;
     ShowResults();
 }
 
@@ -754,7 +759,7 @@ void TFormMain::QuizDrillErrorsClick()
 
 void TFormMain::SpeedButtonResultsClick()
 {
-    ShowResults();
+    QuizShowResultsClick();
 }
 
 void TFormMain::ToolsSearchClick()

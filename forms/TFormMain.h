@@ -5,6 +5,7 @@
 
 #include "TAnswerClickedEvent.h"
 #include "TPictureCache.h"
+#include "bank/TQuizClock.h"
 #include "bank/TQuizRules.h"
 #include "bank/commdefs.h"
 #include "platform/gui/Dialogs.h"
@@ -13,6 +14,7 @@
 #include <QEvent>
 #include <QMainWindow>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <set>
@@ -30,6 +32,8 @@ class TFormDBRecord;
 class TFormTopicResults;
 class TDataBanker;
 class TQuizReader;
+class TStatusNotice;
+class TExamStrip;
 
 /// The main window: the commands, opening a database, composing a quiz, paging it through the
 /// ten question cards, scoring it and the error list.
@@ -50,6 +54,9 @@ public:
     bool OpenDatabase();
     void ResetDatabase();
     bool LoadDatabase(const std::filesystem::path& FileName);
+    /// Called at the end of every successful load, before its quiz is composed: the start-up
+    /// restores the settings kept from the last run here. Empty in a window built alone.
+    std::function<void(const std::filesystem::path&)> OnBankLoaded;
     /// Opens FileName as if it had been chosen in the open dialog, then starts a quiz.
     bool OpenDatabaseFile(const std::filesystem::path& FileName);
     /// Asks for a source (the official list or a sheet) and for the bank to write, imports it
@@ -143,6 +150,10 @@ public:
     // Components.
     QStatusBar* StatusBar = nullptr;
     QLabel* StatusPanel = nullptr;
+    /// What the candidate should know without a box that stops the quiz.
+    TStatusNotice* StatusNotice = nullptr;
+    /// Today's exam's statements at a glance, one numbered box each.
+    TExamStrip* ExamStrip = nullptr;
     QWidget* PanelTop = nullptr;
     QToolButton* SpeedButtonExit = nullptr;
     QToolButton* SpeedButtonOpenDB = nullptr;
@@ -184,7 +195,8 @@ public:
     // State.
     bool m_bResultsShown = false;
     TErrorList m_ErrorList;
-    double m_StartTime = 0;
+    /// Times the current quiz from when its cards were shown.
+    TQuizClock m_Clock;
     TVecPtrXDBRecords m_pSelRecords;
     int m_nRecords = 0;
     int m_nFirstIndex = 0;
@@ -264,10 +276,10 @@ private:
     void RefreshTopicResults();
     /// True when a click is corrected at once: as the settings say, except during today's exam.
     bool CorrectsInstantly() const;
-    /// Shows today's exam's remaining time, or scores the exam when none is left.
-    void UpdateCountdown();
     /// Ends today's exam's countdown, as a new quiz or a new database does.
     void StopCountdown();
+    /// Shows today's exam's answers and current statement in the strip; hides it for other quizzes.
+    void RefreshExamStrip();
 
     std::unique_ptr<TDataBanker> m_pOwnedBank;
     // Records whose broken picture was already reported in this quiz: one message per picture, not per move.

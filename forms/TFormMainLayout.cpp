@@ -3,12 +3,14 @@
 // The main window's components, menus and shortcuts, and where it first looks for a bank.
 #include "TFormMain.h"
 
+#include "TExamStrip.h"
 #include "TFormUtils.h"
 #include "platform/gui/Colors.h"
 #include "platform/gui/ExceptionGuard.h"
 #include "platform/gui/Fonts.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
@@ -84,6 +86,14 @@ void TFormMain::BuildLayout()
     SpeedButtonAbout =
         MakeSpeedButton(Panel1, QStringLiteral("SpeedButtonAbout"), QStringLiteral("Informazioni su Brivola"),
                         QStringLiteral(":/glyphs/about.png"), 8, 9);
+
+    // Today's exam's overview, in the free part of the command bar: no card loses room to it.
+    ExamStrip = new TExamStrip(PanelTop);
+    ExamStrip->move(402, 5);
+    connect(ExamStrip, &TExamStrip::ItemChosen, this,
+            [this](int nItem) { RunGuarded([this, nItem] { MoveTo(nItem, nItem); }); });
+    // The current statement is the one the keyboard is on, however it got there.
+    connect(qApp, &QApplication::focusChanged, ExamStrip, [this] { RefreshExamStrip(); });
 
     PanelClient = TFormUtils::MakePanel(pCentral, QStringLiteral("PanelClient"), QStringLiteral("Area del quiz"));
     pColumn->addWidget(PanelClient, 1);

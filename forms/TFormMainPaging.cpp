@@ -5,7 +5,10 @@
 #include "TFormMain.h"
 
 #include "TDlgSetup.h"
+#include "TExamStrip.h"
 #include "TFormDBRecord.h"
+#include "TStatusNotice.h"
+#include "bank/TAnswerSheet.h"
 #include "bank/TQuizRules.h"
 #include "platform/core/Assert.h"
 #include "platform/core/Exceptions.h"
@@ -92,7 +95,10 @@ void TFormMain::BindPage(int nIndex)
             pCard->MarkResult();
         pCard->setVisible(true);
     }
-    if (!pictureErrors.isEmpty())
+    // During today's exam no box may stand over the running clock: the notice says it instead.
+    if (!pictureErrors.isEmpty() && IsTodaysExam())
+        StatusNotice->Tell(pictureErrors.replace(QLatin1Char('\n'), QLatin1Char(' ')));
+    else if (!pictureErrors.isEmpty())
         ShowException(EInvalidGraphic(pictureErrors.toStdString()));
 }
 
@@ -110,6 +116,14 @@ void TFormMain::ShowPage()
     for (int i = nBound; i < DBRECORDSPERPAGE; ++i)
         HideCard(m_pPagedRecords[i]);
     ScrollBar->setValue(m_nFirstIndex);
+}
+
+void TFormMain::RefreshExamStrip()
+{
+    if (!IsTodaysExam() || !HasQuizItems())
+        ExamStrip->hide();
+    else
+        ExamStrip->Show(TAnswerSheet::States(m_pSelRecords, m_bResultsShown), FocusedItem());
 }
 
 bool TFormMain::HasQuizItems() const
@@ -140,6 +154,8 @@ void TFormMain::MoveTo(int nIndex, int nFocusItem)
     TFormDBRecord* pFocused = FocusedCard();
     if (pFocused != nullptr && pFocused == pFocusedBefore && pFocused->Record() != pItemBefore)
         pFocused->Retell(pFocused->MemoQuestion);
+    // The same card may hold the focus over another statement: no change of focus tells the strip.
+    RefreshExamStrip();
     ReadOnArrival();
 }
 

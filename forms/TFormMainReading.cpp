@@ -6,6 +6,7 @@
 #include "TDlgSetup.h"
 #include "TFormDBRecord.h"
 #include "TQuizReader.h"
+#include "TStatusNotice.h"
 #include "platform/core/Assert.h"
 #include "platform/gui/ExceptionGuard.h"
 
@@ -13,11 +14,15 @@
 #include <QEvent>
 #include <QKeySequence>
 #include <QMenu>
+#include <QStatusBar>
 #include <QToolButton>
 
 void TFormMain::BuildReadingCommands()
 {
     Reader = new TQuizReader(this);
+    StatusNotice = new TStatusNotice(StatusBar);
+    StatusBar->addWidget(StatusNotice, 1);
+    Reader->SetNotice(StatusNotice);
     Quiz->addSeparator();
     auto addItem =
         [this](const QString& Name, const QString& Caption, const QKeySequence& Key, void (TFormMain::*pHandler)())

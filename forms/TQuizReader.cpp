@@ -4,7 +4,7 @@
 
 #include "TFormDBRecord.h"
 #include "TFormUtils.h"
-#include "platform/gui/Dialogs.h"
+#include "TStatusNotice.h"
 
 #include <QEvent>
 #include <QWidget>
@@ -69,6 +69,11 @@ QString TQuizReader::CardText(const TXDBRecord& Item, bool bScored)
     return parts.join(QLatin1Char(' '));
 }
 
+void TQuizReader::SetNotice(TStatusNotice* pNotice)
+{
+    m_pNotice = pNotice;
+}
+
 void TQuizReader::Read(const std::vector<TFormDBRecord*>& Cards, bool bScored, TSpeechRate Rate)
 {
     Stop();
@@ -105,11 +110,8 @@ void TQuizReader::ReadNext()
         if (!m_bToldUnavailable)
         {
             m_bToldUnavailable = true;
-            TMessageBoxRequest request;
-            request.Title = QStringLiteral("Brivola :");
-            request.Text = reason.isEmpty() ? QStringLiteral("Non posso leggere ad alta voce.") : reason;
-            request.Icon = TMsgIcon::Information;
-            ShowMessageBox(request);
+            if (!m_pNotice.isNull())
+                m_pNotice->Tell(reason.isEmpty() ? QStringLiteral("Non posso leggere ad alta voce.") : reason);
         }
         return;
     }

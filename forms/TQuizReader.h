@@ -12,6 +12,7 @@
 
 class QWidget;
 class TFormDBRecord;
+class TStatusNotice;
 
 /// Reads question cards aloud through the program's speech engine, one after another. The card
 /// being read is marked by its frame and holds the keyboard focus. Nothing is read while the
@@ -25,9 +26,11 @@ public:
     explicit TQuizReader(QWidget* pWindow);
     ~TQuizReader() override;
 
+    /// Where the reader says why it cannot read: a notice, never a box, which would stop the quiz.
+    void SetNotice(TStatusNotice* pNotice);
     /// Reads Cards in order, each with its verdict and right answers when bScored; whatever was
     /// being read stops first. Cards without an item are skipped. The first time the engine cannot
-    /// read, a message says why; after that the commands do nothing.
+    /// read, the notice says why; after that the commands do nothing.
     void Read(const std::vector<TFormDBRecord*>& Cards, bool bScored, TSpeechRate Rate);
     /// Stops reading at once and takes the mark off the card.
     void Stop();
@@ -51,6 +54,7 @@ private:
     QWidget* m_pWindow = nullptr;
     std::deque<QPointer<TFormDBRecord>> m_Queue;
     QPointer<TFormDBRecord> m_pCard;
+    QPointer<TStatusNotice> m_pNotice;
     bool m_bReading = false;
     bool m_bScored = false;
     bool m_bToldUnavailable = false;

@@ -7,11 +7,27 @@
 #include <chrono>
 #include <cmath>
 
+namespace
+{
+
+// What the tests added to each clock; both 0 outside tests.
+int64_t g_nPassedMs = 0;
+int64_t g_nWallSetMs = 0;
+
+} // namespace
+
 uint32_t GetTickCount()
 {
     const auto ms =
         std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch());
     return static_cast<uint32_t>(ms.count());
+}
+
+int64_t MonotonicMs()
+{
+    const auto ms =
+        std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch());
+    return static_cast<int64_t>(ms.count()) + g_nPassedMs;
 }
 
 double Now()
@@ -20,7 +36,7 @@ double Now()
     const QDateTime local = QDateTime::currentDateTime();
     const QDateTime origin(QDate(1899, 12, 30), QTime(0, 0), Qt::UTC);
     const QDateTime asUtc(local.date(), local.time(), Qt::UTC);
-    return static_cast<double>(origin.msecsTo(asUtc)) / 86400000.0;
+    return static_cast<double>(origin.msecsTo(asUtc) + g_nPassedMs + g_nWallSetMs) / 86400000.0;
 }
 
 void DecodeTime(double DateTime, int& nHour, int& nMin, int& nSec, int& nMSec)
@@ -34,4 +50,20 @@ void DecodeTime(double DateTime, int& nHour, int& nMin, int& nSec, int& nMSec)
     nMin = static_cast<int>(ms / 60000 % 60);
     nSec = static_cast<int>(ms / 1000 % 60);
     nMSec = static_cast<int>(ms % 1000);
+}
+
+void PassTimeForTest(int64_t nMs)
+{
+    g_nPassedMs += nMs;
+}
+
+void SetWallClockForTest(int64_t nMs)
+{
+    g_nWallSetMs += nMs;
+}
+
+void ResetClocksForTest()
+{
+    g_nPassedMs = 0;
+    g_nWallSetMs = 0;
 }

@@ -68,7 +68,7 @@ TMsgResult ShowMessageBox(const TMessageBoxRequest& Request)
     if (Request.Buttons == TMsgButtons::YesNo)
     {
         box.setStandardButtons(QMessageBox::Yes | QMessageBox::No);
-        box.setDefaultButton(QMessageBox::Yes);
+        box.setDefaultButton(Request.bDefaultNo ? QMessageBox::No : QMessageBox::Yes);
         box.setEscapeButton(QMessageBox::No);
     }
     else

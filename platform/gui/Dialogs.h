@@ -39,6 +39,8 @@ struct TMessageBoxRequest
     TMsgIcon Icon = TMsgIcon::Warning;
     TMsgButtons Buttons = TMsgButtons::Ok;
     bool bTopmost = false;
+    /// Yes/No: No is the default button, for a question whose Yes cannot be undone.
+    bool bDefaultNo = false;
 };
 
 struct TFileDialogRequest

@@ -7,6 +7,7 @@
 #include "platform/core/Exceptions.h"
 #include "platform/gui/Fonts.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFrame>
@@ -21,6 +22,7 @@
 #include <QToolButton>
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -111,6 +113,7 @@ TEST_F(DlgSetupTest, CreationPlacesEveryControlWithItsTextAndName)
         {"CheckBoxAutoScroll", {146, 156, 97, 17}, QStringLiteral("&Autoscorrimento")},
         {"CheckBoxExamSimulation", {262, 156, 127, 17}, QStringLiteral("&Simulazione d'Esame")},
         {"ButtonOk", {413, 29, 75, 25}, QStringLiteral("&Ok")},
+        {"ButtonCancel", {413, 60, 75, 25}, QStringLiteral("Annulla")},
         // Reading aloud, in a block of its own below the quiz parameters.
         {"GroupBoxReading", {8, 268, 399, 76}, {}},
         {"LabelSpeechRate", {34, 293, 52, 13}, QStringLiteral("Velocit\u00E0 :")},
@@ -207,23 +210,35 @@ TEST_F(DlgSetupTest, CreationStateHasDefaultValuesAndOnlyTheExamBoxDisabled)
     EXPECT_FALSE(m_pDlg->isVisible());
 }
 
-TEST_F(DlgSetupTest, TabFollowsTheLayoutAndEndsOnOk)
+TEST_F(DlgSetupTest, TabFollowsTheLayoutAndEndsOnOkThenAnnulla)
 {
     FillTopics();
     // A control added below the others takes its turn by where it stands.
     auto* pAdded = new QCheckBox(QStringLiteral("Aggiunta"), m_pDlg.get());
     pAdded->setGeometry(34, 176, 120, 17);
+    QWidget* pCancel = m_pDlg->findChild<QPushButton*>(QStringLiteral("ButtonCancel"));
+    ASSERT_NE(pCancel, nullptr);
     ShowDialog();
     QApplication::setActiveWindow(m_pDlg.get());
     ASSERT_TRUE(QTest::qWaitForWindowActive(m_pDlg.get()));
 
-    // Top to bottom, left to right, each check box before the field it enables; then OK, and round again.
-    const std::vector<QWidget*> expected = {
-        m_pDlg->ComboBoxTopicId,    m_pDlg->CheckBoxIndexFromFile,  m_pDlg->EditIndexFile,
-        m_pDlg->EditQuizCount,      m_pDlg->EditQuizThreshold,      m_pDlg->CheckBoxCorrectInstantly,
-        m_pDlg->CheckBoxAutoScroll, m_pDlg->CheckBoxExamSimulation, pAdded,
-        m_pDlg->CheckBoxTodaysExam, m_pDlg->ComboBoxSpeechRate,     m_pDlg->CheckBoxReadOnArrival,
-        m_pDlg->ButtonOk,           m_pDlg->ComboBoxTopicId};
+    // Top to bottom, left to right, each check box before the field it enables; then OK and Annulla, and
+    // round again.
+    const std::vector<QWidget*> expected = {m_pDlg->ComboBoxTopicId,
+                                            m_pDlg->CheckBoxIndexFromFile,
+                                            m_pDlg->EditIndexFile,
+                                            m_pDlg->EditQuizCount,
+                                            m_pDlg->EditQuizThreshold,
+                                            m_pDlg->CheckBoxCorrectInstantly,
+                                            m_pDlg->CheckBoxAutoScroll,
+                                            m_pDlg->CheckBoxExamSimulation,
+                                            pAdded,
+                                            m_pDlg->CheckBoxTodaysExam,
+                                            m_pDlg->ComboBoxSpeechRate,
+                                            m_pDlg->CheckBoxReadOnArrival,
+                                            m_pDlg->ButtonOk,
+                                            pCancel,
+                                            m_pDlg->ComboBoxTopicId};
     EXPECT_EQ(QApplication::focusWidget(), expected.front()); // where the dialog opens
     std::vector<QWidget*> visited = {QApplication::focusWidget()};
     for (std::size_t i = 1; i < expected.size(); ++i)
@@ -234,7 +249,7 @@ TEST_F(DlgSetupTest, TabFollowsTheLayoutAndEndsOnOk)
     EXPECT_EQ(visited, expected);
     // Shift+Tab walks back.
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab, Qt::ShiftModifier);
-    EXPECT_EQ(QApplication::focusWidget(), m_pDlg->ButtonOk);
+    EXPECT_EQ(QApplication::focusWidget(), pCancel);
 }
 
 TEST_F(DlgSetupTest, OpensCentredOnTheScreen)
@@ -279,29 +294,131 @@ TEST_F(DlgSetupTest, OkClampsTheCountBetweenTenAndTheMaximumAndCloses)
     EXPECT_TRUE(m_Boxes.Boxes.empty());
 }
 
-TEST_F(DlgSetupTest, OkWithACountThatIsNoWholeNumberReportsItAndClosesAllTheSame)
+TEST_F(DlgSetupTest, OkWithAFieldThatIsNoWholeNumberStaysOpenOnItSayingWhatItNeeds)
 {
-    for (const QString& typed :
-         {QStringLiteral("abc"), QStringLiteral("12,5"), QStringLiteral(""), QStringLiteral("99999999999")})
+    FillTopics();
+    m_pDlg->SetMaxQuizCount(100);
+    m_pDlg->CheckBoxTodaysExam->setChecked(true);
+    m_pDlg->CheckBoxTodaysExam->setChecked(false);
+    QApplication::setActiveWindow(m_pDlg.get());
+    struct
     {
-        SCOPED_TRACE(typed.toStdString());
-        m_Boxes.Boxes.clear();
-        m_pDlg->EditQuizCount->setText(typed);
-        ShowDialog();
-        QTest::mouseClick(m_pDlg->ButtonOk, Qt::LeftButton);
-        ASSERT_EQ(m_Boxes.Boxes.size(), 1u);
-        const TMessageBoxRequest& box = m_Boxes.Boxes.front();
-        EXPECT_EQ(box.Title, QStringLiteral("Error: "));
-        EXPECT_EQ(box.Icon, TMsgIcon::Error);
-        EXPECT_EQ(box.Buttons, TMsgButtons::Ok);
-        EXPECT_TRUE(box.bTopmost);
-        if (!typed.isEmpty())
+        QLineEdit* pEdit;
+        bool bTodaysExam;
+        const char* szCaption;
+    } fields[] = {{m_pDlg->EditExamMinutes, true, "Minuti a disposizione: "},
+                  {m_pDlg->EditQuizCount, false, "Numero di domande per quiz: "}};
+    for (const auto& f : fields)
+        for (const QString& typed :
+             {QStringLiteral("abc"), QStringLiteral("2147483648"), QStringLiteral("12,5"), QStringLiteral("")})
         {
-            EXPECT_TRUE(box.Text.contains(typed)) << box.Text.toStdString();
+            SCOPED_TRACE(f.szCaption + typed.toStdString());
+            m_Boxes.Boxes.clear();
+            m_pDlg->CheckBoxTodaysExam->setChecked(f.bTodaysExam);
+            ShowDialog();
+            QApplication::setActiveWindow(m_pDlg.get());
+            f.pEdit->setText(typed);
+            QTest::mouseClick(m_pDlg->ButtonOk, Qt::LeftButton);
+            ASSERT_EQ(m_Boxes.Boxes.size(), 1u);
+            const TMessageBoxRequest& box = m_Boxes.Boxes.front();
+            EXPECT_EQ(box.Icon, TMsgIcon::Error);
+            EXPECT_TRUE(box.Text.startsWith(QString::fromUtf8(f.szCaption))) << box.Text.toStdString();
+            EXPECT_TRUE(box.Text.contains(QStringLiteral("'%1'").arg(typed))) << box.Text.toStdString();
+            EXPECT_TRUE(box.Text.endsWith(f.bTodaysExam ? QStringLiteral("Scrivere un numero intero da 1 a 999.")
+                                                        : QStringLiteral("Scrivere un numero intero da 10 a 100.")))
+                << box.Text.toStdString();
+            // Open, on the field, with what was typed there to mend.
+            EXPECT_TRUE(m_pDlg->isVisible());
+            EXPECT_EQ(QApplication::focusWidget(), f.pEdit);
+            EXPECT_EQ(f.pEdit->text(), typed);
+            EXPECT_EQ(f.pEdit->selectedText(), typed);
+            f.pEdit->setText(QStringLiteral("40"));
+            QTest::mouseClick(m_pDlg->ButtonOk, Qt::LeftButton);
+            EXPECT_FALSE(m_pDlg->isVisible());
+            EXPECT_EQ(m_pDlg->result(), QDialog::Accepted);
         }
-        EXPECT_EQ(m_pDlg->EditQuizCount->text(), typed);
+    // A field the candidate cannot reach, left bad by a mode ticked after it, gets its default back.
+    m_pDlg->CheckBoxTodaysExam->setChecked(false);
+    m_pDlg->EditExamMinutes->setText(QStringLiteral("abc"));
+    m_Boxes.Boxes.clear();
+    ShowDialog();
+    QTest::mouseClick(m_pDlg->ButtonOk, Qt::LeftButton);
+    EXPECT_FALSE(m_pDlg->isVisible());
+    EXPECT_TRUE(m_Boxes.Boxes.empty());
+    EXPECT_EQ(m_pDlg->EditExamMinutes->text(), QStringLiteral("20"));
+}
+
+TEST_F(DlgSetupTest, AnnullaEscAndTheCloseBoxLeaveTheSettingsAsTheyWere)
+{
+    FillTopics();
+    m_pDlg->EditExamMinutes->setText(QStringLiteral("40"));
+    m_pDlg->ComboBoxTopicId->setCurrentIndex(5);
+    m_pDlg->CheckBoxCorrectInstantly->setChecked(true);
+    // What each control holds, as the candidate sees it.
+    auto shown = [&]
+    {
+        QStringList texts;
+        for (QLineEdit* pEdit : m_pDlg->findChildren<QLineEdit*>())
+            texts << pEdit->objectName() + QLatin1Char('=') + pEdit->text();
+        for (QCheckBox* pBox : m_pDlg->findChildren<QCheckBox*>())
+            texts << pBox->objectName() + QLatin1Char('=') + (pBox->isChecked() ? QLatin1Char('1') : QLatin1Char('0'));
+        for (QComboBox* pCombo : m_pDlg->findChildren<QComboBox*>())
+            texts << pCombo->objectName() + QLatin1Char('=') + pCombo->currentText();
+        return texts.join(QLatin1Char(' ')).toStdString();
+    };
+    const std::string before = shown();
+    auto* pCancel = m_pDlg->findChild<QPushButton*>(QStringLiteral("ButtonCancel"));
+    ASSERT_NE(pCancel, nullptr);
+    EXPECT_EQ(pCancel->text(), QStringLiteral("Annulla"));
+    EXPECT_FALSE(pCancel->isDefault() || pCancel->autoDefault());
+    const std::function<void()> closers[] = {[&] { QTest::mouseClick(pCancel, Qt::LeftButton); },
+                                             [&] { QTest::keyClick(m_pDlg.get(), Qt::Key_Escape); },
+                                             [&] { m_pDlg->close(); }};
+    for (const auto& closeIt : closers)
+    {
+        ShowDialog();
+        // Every kind of change: a mode with its rules, texts, boxes, the topic, the reading.
+        m_pDlg->CheckBoxExamSimulation->setChecked(true);
+        m_pDlg->CheckBoxTodaysExam->setChecked(true);
+        m_pDlg->EditExamMinutes->setText(QStringLiteral("abc"));
+        m_pDlg->EditQuizThreshold->setText(QStringLiteral("30"));
+        m_pDlg->CheckBoxAutoScroll->setChecked(true);
+        m_pDlg->ComboBoxSpeechRate->setCurrentIndex(2);
+        m_pDlg->CheckBoxReadOnArrival->setChecked(true);
+        closeIt();
         EXPECT_FALSE(m_pDlg->isVisible());
-        EXPECT_THROW(m_pDlg->GetQuizCount(), EConvertError);
+        EXPECT_EQ(m_pDlg->result(), QDialog::Rejected);
+        EXPECT_EQ(shown(), before);
+        EXPECT_EQ(m_pDlg->ComboBoxTopicId->currentIndex(), 5);
+        EXPECT_FALSE(m_pDlg->IsTodaysExam());
+        ExpectEnabled(TopicAndNumberControls(), true);
+        EXPECT_FALSE(m_pDlg->EditExamMinutes->isEnabled());
+        EXPECT_TRUE(m_pDlg->CheckBoxCorrectInstantly->isEnabled());
+    }
+    EXPECT_TRUE(m_Boxes.Boxes.empty());
+    // Ok keeps the changes.
+    ShowDialog();
+    m_pDlg->CheckBoxAutoScroll->setChecked(true);
+    QTest::mouseClick(m_pDlg->ButtonOk, Qt::LeftButton);
+    EXPECT_TRUE(m_pDlg->IsAutoScroll());
+}
+
+TEST_F(DlgSetupTest, TodaysExamLineNamesTheMinutesTyped)
+{
+    const std::pair<QString, QString> cases[] = {
+        {QStringLiteral("40"), QStringLiteral("40 minuti")},    {QStringLiteral("1"), QStringLiteral("1 minuto")},
+        {QStringLiteral("5000"), QStringLiteral("999 minuti")}, {QStringLiteral("0"), QStringLiteral("1 minuto")},
+        {QStringLiteral("abc"), QStringLiteral("1 minuto")}, // no number: the last one stays
+        {QStringLiteral(" 25 "), QStringLiteral("25 minuti")},
+    };
+    for (const auto& [typed, minutes] : cases)
+    {
+        m_pDlg->EditExamMinutes->setText(typed);
+        EXPECT_EQ(m_pDlg->CheckBoxTodaysExam->text(),
+                  QStringLiteral("Esame di oggi (30 affermazioni, %1, al massimo 3 errori)").arg(minutes))
+            << typed.toStdString();
+        // The whole line shows.
+        EXPECT_GE(m_pDlg->CheckBoxTodaysExam->width(), m_pDlg->CheckBoxTodaysExam->sizeHint().width());
     }
 }
 

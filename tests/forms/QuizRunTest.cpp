@@ -230,9 +230,12 @@ TEST_F(QuizRun, IndexFileSelectsTheListedNumbersInFileOrder)
     EXPECT_TRUE(t.Boxes.Boxes.empty());
 }
 
-TEST_F(QuizRun, IndexFileThatCannotServeIsReportedAndLeavesAnEmptyQuiz)
+TEST_F(QuizRun, IndexFileThatCannotServeIsReportedAndLeavesTheQuizAsItWas)
 {
     t.Open(Bank(12));
+    Compose(1, QStringLiteral("10"));
+    const std::vector<int> before = ItemIds();
+    m.m_pPagedRecords[0]->CheckBox1->click();
     const QString binary = t.PathOf(QStringLiteral("binario.txt"));
     QFile f(binary);
     ASSERT_TRUE(f.open(QIODevice::WriteOnly));
@@ -247,8 +250,10 @@ TEST_F(QuizRun, IndexFileThatCannotServeIsReportedAndLeavesAnEmptyQuiz)
         ASSERT_EQ(t.Boxes.Boxes.size(), 1u);
         EXPECT_EQ(t.Boxes.Boxes[0].Icon, TMsgIcon::Error);
         EXPECT_TRUE(t.Boxes.Boxes[0].Text.contains(name)) << t.Boxes.Boxes[0].Text.toStdString();
-        EXPECT_TRUE(m.m_pSelRecords.empty());
-        EXPECT_EQ(VisibleCards(), 0);
+        // The file is read before anything of the running quiz goes: its items and answers stay.
+        EXPECT_EQ(ItemIds(), before);
+        EXPECT_TRUE(m.m_pSelRecords[0]->bAnswered);
+        EXPECT_TRUE(m.Timer->isActive());
     }
 }
 
@@ -260,7 +265,7 @@ TEST_F(QuizRun, IndexFileThatWouldComposeAHugeQuizIsRefusedWithoutBuildingIt)
     for (int i = 0; i < 5; ++i)
         db.Questions[i].nId = 1;
     t.Open(db);
-    Compose(1, QStringLiteral("12")); // a quiz is running and goes with the refused one
+    Compose(1, QStringLiteral("12")); // a quiz is running, and stays when the file is refused
     const QString path = t.PathOf(QStringLiteral("ripetuto.txt"));
     QFile f(path);
     ASSERT_TRUE(f.open(QIODevice::WriteOnly));
@@ -274,8 +279,7 @@ TEST_F(QuizRun, IndexFileThatWouldComposeAHugeQuizIsRefusedWithoutBuildingIt)
     EXPECT_EQ(t.Boxes.Boxes[0].Icon, TMsgIcon::Error);
     EXPECT_TRUE(t.Boxes.Boxes[0].Text.contains(path)) << t.Boxes.Boxes[0].Text.toStdString();
     EXPECT_TRUE(t.Boxes.Boxes[0].Text.contains(QStringLiteral("1000000"))) << t.Boxes.Boxes[0].Text.toStdString();
-    EXPECT_TRUE(m.m_pSelRecords.empty());
-    EXPECT_EQ(VisibleCards(), 0);
+    EXPECT_EQ(m.m_pSelRecords.size(), 12u);
 
     // Within the bound the same kind of file composes its quiz.
     QFile g(path);
@@ -706,14 +710,15 @@ TEST_F(QuizRun, ClockShowsTheElapsedTimeAndStopsWithTheResults)
     t.Open(Bank(12));
     EXPECT_TRUE(m.Timer->isActive());
     EXPECT_EQ(m.Timer->interval(), 1000);
-    m.m_StartTime = Now() - (3600.0 + 2 * 60 + 5.4) / 86400.0;
+    PassTimeForTest(static_cast<int64_t>((3600 + 2 * 60 + 5.4) * 1000));
     m.TimerTimer();
     EXPECT_EQ(m.LabelInfo->text(), QStringLiteral("01 : 02 : 05"));
     EXPECT_EQ(InfoColor(), QColor(clBlack));
-    m.m_StartTime = Now() - (26 * 3600.0 + 7) / 86400.0; // whole days are left out
+    PassTimeForTest((25 * 3600 - 2 * 60 + 2) * 1000LL); // whole days are left out
     m.UpdateClock();
     EXPECT_EQ(m.LabelInfo->text(), QStringLiteral("02 : 00 : 07"));
 
+    ResetClocksForTest();
     m.QuizShowResults->trigger();
     EXPECT_FALSE(m.Timer->isActive());
     m.NewQuiz->trigger();

@@ -13,6 +13,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QTest>
 #include <QToolButton>
@@ -289,9 +290,14 @@ TEST_F(ReadAloud, WithoutAVoiceTheCommandsSayOnceWhyAndTheQuizGoesOn)
     Key(Qt::Key_L);
     m.QuizReadPage->trigger();
     Key(Qt::Key_L);
-    ASSERT_EQ(t.Boxes.Boxes.size(), 1u);
-    EXPECT_EQ(t.Boxes.Boxes[0].Text, Voice.Reason);
-    EXPECT_EQ(t.Boxes.Boxes[0].Title, QStringLiteral("Brivola :"));
+    // Once, in the status bar, and no box stops the quiz.
+    EXPECT_TRUE(t.Boxes.Boxes.empty());
+    auto* pNotice = m.findChild<QLabel*>(QStringLiteral("StatusNotice"));
+    ASSERT_NE(pNotice, nullptr);
+    EXPECT_EQ(pNotice->text(), Voice.Reason);
+    pNotice->clear();
+    Key(Qt::Key_L);
+    EXPECT_TRUE(pNotice->text().isEmpty());
     EXPECT_FALSE(m.Reader->IsReading());
     EXPECT_TRUE(MarkedCards().empty());
     // The quiz is untouched: the keys still answer and page.

@@ -2,6 +2,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 
 #include "FormsTestSupport.h"
+#include "RecordingSpeech.h"
 #include "bank/TQuizRules.h"
 #include "forms/TAnswerClickedEvent.h"
 #include "forms/TDlgSetup.h"
@@ -26,6 +27,9 @@
 #include <QToolButton>
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <functional>
+#include <initializer_list>
 #include <memory>
 #include <vector>
 
@@ -64,6 +68,7 @@ protected:
     TFormMain& m = *t.pMain;
 
     void SetUp() override { m.show(); }
+    void TearDown() override { ResetClocksForTest(); }
 
     // Ticks today's exam in the settings and starts a new quiz.
     void StartExam(const QString& Minutes = QStringLiteral("20"))
@@ -73,10 +78,10 @@ protected:
         m.NewQuiz->trigger();
     }
 
-    // Moves the exam's start back by nSeconds and lets the timer tick once.
+    // Lets nSeconds pass and the timer tick once.
     void Pass(double nSeconds)
     {
-        m.m_StartTime -= nSeconds / 86400.0;
+        PassTimeForTest(std::llround(nSeconds * 1000));
         m.TimerTimer();
     }
 
@@ -166,7 +171,7 @@ TEST_F(TodaysExam, PassesWithAtMostThreeErrorsUnansweredIncludedWhateverTheThres
             ASSERT_EQ(m.m_pSelRecords.size(), 30u);
             for (int i = 0; i < 30 - c.nBlank; ++i)
                 Answer(i, i >= c.nWrong);
-            m.QuizShowResults->trigger();
+            m.ShowResults();
             const QString line = m.LabelInfo->text();
             const std::string label =
                 std::to_string(c.nWrong) + " wrong, " + std::to_string(c.nBlank) + " blank, " + threshold.toStdString();
@@ -196,7 +201,7 @@ TEST_F(TodaysExam, ANewQuizOrDatabaseStopsTheCountdown)
 
     // A drill of an exam's errors is an ordinary quiz too.
     StartExam();
-    m.QuizShowResults->trigger();
+    m.ShowResults();
     m.QuizDrillErrors->trigger();
     ASSERT_EQ(m.m_pSelRecords.size(), 30u);
     Pass(21 * 60);
@@ -375,4 +380,175 @@ TEST_F(TodaysExam, TrueFalseCardShowsTwoBoxesAndTicksOneOfThem)
     pGap->ClearRecord();
     EXPECT_FALSE(pGap->CheckBox2->isHidden());
     EXPECT_FALSE(pGap->MemoAnswer2->isHidden());
+}
+
+TEST_F(TodaysExam, AMissingVoiceNeitherStopsNorScoresTheExamAndItsClockStartsWithItsCards)
+{
+    TRecordingSpeech voice;
+    voice.Reason = QStringLiteral("Non posso leggere ad alta voce: non trovo un dispositivo audio.");
+    t.Open(StatementBank(40));
+    // A practice quiz stays open for over a minute; then a one-minute exam, each statement read as it comes.
+    Pass(75);
+    DlgSetup->CheckBoxReadOnArrival->setChecked(true);
+    // Whatever box might open, the timer ticks behind it.
+    int nBoxes = 0;
+    SetMessageBoxHook(
+        [&](const TMessageBoxRequest&)
+        {
+            ++nBoxes;
+            m.TimerTimer();
+            return TMsgResult::Ok;
+        });
+    StartExam(QStringLiteral("1"));
+    SetMessageBoxHook(nullptr);
+    EXPECT_EQ(nBoxes, 0);
+    EXPECT_FALSE(m.m_bResultsShown);
+    EXPECT_EQ(m.LabelInfo->text(), QStringLiteral("00 : 01 : 00"));
+    EXPECT_TRUE(m.m_pPagedRecords[0]->CheckBox1->isEnabled());
+    // Said once, where the candidate and a screen reader find it, and the exam runs.
+    auto* pNotice = m.findChild<QLabel*>(QStringLiteral("StatusNotice"));
+    ASSERT_NE(pNotice, nullptr);
+    EXPECT_EQ(pNotice->text(), voice.Reason);
+    EXPECT_EQ(pNotice->accessibleName(), voice.Reason);
+    Pass(30);
+    EXPECT_EQ(m.LabelInfo->text(), QStringLiteral("00 : 00 : 30"));
+    pNotice->clear();
+    m.QuizReadQuestion->trigger();
+    EXPECT_TRUE(pNotice->text().isEmpty());
+    Pass(30);
+    EXPECT_TRUE(m.LabelInfo->text().startsWith(QStringLiteral("Tempo scaduto.")));
+}
+
+TEST_F(TodaysExam, TheClockIsUnmovedWhenTheWallClockIsSetAnHourEitherWay)
+{
+    t.Open(StatementBank(40));
+    // The practice quiz's elapsed clock, then the exam's countdown.
+    Pass(5);
+    EXPECT_EQ(m.LabelInfo->text(), QStringLiteral("00 : 00 : 05"));
+    SetWallClockForTest(3600 * 1000);
+    Pass(1);
+    EXPECT_EQ(m.LabelInfo->text(), QStringLiteral("00 : 00 : 06"));
+    StartExam();
+    for (const int nHours : {1, -1, -1, 1})
+    {
+        SCOPED_TRACE(nHours);
+        // Summer time begins, or ends, or someone sets the clock, ten seconds into the exam.
+        Pass(10);
+        const QString before = m.LabelInfo->text();
+        SetWallClockForTest(nHours * 3600 * 1000);
+        m.TimerTimer();
+        EXPECT_EQ(m.LabelInfo->text(), before);
+        EXPECT_FALSE(m.m_bResultsShown);
+    }
+    EXPECT_EQ(m.LabelInfo->text(), QStringLiteral("00 : 19 : 20"));
+    Pass(1160);
+    EXPECT_TRUE(m.LabelInfo->text().startsWith(QStringLiteral("Tempo scaduto.")));
+}
+
+TEST_F(TodaysExam, ResultsWithTimeLeftAskBeforeHandingInAndPracticeScoresAtOnce)
+{
+    t.Open(StatementBank(40));
+    StartExam();
+    for (int i = 0; i < 27; ++i)
+        Answer(i, true);
+    // Ctrl+R, or the toolbar's button: No, the default, leaves the exam running.
+    for (const std::function<void()>& results :
+         std::initializer_list<std::function<void()>>{[&] { m.QuizShowResults->trigger(); },
+                                                      [&] { m.SpeedButtonResults->click(); }})
+    {
+        t.Boxes.Boxes.clear();
+        results();
+        ASSERT_EQ(t.Boxes.Boxes.size(), 1u);
+        const TMessageBoxRequest& box = t.Boxes.Boxes[0];
+        EXPECT_EQ(box.Text, QStringLiteral("Consegnare l'esame? 3 affermazioni senza risposta."));
+        EXPECT_EQ(box.Buttons, TMsgButtons::YesNo);
+        EXPECT_TRUE(box.bDefaultNo);
+        EXPECT_FALSE(m.m_bResultsShown);
+        EXPECT_TRUE(m.Timer->isActive());
+    }
+    Answer(27, true);
+    Answer(28, true);
+    t.Boxes.Boxes.clear();
+    t.Boxes.Answers = {TMsgResult::Yes};
+    m.QuizShowResults->trigger();
+    ASSERT_EQ(t.Boxes.Texts(),
+              std::vector<QString>{QStringLiteral("Consegnare l'esame? 1 affermazione senza risposta.")});
+    EXPECT_TRUE(m.m_bResultsShown);
+    EXPECT_TRUE(m.LabelInfo->text().startsWith(QStringLiteral("Risultato: 1 errori")));
+    // Once handed in, or for a practice quiz, the results come at once.
+    t.Boxes.Boxes.clear();
+    m.QuizShowResults->trigger();
+    DlgSetup->CheckBoxTodaysExam->setChecked(false);
+    m.NewQuiz->trigger();
+    m.QuizShowResults->trigger();
+    EXPECT_TRUE(m.m_bResultsShown);
+    EXPECT_TRUE(t.Boxes.Boxes.empty());
+}
+
+TEST_F(TodaysExam, AStripOfNumberedBoxesShowsTheAnswersAndTakesTheCandidateToAStatement)
+{
+    t.Open(StatementBank(40));
+    ASSERT_TRUE(t.ShowActive()); // the keyboard's moves among the boxes need an active window
+    auto* pStrip = m.findChild<QWidget*>(QStringLiteral("ExamStrip"));
+    ASSERT_NE(pStrip, nullptr);
+    EXPECT_FALSE(pStrip->isVisible()); // a practice quiz has none
+    StartExam();
+    ASSERT_TRUE(pStrip->isVisible());
+    std::vector<QToolButton*> boxes;
+    for (int i = 1; i <= 30; ++i)
+    {
+        boxes.push_back(pStrip->findChild<QToolButton*>(QStringLiteral("ExamStripBox%1").arg(i)));
+        ASSERT_NE(boxes.back(), nullptr) << i;
+        EXPECT_EQ(boxes.back()->text(), QString::number(i));
+        EXPECT_TRUE(boxes.back()->isVisible());
+    }
+    // Every box whole, none over another, all inside the command bar beside its buttons.
+    for (int i = 0; i < 30; ++i)
+    {
+        const QRect r(boxes[i]->mapTo(m.PanelTop, QPoint(0, 0)), boxes[i]->size());
+        EXPECT_TRUE(m.PanelTop->rect().contains(r)) << i;
+        EXPECT_GE(r.width(), boxes[i]->fontMetrics().horizontalAdvance(QStringLiteral("30\u2717")) + 2);
+        EXPECT_FALSE(r.intersects(m.SpeedButtonRead->geometry()));
+        EXPECT_FALSE(r.intersects(QRect(m.Panel1->pos(), m.Panel1->size())));
+        for (int j = 0; j < i; ++j)
+            EXPECT_FALSE(boxes[i]->geometry().intersects(boxes[j]->geometry())) << i << " " << j;
+    }
+    auto describe = [&](int i)
+    { return QAccessible::queryAccessibleInterface(boxes[i])->text(QAccessible::Description); };
+    EXPECT_EQ(QAccessible::queryAccessibleInterface(boxes[16])->text(QAccessible::Name),
+              QStringLiteral("Affermazione 17"));
+    EXPECT_EQ(describe(0), QStringLiteral("senza risposta, quella corrente"));
+    EXPECT_EQ(describe(1), QStringLiteral("senza risposta"));
+
+    // A tick on the first card shows in its box, told apart from the unanswered ones.
+    QTest::mouseClick(m.m_pPagedRecords[0]->CheckBox1, Qt::LeftButton);
+    EXPECT_EQ(describe(0), QStringLiteral("risposta data, quella corrente"));
+    const QImage answered = boxes[0]->grab().toImage(), unanswered = boxes[1]->grab().toImage();
+    EXPECT_NE(answered.pixelColor(answered.width() / 2, 3), unanswered.pixelColor(unanswered.width() / 2, 3));
+
+    // A click on box 17 brings statement 17 up with the keyboard on it; Enter on box 5 the same.
+    QTest::mouseClick(boxes[16], Qt::LeftButton);
+    ASSERT_NE(m.FocusedCard(), nullptr);
+    EXPECT_EQ(m.FocusedCard()->Record()->nNumber, 17);
+    EXPECT_EQ(describe(16), QStringLiteral("senza risposta, quella corrente"));
+    EXPECT_EQ(describe(0), QStringLiteral("risposta data"));
+    boxes[4]->setFocus();
+    QTest::keyClick(boxes[4], Qt::Key_Right);
+    EXPECT_TRUE(boxes[5]->hasFocus());
+    QTest::keyClick(boxes[5], Qt::Key_Return);
+    ASSERT_NE(m.FocusedCard(), nullptr);
+    EXPECT_EQ(m.FocusedCard()->Record()->nNumber, 6);
+
+    // Scored: right and wrong by a mark as well as a colour.
+    m.ShowResults();
+    const bool bFirstRight = m.m_pSelRecords[0]->IsCorrect();
+    EXPECT_EQ(boxes[0]->text(), bFirstRight ? QStringLiteral("1\u2713") : QStringLiteral("1\u2717"));
+    EXPECT_EQ(boxes[1]->text(), QStringLiteral("2\u2717"));
+    EXPECT_TRUE(describe(1).startsWith(QStringLiteral("sbagliata")));
+    const QImage wrong = boxes[1]->grab().toImage();
+    EXPECT_EQ(wrong.pixelColor(wrong.width() / 2, 3), QColor(clRed));
+    // A new practice quiz takes the strip away.
+    DlgSetup->CheckBoxTodaysExam->setChecked(false);
+    m.NewQuiz->trigger();
+    EXPECT_FALSE(pStrip->isVisible());
 }

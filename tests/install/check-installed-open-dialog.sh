@@ -14,6 +14,8 @@ work="$(mktemp -d)"
 cmake --install "$build" --prefix "$work/prefix" >/dev/null
 mkdir "$work/elsewhere"
 cd "$work/elsewhere"
+# Settings of its own: no bank kept by an earlier run opens at start, and the user's stay untouched.
+export XDG_CONFIG_HOME="$work/config"
 
 "$work/prefix/bin/brivo" &
 pid=$!

@@ -411,7 +411,7 @@ void TRandomSession::Act()
         // Now and then minutes go by at once, so that today's exam runs out.
         const int nSeconds = Chance(0.3) ? Pick(25 * 60) : 0;
         Note("clock tick after " + std::to_string(nSeconds) + " seconds more");
-        m.m_StartTime -= nSeconds / 86400.0;
+        PassTimeForTest(nSeconds * 1000LL);
         m.TimerTimer();
     }
     else
@@ -509,7 +509,7 @@ void TRandomSession::CheckInvariants()
     if (m.IsTodaysExam())
         Expect(n <= TQuizRules::TODAYSEXAMSIZE, QStringLiteral("today's exam of %1 items").arg(n));
     if (m.m_nExamSeconds > 0 && m.Timer->isActive())
-        Expect(Now() - m.m_StartTime < m.m_nExamSeconds / 86400.0 + 2.0 / 86400.0,
+        Expect(m.m_Clock.SecondsGone(MonotonicMs()) < m.m_nExamSeconds + 2,
                QStringLiteral("today's exam runs past its time"));
     Expect(m.PanelScroller->isHidden() == !DataBanker->HasRecords(), QStringLiteral("the cards' panel shows no bank"));
 }
@@ -544,6 +544,7 @@ void TRandomSession::Finish()
 int RunRandomSession(int nSteps, uint64_t nSeed)
 {
     TTempDir dir;
+    KeepSettingsIn(dir / "config");
     WriteFixtures(dir.Path());
     TRandomSession session(dir.Path(), nSeed, nSteps);
     int argc = 1;

@@ -6,6 +6,7 @@
 #include "FormsTestSupport.h"
 #include "SessionDriver.h"
 #include "app/Brivola.h"
+#include "bank/TDataBanker.h"
 #include "forms/TDlgSetup.h"
 #include "forms/TFormDBRecord.h"
 #include "forms/TFormMain.h"
@@ -17,10 +18,12 @@
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QCoreApplication>
 #include <QDialog>
 #include <QFile>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QTest>
@@ -29,8 +32,10 @@
 #include <QToolButton>
 #include <QWheelEvent>
 #include <QWindow>
+#include <cstdlib>
 #include <functional>
 #include <map>
+#include <memory>
 
 namespace
 {
@@ -43,6 +48,8 @@ struct TScriptContext
     TSessionDriver Driver;
     TMessageBoxRecorder Boxes;
     TFileDialogAnswers Files;
+    // A voice without its data, installed by a script as the program's engine.
+    std::unique_ptr<TEspeakSpeech> Voice;
 
     QString PathOf(const char* szName) const { return QString::fromStdString((Dir / szName).string()); }
     void Tick(TFormMain& m, int nCard, int nBox)
@@ -88,6 +95,21 @@ struct TScriptContext
         for (int nId : m.m_ErrorList)
             expected += QByteArray::number(nId) + "\r\n";
         Driver.Expect(saved.readAll() == expected, QStringLiteral("the saved list is the error list"));
+    }
+    // The settings dialog's state in a few words, to compare with what a script set.
+    static QString Settings()
+    {
+        return QStringLiteral("topic %1, count %2, threshold %3, autoscroll %4, exam %5 (%6 min), rate %7")
+            .arg(DlgSetup->ComboBoxTopicId->currentIndex())
+            .arg(DlgSetup->EditQuizCount->text(), DlgSetup->EditQuizThreshold->text())
+            .arg(DlgSetup->IsAutoScroll())
+            .arg(DlgSetup->IsTodaysExam())
+            .arg(DlgSetup->EditExamMinutes->text())
+            .arg(DlgSetup->ComboBoxSpeechRate->currentIndex());
+    }
+    void ExpectSettings(const QString& Expected)
+    {
+        Driver.Expect(Settings() == Expected, QStringLiteral("settings \"%1\", not \"%2\"").arg(Expected, Settings()));
     }
     void ExpectQuizOf(TFormMain& m, size_t nItems)
     {
@@ -207,6 +229,128 @@ TScript Script(const std::string& Name, TScriptContext& c)
             },
             [&](TFormMain& m) { c.ExitWithYes(m); },
         };
+    // Two runs and a third: the settings chosen in the first are there in the second, with the bank
+    // last opened; today's exam ticked in the second starts the third.
+    if (Name == "keep-settings-1")
+        return {
+            [&](TFormMain& m)
+            {
+                c.ExpectSettings(
+                    QStringLiteral("topic 0, count 20, threshold 15, autoscroll 0, exam 0 (20 min), rate 1"));
+                c.ChangeSettings(m,
+                                 []
+                                 {
+                                     DlgSetup->ComboBoxTopicId->setCurrentIndex(1); // all, in order
+                                     DlgSetup->EditQuizCount->setText(QStringLiteral("11"));
+                                     DlgSetup->EditQuizThreshold->setText(QStringLiteral("20"));
+                                     DlgSetup->CheckBoxAutoScroll->setChecked(true);
+                                     DlgSetup->EditExamMinutes->setText(QStringLiteral("40"));
+                                     DlgSetup->ComboBoxSpeechRate->setCurrentIndex(2);
+                                 });
+            },
+            [&](TFormMain& m) { c.ExitWithYes(m); },
+        };
+    if (Name == "keep-settings-2")
+        return {
+            [&](TFormMain& m)
+            {
+                c.ExpectQuizOf(m, 11);
+                c.Driver.Expect(QuizItemIds(m) == std::vector<int>{1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11},
+                                QStringLiteral("the kept settings compose the first quiz"));
+                c.ExpectSettings(
+                    QStringLiteral("topic 1, count 11, threshold 20, autoscroll 1, exam 0 (40 min), rate 2"));
+                c.Driver.Expect(DlgSetup->CheckBoxTodaysExam->text().contains(QStringLiteral("40 minuti")),
+                                QStringLiteral("the exam's line says 40 minutes"));
+                // Annulla keeps nothing; Ok keeps today's exam for the next start.
+                SetModalHook(
+                    [&](QDialog& Dialog)
+                    {
+                        DlgSetup->EditQuizThreshold->setText(QStringLiteral("50"));
+                        DlgSetup->findChild<QPushButton*>(QStringLiteral("ButtonCancel"))->click();
+                        return Dialog.result();
+                    });
+                m.SpeedButtonSetup->click();
+                SetModalHook({});
+                c.ChangeSettings(m, [] { DlgSetup->CheckBoxTodaysExam->setChecked(true); });
+            },
+            [&](TFormMain& m) { c.CloseFromTitleBar(m); },
+        };
+    if (Name == "keep-settings-3")
+        return {
+            [&](TFormMain& m)
+            {
+                c.ExpectQuizOf(m, 12);
+                c.ExpectSettings(
+                    QStringLiteral("topic 0, count 11, threshold 20, autoscroll 1, exam 1 (40 min), rate 2"));
+                c.Driver.Expect(m.LabelInfo->text() == QStringLiteral("00 : 40 : 00"),
+                                QStringLiteral("today's exam of 40 minutes starts, not: ") + m.LabelInfo->text());
+            },
+            [&](TFormMain& m) { c.ExitWithYes(m); },
+        };
+    // The bank kept from the last run is gone: the program starts without one, and says nothing.
+    if (Name == "bank-gone")
+        return {
+            [&](TFormMain& m)
+            {
+                c.Driver.Expect(!DataBanker->HasRecords() && m.LabelHint->isVisible(),
+                                QStringLiteral("no bank is open"));
+                c.Driver.Expect(c.Boxes.Boxes.empty(), QStringLiteral("no message"));
+            },
+            [&](TFormMain& m) { c.ExitWithYes(m); },
+        };
+    // --reset: the initial settings, whatever was kept.
+    if (Name == "reset")
+        return {
+            [&](TFormMain& m)
+            {
+                c.ExpectQuizOf(m, 12);
+                c.ExpectSettings(
+                    QStringLiteral("topic 0, count 20, threshold 15, autoscroll 0, exam 0 (20 min), rate 1"));
+                c.Driver.Expect(!m.Timer->isActive() || m.m_nExamSeconds == 0, QStringLiteral("no exam"));
+            },
+            [&](TFormMain& m) { c.ExitWithYes(m); },
+        };
+    // A practice quiz open for over a minute, then a one-minute exam read aloud by a voice without
+    // its data: the exam starts with its whole minute, and the missing voice is said without a box.
+    if (Name == "exam-no-voice")
+        return {
+            [&](TFormMain& m)
+            {
+                std::string folder = (c.Dir / "voce-XXXXXX").string();
+                c.Driver.Expect(mkdtemp(folder.data()) != nullptr, QStringLiteral("an empty voice folder"));
+                c.Voice = std::make_unique<TEspeakSpeech>(folder);
+                SetSpeechEngine(c.Voice.get());
+                c.ExpectQuizOf(m, 12);
+                PassTimeForTest(75 * 1000);
+                m.TimerTimer();
+                c.ChangeSettings(m,
+                                 []
+                                 {
+                                     DlgSetup->CheckBoxTodaysExam->setChecked(true);
+                                     DlgSetup->EditExamMinutes->setText(QStringLiteral("1"));
+                                     DlgSetup->CheckBoxReadOnArrival->setChecked(true);
+                                 });
+                m.SpeedButtonNewQuiz->click();
+            },
+            [&](TFormMain& m)
+            {
+                // Behind no box, the clock has ticked as it would: the exam runs its own minute.
+                m.TimerTimer();
+                c.ExpectQuizOf(m, 12);
+                c.Driver.Expect(!m.m_bResultsShown && m.LabelInfo->text() == QStringLiteral("00 : 01 : 00"),
+                                QStringLiteral("the exam runs from its whole minute, not: ") + m.LabelInfo->text());
+                auto* pNotice = m.findChild<QLabel*>(QStringLiteral("StatusNotice"));
+                c.Driver.Expect(pNotice != nullptr &&
+                                    pNotice->text().contains(QStringLiteral("mancano i dati della voce italiana")),
+                                QStringLiteral("the missing voice is said in the status bar"));
+                PassTimeForTest(30 * 1000);
+                m.TimerTimer();
+                c.Driver.Expect(m.LabelInfo->text() == QStringLiteral("00 : 00 : 30"),
+                                QStringLiteral("half a minute left, not: ") + m.LabelInfo->text());
+                c.Driver.Expect(m.m_pPagedRecords[0]->CheckBox1->isEnabled(), QStringLiteral("the cards answer"));
+            },
+            [&](TFormMain& m) { c.ExitWithYes(m); },
+        };
     if (Name == "todays-exam")
         return {
             [&](TFormMain& m)
@@ -230,7 +374,7 @@ TScript Script(const std::string& Name, TScriptContext& c)
                 c.Driver.Expect(!pCard->CheckBox1->isChecked() && pCard->CheckBox2->isChecked() &&
                                     pCard->Record()->bAnswered,
                                 QStringLiteral("a statement is either true or false"));
-                m.m_StartTime -= 90.0 / 86400.0;
+                PassTimeForTest(90 * 1000);
                 m.TimerTimer();
                 c.Driver.Expect(m.LabelInfo->text() == QStringLiteral("00 : 18 : 30"),
                                 QStringLiteral("a minute and a half gone leaves 00 : 18 : 30, not ") +
@@ -239,7 +383,7 @@ TScript Script(const std::string& Name, TScriptContext& c)
             [&](TFormMain& m)
             {
                 // The rest of the twenty minutes pass at once, through the clock.
-                m.m_StartTime -= 1110.0 / 86400.0;
+                PassTimeForTest(1110 * 1000);
                 m.TimerTimer();
                 c.Driver.Expect(m.m_bResultsShown && !m.Timer->isActive() &&
                                     m.LabelInfo->text().startsWith(QStringLiteral("Tempo scaduto. Risultato: ")),
@@ -261,7 +405,7 @@ TScript Script(const std::string& Name, TScriptContext& c)
                 c.ExpectQuizOf(m, errors.size());
                 c.Driver.Expect(QuizItemIds(m) == errors, QStringLiteral("the drill asks the errors in their order"));
                 // The drill is an ordinary quiz: its clock counts up and never runs out.
-                m.m_StartTime -= 1500.0 / 86400.0;
+                PassTimeForTest(1500 * 1000);
                 m.TimerTimer();
                 c.Driver.Expect(!m.m_bResultsShown && m.LabelInfo->text() == QStringLiteral("00 : 25 : 00"),
                                 QStringLiteral("the drill's clock counts up, not: ") + m.LabelInfo->text());
@@ -286,6 +430,7 @@ int RunScriptedSession(const std::string& Name, const std::filesystem::path& Dir
 {
     TScriptContext c;
     c.Dir = Dir;
+    KeepSettingsIn(Dir / "config");
     const TScript script = Script(Name, c);
     if (script.empty())
     {
@@ -311,5 +456,6 @@ int RunScriptedSession(const std::string& Name, const std::filesystem::path& Dir
                                             });
                                     });
     SetModalHook({});
+    SetSpeechEngine(nullptr);
     return c.Driver.Failed() ? 3 : nStatus;
 }

@@ -4,6 +4,7 @@
 #include "SessionDriver.h"
 
 #include <QCoreApplication>
+#include <QSettings>
 #include <QTimer>
 #include <cstdio>
 
@@ -51,4 +52,11 @@ void TSessionDriver::Expect(bool bOk, const QString& What)
         std::fprintf(stderr, "%s\n", m_Describe().c_str());
     std::fflush(stderr);
     QCoreApplication::exit(3);
+}
+
+void KeepSettingsIn(const std::filesystem::path& Dir)
+{
+    const QString path = QString::fromStdString(Dir.string());
+    QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, path);
+    QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, path);
 }

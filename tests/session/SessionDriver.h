@@ -4,6 +4,7 @@
 #pragma once
 
 #include <QString>
+#include <filesystem>
 #include <functional>
 #include <string>
 
@@ -32,3 +33,7 @@ private:
     int m_nStep = 0;
     bool m_bFailed = false;
 };
+
+/// Points the program's kept settings at Dir, so that a session never reads or writes the real
+/// user's; a session that wants them kept across two runs passes the same Dir.
+void KeepSettingsIn(const std::filesystem::path& Dir);

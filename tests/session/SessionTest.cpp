@@ -92,6 +92,37 @@ TEST(WholeSession, TodaysExamOnTheTrueFalseBankRunsOutAndItsErrorsAreSavedAndDri
     EXPECT_FALSE(ReadWhole(dir / "errori.txt").empty());
 }
 
+TEST(WholeSession, AnExamWithoutAVoiceStartsWithItsWholeTimeAndNoBox)
+{
+    TTempDir dir;
+    WriteSessionBank(dir / "bank.db");
+    ExpectCleanEnd(RunSession({"--session", "exam-no-voice", dir.Path().string(), (dir / "bank.db").string()}));
+}
+
+TEST(WholeSession, SettingsAndTheLastBankAreKeptForTheNextStartUnlessReset)
+{
+    TTempDir dir;
+    WriteSessionBank(dir / "bank.db");
+    const std::string folder = dir.Path().string();
+    for (const char* szRun : {"keep-settings-1", "keep-settings-2", "keep-settings-3"})
+    {
+        SCOPED_TRACE(szRun);
+        std::vector<std::string> args{"--session", szRun, folder};
+        if (std::string(szRun) == "keep-settings-1")
+            args.push_back((dir / "bank.db").string());
+        ExpectCleanEnd(RunSession(args));
+    }
+    // Only the session's own folder holds them.
+    EXPECT_TRUE(std::filesystem::exists(dir / "config"));
+    {
+        SCOPED_TRACE("reset");
+        ExpectCleanEnd(RunSession({"--session", "reset", folder, "--reset", (dir / "bank.db").string()}));
+    }
+    std::filesystem::rename(dir / "bank.db", dir / "altrove.db");
+    SCOPED_TRACE("bank-gone");
+    ExpectCleanEnd(RunSession({"--session", "bank-gone", folder}));
+}
+
 TEST(WholeSession, ARandomSessionKeepsTheQuizConsistentAndEndsCleanly)
 {
     // A fixed seed in the suite, so that a failure here replays; scripts/soak walks other seeds.

@@ -1,0 +1,109 @@
+// SPDX-FileCopyrightText: 2026 The Brivola authors
+// SPDX-License-Identifier: GPL-3.0-or-later
+
+#include "SettingsStore.h"
+
+#include "platform/core/Exceptions.h"
+#include "platform/gui/Conversions.h"
+
+#include <QSettings>
+
+namespace
+{
+
+const QString GROUP = QStringLiteral("Impostazioni");
+const QString LASTBANK = QStringLiteral("UltimoDatabase");
+
+QSettings Store()
+{
+    return QSettings(QSettings::NativeFormat, QSettings::UserScope, QStringLiteral("Brivola"),
+                     QStringLiteral("Brivola"));
+}
+
+// A kept text only when it converts as its field is read; else the default.
+template <typename TConvert> QString Checked(const QVariant& Kept, const QString& Default, TConvert Convert)
+{
+    const QString text = Kept.toString();
+    try
+    {
+        Convert(text);
+        return text;
+    }
+    catch (const Exception&)
+    {
+        return Default;
+    }
+}
+
+int CheckedInt(const QVariant& Kept, int nDefault)
+{
+    bool bOk = false;
+    const int n = Kept.toInt(&bOk);
+    return bOk ? n : nDefault;
+}
+
+} // namespace
+
+std::optional<TSetupValues> TSettingsStore::Values(const TSetupValues& Defaults)
+{
+    QSettings s = Store();
+    if (!s.childGroups().contains(GROUP))
+        return std::nullopt;
+    s.beginGroup(GROUP);
+    TSetupValues v = Defaults;
+    auto flag = [&](const char* szKey, bool bDefault)
+    { return s.value(QLatin1String(szKey), bDefault).toString() == QStringLiteral("true"); };
+    v.nTopicSelector = CheckedInt(s.value(QStringLiteral("Argomenti")), Defaults.nTopicSelector);
+    v.bIndexFromFile = flag("IndiciDaFile", Defaults.bIndexFromFile);
+    v.IndexFile = s.value(QStringLiteral("FileIndici"), Defaults.IndexFile).toString();
+    v.QuizCount = Checked(s.value(QStringLiteral("NumeroDomande")), Defaults.QuizCount, StrToInt);
+    v.Threshold = Checked(s.value(QStringLiteral("SogliaErrore")), Defaults.Threshold, StrToDecimal);
+    v.bCorrectInstantly = flag("CorreggeSubito", Defaults.bCorrectInstantly);
+    v.bAutoScroll = flag("Autoscorrimento", Defaults.bAutoScroll);
+    v.bExamSimulation = flag("SimulazioneEsame", Defaults.bExamSimulation);
+    v.bTodaysExam = flag("EsameDiOggi", Defaults.bTodaysExam);
+    v.ExamMinutes = Checked(s.value(QStringLiteral("MinutiEsame")), Defaults.ExamMinutes, StrToInt);
+    v.nSpeechRate = CheckedInt(s.value(QStringLiteral("VelocitaLettura")), Defaults.nSpeechRate);
+    v.bReadOnArrival = flag("LeggiQuandoArriva", Defaults.bReadOnArrival);
+    return v;
+}
+
+void TSettingsStore::SaveValues(const TSetupValues& v)
+{
+    QSettings s = Store();
+    s.beginGroup(GROUP);
+    auto flag = [](bool b) { return b ? QStringLiteral("true") : QStringLiteral("false"); };
+    s.setValue(QStringLiteral("Argomenti"), v.nTopicSelector);
+    s.setValue(QStringLiteral("IndiciDaFile"), flag(v.bIndexFromFile));
+    s.setValue(QStringLiteral("FileIndici"), v.IndexFile);
+    s.setValue(QStringLiteral("NumeroDomande"), v.QuizCount);
+    s.setValue(QStringLiteral("SogliaErrore"), v.Threshold);
+    s.setValue(QStringLiteral("CorreggeSubito"), flag(v.bCorrectInstantly));
+    s.setValue(QStringLiteral("Autoscorrimento"), flag(v.bAutoScroll));
+    s.setValue(QStringLiteral("SimulazioneEsame"), flag(v.bExamSimulation));
+    s.setValue(QStringLiteral("EsameDiOggi"), flag(v.bTodaysExam));
+    s.setValue(QStringLiteral("MinutiEsame"), v.ExamMinutes);
+    s.setValue(QStringLiteral("VelocitaLettura"), v.nSpeechRate);
+    s.setValue(QStringLiteral("LeggiQuandoArriva"), flag(v.bReadOnArrival));
+}
+
+std::optional<std::filesystem::path> TSettingsStore::LastBank()
+{
+    const QString text = Store().value(LASTBANK).toString();
+    if (text.isEmpty())
+        return std::nullopt;
+    return ToPath(text);
+}
+
+void TSettingsStore::SaveLastBank(const std::filesystem::path& Path)
+{
+    // Kept whole, so that a start from another folder finds it.
+    std::error_code error;
+    const std::filesystem::path whole = std::filesystem::absolute(Path, error);
+    Store().setValue(LASTBANK, FromPath(error ? Path : whole));
+}
+
+void TSettingsStore::Forget()
+{
+    Store().clear();
+}

@@ -1,0 +1,26 @@
+// SPDX-FileCopyrightText: 2026 The Brivola authors
+// SPDX-License-Identifier: GPL-3.0-or-later
+
+#pragma once
+
+#include "forms/TDlgSetup.h"
+
+#include <filesystem>
+#include <optional>
+
+/// The settings kept from one run to the next, through QSettings in the platform's place for them
+/// (a file under ~/.config on Linux, the registry on Windows): the settings dialog's choices and
+/// the last bank opened.
+class TSettingsStore
+{
+public:
+    /// The choices kept, each over its value in Defaults; nullopt when none were kept. A value that
+    /// is not what its field takes (edited by hand, or from another version) keeps the default.
+    static std::optional<TSetupValues> Values(const TSetupValues& Defaults);
+    static void SaveValues(const TSetupValues& Values);
+    /// The bank opened last, when one was kept.
+    static std::optional<std::filesystem::path> LastBank();
+    static void SaveLastBank(const std::filesystem::path& Path);
+    /// Forgets everything kept.
+    static void Forget();
+};
