@@ -3,7 +3,7 @@
 // Importing a list the size of the official one (7,000 statements in 25 chapters, 400 figures of
 // 400 x 400 pixels) against converting its 400 figures alone: the figures are the import's real
 // work, everything else should add little. And two figures built to stall a reader (a progressive
-// JPEG of 10,000 scans, a small PNG whose data inflates to gigabytes) against a real picture of
+// JPEG of 10,000 scans, a small PNG whose data inflates to a gigabyte) against a real picture of
 // the largest size: each is bounded.
 
 #include "TBenchRun.h"
@@ -185,7 +185,7 @@ struct TBombs
         const std::vector<uint8_t> progressive = EncodeJpeg(grey, n, n, 1, 90, true);
         Largest.assign(progressive.begin(), progressive.end());
         Jpeg = WithScans(Largest, 10000);
-        Png = WithDataPastTheEnd(g_nStatements < 1000 ? std::size_t(16) << 20 : std::size_t(5) << 30);
+        Png = WithDataPastTheEnd(g_nStatements < 1000 ? std::size_t(16) << 20 : std::size_t(1) << 30);
     }
 };
 
