@@ -474,6 +474,10 @@ TCardPicture TFormDBRecord::CardPicture(const TDBRecord& Record)
 void TFormDBRecord::ClearRecord()
 {
     m_pRecord = nullptr; // first: the unticking below then reports nothing
+    // A window that outlives the application (a benchmark's static one) clears its cards with no
+    // fonts left to lay their texts out with: they only let go of their item.
+    if (QCoreApplication::instance() == nullptr)
+        return;
     for (QLabel* pLabel : {LabelId, LabelOrgId})
         pLabel->clear();
     for (QTextEdit* pMemo : {MemoQuestion, MemoAnswer1, MemoAnswer2, MemoAnswer3})
