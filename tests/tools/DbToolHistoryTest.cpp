@@ -35,24 +35,30 @@ TEST(DbToolHistory, SheetInAndOutAgainGivesTheSameLines)
     const auto bank = WriteBank(dir);
     WriteFile(dir / "registro.csv", SHEET);
     const auto a = dir / "a" / "studio.sqlite", b = dir / "b.sqlite";
-    TToolResult r = RunTool({"history", "import", (dir / "registro.csv").string(), "--bank", bank.string(),
-                             "--studio", a.string()});
+    TToolResult r = RunTool(
+        {"history", "import", (dir / "registro.csv").string(), "--bank", bank.string(), "--studio", a.string()});
     ASSERT_EQ(r.nExit, 0) << r.Err;
     EXPECT_EQ(r.Out, "imported 3 answers, 0 already there\n");
     r = RunTool({"history", "export", (dir / "a.csv").string(), "--studio=" + a.string()});
     ASSERT_EQ(r.nExit, 0) << r.Err;
     EXPECT_EQ(r.Out, "exported 3 answers\n");
     const std::string exported = ReadFile(dir / "a.csv");
-    const auto fingerprint = [&](int nLine) {
+    const auto fingerprint = [&](int nLine)
+    {
         std::size_t nStart = 0;
         for (int i = 0; i < nLine; ++i)
             nStart = exported.find('\n', nStart) + 1;
         return exported.substr(nStart + 28, 32);
     };
     EXPECT_EQ(exported, "quando;numero;impronta;esatta;indovinata;modo;quiz;secondi\n"
-                        "2026-12-17T09:00:05.000Z;10;" + fingerprint(1) + ";1;0;esame;scuola-1;5\n"
-                        "2026-12-17T09:00:09.000Z;20;" + fingerprint(2) + ";0;1;esame;scuola-1;\n"
-                        "2026-12-18T18:30:00.000Z;40;" + fingerprint(3) + ";1;0;argomento;scuola-2;12\n");
+                        "2026-12-17T09:00:05.000Z;10;" +
+                            fingerprint(1) +
+                            ";1;0;esame;scuola-1;5\n"
+                            "2026-12-17T09:00:09.000Z;20;" +
+                            fingerprint(2) +
+                            ";0;1;esame;scuola-1;\n"
+                            "2026-12-18T18:30:00.000Z;40;" +
+                            fingerprint(3) + ";1;0;argomento;scuola-2;12\n");
 
     // Into an empty history and out again; then the same sheet once more adds nothing.
     r = RunTool({"history", "import", (dir / "a.csv").string(), "--bank", bank.string(), "--studio", b.string()});
@@ -83,8 +89,8 @@ TEST(DbToolHistory, AFaultNamesTheLineAndWritesNothing)
                                  "x;2026-12-19T10:00:00Z;10;1;esame\n"
                                  "x;2026-12-19T10:00:01Z;30;1;esame\n"
                                  "x;2026-12-19T10:00:02Z;99;1;esame\n");
-    const TToolResult r = RunTool({"history", "import", (dir / "rotto.csv").string(), "--bank", bank.string(),
-                                   "--studio", studio.string()});
+    const TToolResult r = RunTool(
+        {"history", "import", (dir / "rotto.csv").string(), "--bank", bank.string(), "--studio", studio.string()});
     EXPECT_EQ(r.nExit, 1);
     EXPECT_EQ(r.Err, "brivo-dbtool history: " + (dir / "rotto.csv").string() +
                          ": riga 4: «numero» non è nel database indicato: «99»\n");
@@ -99,8 +105,8 @@ TEST(DbToolHistory, AFaultNamesTheLineAndWritesNothing)
     EXPECT_EQ(foreign.nExit, 1);
     EXPECT_NE(foreign.Err.find("non è una storia dei progressi di Brivola"), std::string::npos) << foreign.Err;
     EXPECT_EQ(ReadFile(dir / "appunti.sqlite"), "le mie note");
-    const TToolResult missing = RunTool({"history", "export", (dir / "x.csv").string(), "--studio",
-                                         (dir / "manca.sqlite").string()});
+    const TToolResult missing =
+        RunTool({"history", "export", (dir / "x.csv").string(), "--studio", (dir / "manca.sqlite").string()});
     EXPECT_EQ(missing.nExit, 1);
     EXPECT_FALSE(std::filesystem::exists(dir / "manca.sqlite"));
     EXPECT_FALSE(std::filesystem::exists(dir / "x.csv"));
