@@ -4,8 +4,10 @@
 #include "Brivola.h"
 
 #include "CommandLine.h"
+#include "StudyOptions.h"
 
 #include "forms/TFormMain.h"
+#include "forms/TStudyRecorder.h"
 #include "platform/gui/Conversions.h"
 #include "platform/gui/ExceptionGuard.h"
 #include "platform/gui/Fonts.h"
@@ -45,18 +47,34 @@ public:
     }
 };
 
-int RunMainWindow(int argc, char** argv, const TSessionStart& OnStarted)
+// The history's file: none with --no-studio, FILE with --studio, else the user's own.
+std::filesystem::path StudyPath(char** argv, const TStudyOptions& Options)
 {
+    if (Options.bNoStudio)
+        return {};
+    if (Options.nStudioArgument == 0)
+        return TStudyHistory::DefaultPath();
+    const std::filesystem::path given = ArgumentPath(argv, Options.nStudioArgument);
+    return Options.bStudioJoined ? ToPath(FromPath(given).mid(9)) : given;
+}
+
+int RunMainWindow(int argc, char** argv, const TSessionStart& OnStarted, const TStudyOptions& Options)
+{
+    (void)argc;
+    // The history outlives the window, which records into it to the end.
+    TStudyRecorder study(StudyPath(argv, Options));
     // FormMain is set for the window's whole life; the window clears it as it goes, after its cards
     // were unbound.
-    TFormMain mainWindow;
+    TFormMain mainWindow(&study);
     FormMain = &mainWindow;
     mainWindow.show();
+    // Opened once the window shows, so that a history it cannot use is said over it.
+    RunGuarded([&] { study.Open(); });
 
     // A database named on the command line opens exactly as one chosen in the open dialog, its
     // name exactly as the system passed it.
-    if (argc > 1)
-        RunGuarded([&] { mainWindow.OpenDatabaseFile(ArgumentPath(argv, 1)); });
+    if (Options.nBankArgument > 0)
+        RunGuarded([&] { mainWindow.OpenDatabaseFile(ArgumentPath(argv, Options.nBankArgument)); });
     if (OnStarted)
         OnStarted(mainWindow);
     return QApplication::exec();
@@ -69,6 +87,12 @@ int BrivolaMain(int& argc, char** argv, const TSessionStart& OnStarted)
     // Help and version answer on a terminal, also where there is no display to open.
     if (const std::optional<int> nStatus = RunInfoOption(argc, argv, std::cout))
         return *nStatus;
+    const TStudyOptions options = ParseStudyOptions(argc, argv);
+    if (!options.Error.empty())
+    {
+        std::cerr << "brivo: " << options.Error << "\nProvare 'brivo --help'.\n";
+        return 64;
+    }
     // Qt takes its own options (-platform, -style, …) out of argc and argv here.
     TBrivolaApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Brivola"));
@@ -83,7 +107,7 @@ int BrivolaMain(int& argc, char** argv, const TSessionStart& OnStarted)
     try
     {
         RegisterAppFonts();
-        nResult = RunMainWindow(argc, argv, OnStarted);
+        nResult = RunMainWindow(argc, argv, OnStarted, options);
     }
     catch (const std::exception& e)
     {

@@ -7,12 +7,15 @@
 namespace
 {
 
-constexpr std::string_view HELP = R"(Uso: brivo [ARCHIVIO]
+constexpr std::string_view HELP = R"(Uso: brivo [OPZIONE]... [ARCHIVIO]
 Quiz per l'esame di teoria della patente. Apre l'archivio di domande ARCHIVIO (un file .db)
 se indicato, altrimenti parte senza archivio.
 
-  -h, --help     mostra questo aiuto ed esce
-      --version  mostra la versione e la licenza ed esce
+      --studio FILE  ricorda i progressi in FILE invece che nella storia dell'utente
+                     ($XDG_DATA_HOME/brivola/studio.sqlite, di solito ~/.local/share/brivola/)
+      --no-studio    non ricorda i progressi (uso portatile, prove)
+  -h, --help         mostra questo aiuto ed esce
+      --version      mostra la versione e la licenza ed esce
 
 Guida completa: man brivo, o il tasto F1 nel programma.
 Segnalazioni: https://github.com/brivola/brivola/issues

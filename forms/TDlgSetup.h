@@ -99,6 +99,9 @@ public:
     QLabel* LabelSpeechRate = nullptr;
     QComboBox* ComboBoxSpeechRate = nullptr;
     QCheckBox* CheckBoxReadOnArrival = nullptr;
+    QGroupBox* GroupBoxProgress = nullptr;
+    QCheckBox* CheckBoxRemember = nullptr;
+    QPushButton* ButtonClearProgress = nullptr;
 
     int m_nMaxQuizCount = 20;
     QString m_IndexFileName;
@@ -115,6 +118,8 @@ private:
     void ValidateNumberField(QLineEdit* pEdit, int nMin, int nMax);
     /// The block "Lettura ad alta voce" below the quiz parameters, from its top edge nTop.
     void BuildReadingControls(int nTop);
+    /// The block "Progressi" (the study history) at the dialog's foot, from its top edge nTop.
+    void BuildProgressControls(int nTop);
     /// Chains Tab through the controls in the order they are read; returns that order.
     std::vector<QWidget*> ApplyTabOrder();
 };

@@ -12,6 +12,7 @@
 #include "TFormTopicResults.h"
 #include "TFormUtils.h"
 #include "TLoadProgress.h"
+#include "TStudyRecorder.h"
 #include "bank/TDataBanker.h"
 #include "bank/TTopicResults.h"
 #include "bank/Utils.h"
@@ -56,7 +57,7 @@ const char* ErrorMessage(int nErrorCode)
 
 } // namespace
 
-TFormMain::TFormMain() : QMainWindow(nullptr)
+TFormMain::TFormMain(TStudyRecorder* pStudy) : QMainWindow(nullptr), m_pStudy(pStudy)
 {
     setObjectName(QStringLiteral("FormMain"));
     setAccessibleName(QStringLiteral("Brivola"));
@@ -65,6 +66,8 @@ TFormMain::TFormMain() : QMainWindow(nullptr)
     BuildMenus();
     BuildReadingCommands();
     FormCreate();
+    if (m_pStudy)
+        m_pStudy->Attach(*this, *DlgSetup);
 }
 
 TFormMain::~TFormMain()
@@ -298,6 +301,9 @@ void TFormMain::StartNewQuiz()
         pCard->EnableAnswers(true);
     ResetPaging();
     ComposeQuiz();
+    if (m_pStudy)
+        m_pStudy->QuizStarted(m_pSelRecords, m_DrillIds ? TStudyMode::Errori : TStudyRecorder::ModeOf(*DlgSetup),
+                              m_nExamSeconds / 60);
     StartClock();
 }
 
@@ -418,6 +424,8 @@ void TFormMain::OnAnswerClicked(TFormDBRecord* pCard, TXDBRecord* pItem)
     {
         if (!pCard->MarkResult())
             AddError(pItem->pDBRecord->nId);
+        if (m_pStudy)
+            m_pStudy->AnswerScored(*pItem);
     }
     const auto it = std::find(m_pPagedRecords.begin(), m_pPagedRecords.end(), pCard);
     if (DlgSetup->IsAutoScroll() && it != m_pPagedRecords.end() && it != m_pPagedRecords.begin())
@@ -485,6 +493,8 @@ void TFormMain::ComputeResults()
     UpdateLearningCommands();
     QString line = QString::asprintf("Risultato: %d errori, %d risposte esatte su %d domande [%3.0f %% ].",
                                      score.nErrors, score.nCorrect, score.nTotal, score.Percentage());
+    if (score.nGuessed > 0)
+        line += QStringLiteral(" Indovinate: %1.").arg(score.nGuessed);
     bool bPassed = false;
     if (IsTodaysExam())
     {
@@ -508,6 +518,8 @@ void TFormMain::ComputeResults()
     QAccessibleEvent announce(LabelInfo, QAccessible::NameChanged);
     QAccessible::updateAccessibility(&announce);
     AnnounceResult(LabelInfo->text());
+    if (m_pStudy)
+        m_pStudy->QuizScored(m_pSelRecords, score.nErrors, bPassed, m_bTimedOut);
 }
 
 void TFormMain::AnnounceResult(const QString& Text)

@@ -30,6 +30,7 @@ class TFormDBRecord;
 class TFormTopicResults;
 class TDataBanker;
 class TQuizReader;
+class TStudyRecorder;
 
 /// The main window: the commands, opening a database, composing a quiz, paging it through the
 /// ten question cards, scoring it and the error list.
@@ -38,7 +39,8 @@ class TFormMain : public QMainWindow
     Q_OBJECT
 
 public:
-    TFormMain();
+    /// pStudy: the study history the quizzes are recorded into; null keeps none.
+    explicit TFormMain(TStudyRecorder* pStudy = nullptr);
     ~TFormMain() override;
 
     // Start-up and commands.
@@ -269,6 +271,7 @@ private:
     /// Ends today's exam's countdown, as a new quiz or a new database does.
     void StopCountdown();
 
+    TStudyRecorder* const m_pStudy;
     std::unique_ptr<TDataBanker> m_pOwnedBank;
     // Records whose broken picture was already reported in this quiz: one message per picture, not per move.
     std::set<const TDBRecord*> m_ReportedPictures;

@@ -15,7 +15,8 @@ cmake --install "$build" --prefix "$work/prefix" >/dev/null
 mkdir "$work/elsewhere"
 cd "$work/elsewhere"
 
-"$work/prefix/bin/brivo" &
+# --no-studio: a test never writes the user's study history.
+"$work/prefix/bin/brivo" --no-studio &
 pid=$!
 trap 'kill $pid 2>/dev/null || true; rm -rf "$work"' EXIT
 main="$(window "Brivola - Quiz per l'esame di teoria")"
