@@ -30,7 +30,8 @@ TStudyOptions ParseStudyOptions(int argc, char** argv)
         else if (options.nBankArgument == 0)
             options.nBankArgument = i;
         else
-            options.Error = "si apre un solo archivio di domande alla volta: \"" + std::string(arg) + "\" \u00E8 di troppo";
+            options.Error =
+                "si apre un solo archivio di domande alla volta: \"" + std::string(arg) + "\" \u00E8 di troppo";
     }
     if (options.bNoStudio && options.nStudioArgument > 0)
         options.Error = "--studio e --no-studio si escludono";

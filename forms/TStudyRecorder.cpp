@@ -29,7 +29,10 @@ namespace
 
 const QString TITLE = QStringLiteral("Brivola :");
 
-QString Text(const std::string& Utf8) { return QString::fromStdString(Utf8); }
+QString Text(const std::string& Utf8)
+{
+    return QString::fromStdString(Utf8);
+}
 
 void Tell(const QString& Message, TMsgIcon Icon)
 {
@@ -131,7 +134,8 @@ void TStudyRecorder::Attach(TFormMain& Main, TDlgSetup& Setup)
     connect(m_pExport, &QAction::triggered, this, [this] { RunGuarded([this] { ExportProgress(); }); });
     connect(m_pImport, &QAction::triggered, this, [this] { RunGuarded([this] { ImportProgress(); }); });
     connect(Setup.CheckBoxRemember, &QCheckBox::toggled, this, [this](bool bOn) { m_bEnabled = bOn; });
-    connect(Setup.ButtonClearProgress, &QPushButton::clicked, this, [this] { RunGuarded([this] { ClearProgress(); }); });
+    connect(Setup.ButtonClearProgress, &QPushButton::clicked, this,
+            [this] { RunGuarded([this] { ClearProgress(); }); });
     m_bEnabled = Setup.CheckBoxRemember->isChecked();
     m_pClear = Setup.ButtonClearProgress;
     UpdateCommands();
@@ -147,7 +151,10 @@ void TStudyRecorder::UpdateCommands()
         m_pClear->setEnabled(bOpen);
 }
 
-bool TStudyRecorder::IsRecording() const { return m_pHistory && m_bEnabled; }
+bool TStudyRecorder::IsRecording() const
+{
+    return m_pHistory && m_bEnabled;
+}
 
 TStudyMode TStudyRecorder::ModeOf(const TDlgSetup& Setup)
 {
@@ -236,10 +243,12 @@ void TStudyRecorder::QuizScored(const TQuizItems& Items, int nErrors, bool bPass
             answers.push_back(answer);
         }
     m_Recorded.clear();
-    Guarded([&] {
-        m_pHistory->Record(m_Quiz, answers);
-        m_pHistory->BackUpIfDue(nNow);
-    });
+    Guarded(
+        [&]
+        {
+            m_pHistory->Record(m_Quiz, answers);
+            m_pHistory->BackUpIfDue(nNow);
+        });
 }
 
 void TStudyRecorder::ClearProgress()
@@ -311,9 +320,12 @@ void TStudyRecorder::ImportProgress()
         return;
     }
     std::size_t nAdded = 0;
-    Guarded([&] {
-        nAdded = m_pHistory->Merge(lines, PathText(DataBanker->FileName()), TBankStatements::Title(DataBanker->FileName()));
-    });
+    Guarded(
+        [&]
+        {
+            nAdded = m_pHistory->Merge(lines, PathText(DataBanker->FileName()),
+                                       TBankStatements::Title(DataBanker->FileName()));
+        });
     if (m_pHistory)
         Tell(QStringLiteral("Progressi importati: %1 risposte nuove, %2 gi\u00E0 presenti.")
                  .arg(nAdded)

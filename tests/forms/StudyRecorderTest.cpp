@@ -11,8 +11,8 @@
 
 #include <QAction>
 #include <QCheckBox>
-#include <QPushButton>
 #include <QLabel>
+#include <QPushButton>
 #include <QTest>
 #include <QToolButton>
 
@@ -38,7 +38,10 @@ std::string Bytes(const std::filesystem::path& Path)
     return {std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
 }
 
-int64_t AnswersIn(const std::filesystem::path& Path) { return TStudyHistory(Path).AnswerCount(); }
+int64_t AnswersIn(const std::filesystem::path& Path)
+{
+    return TStudyHistory(Path).AnswerCount();
+}
 
 void Tick(TFormMain& m, int nCard, int nBox)
 {
@@ -127,7 +130,8 @@ TEST_F(StudyRecorderTest, AHistoryItCannotUseIsSaidOnceAndTheProgramWorksAsBefor
     TMainWindowTest t(&study);
     study.Open();
     ASSERT_EQ(t.Boxes.Boxes.size(), 1u);
-    EXPECT_TRUE(t.Boxes.Boxes[0].Text.startsWith(QStringLiteral("Brivola non ricorder\u00E0 i progressi questa volta")));
+    EXPECT_TRUE(
+        t.Boxes.Boxes[0].Text.startsWith(QStringLiteral("Brivola non ricorder\u00E0 i progressi questa volta")));
     EXPECT_TRUE(t.Boxes.Boxes[0].Text.contains(QStringLiteral("non \u00E8 una storia dei progressi di Brivola")));
     t.Open(Bank());
     TFormMain& m = *t.pMain;
