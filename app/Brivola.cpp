@@ -5,9 +5,11 @@
 
 #include "CommandLine.h"
 #include "SettingsStore.h"
+#include "StudyOptions.h"
 
 #include "forms/TDlgSetup.h"
 #include "forms/TFormMain.h"
+#include "forms/TStudyRecorder.h"
 #include "platform/gui/Conversions.h"
 #include "platform/gui/ExceptionGuard.h"
 #include "platform/gui/Fonts.h"
@@ -47,13 +49,27 @@ public:
     }
 };
 
+// The history's file: none with --no-studio, FILE with --studio, else the user's own.
+std::filesystem::path StudyPath(char** argv, const TStudyOptions& Options)
+{
+    if (Options.bNoStudio)
+        return {};
+    if (Options.nStudioArgument == 0)
+        return TStudyHistory::DefaultPath();
+    const std::filesystem::path given = ArgumentPath(argv, Options.nStudioArgument);
+    return Options.bStudioJoined ? ToPath(FromPath(given).mid(9)) : given;
+}
+
 int RunMainWindow(int argc, char** argv, const TSessionStart& OnStarted)
 {
+    // Read again now that Qt has taken its own options out of argv.
+    const TStudyOptions options = ParseStudyOptions(argc, argv);
+    // The history outlives the window, which records into it to the end.
+    TStudyRecorder study(StudyPath(argv, options));
     // FormMain is set for the window's whole life; the window clears it as it goes, after its cards
     // were unbound.
-    TFormMain mainWindow;
+    TFormMain mainWindow(&study);
     FormMain = &mainWindow;
-    const TStartOptions options = ReadStartOptions(argc, argv);
     if (options.bReset)
         TSettingsStore::Forget();
     // The choices kept from the last run go into the dialog when the first bank has brought its
@@ -70,6 +86,8 @@ int RunMainWindow(int argc, char** argv, const TSessionStart& OnStarted)
     QObject::connect(DlgSetup, &QDialog::accepted, &mainWindow,
                      [] { RunGuarded([] { TSettingsStore::SaveValues(DlgSetup->Values()); }); });
     mainWindow.show();
+    // Opened once the window shows, so that a history it cannot use is said over it.
+    RunGuarded([&] { study.Open(); });
 
     // A database named on the command line opens exactly as one chosen in the open dialog, its
     // name exactly as the system passed it; else the last one opened, unless it is gone.
@@ -93,6 +111,12 @@ int BrivolaMain(int& argc, char** argv, const TSessionStart& OnStarted)
     // Help and version answer on a terminal, also where there is no display to open.
     if (const std::optional<int> nStatus = RunInfoOption(argc, argv, std::cout))
         return *nStatus;
+    const TStudyOptions options = ParseStudyOptions(argc, argv);
+    if (!options.Error.empty())
+    {
+        std::cerr << "brivo: " << options.Error << "\nProvare 'brivo --help'.\n";
+        return 64;
+    }
     // Qt takes its own options (-platform, -style, …) out of argc and argv here.
     TBrivolaApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Brivola"));

@@ -7,14 +7,17 @@
 namespace
 {
 
-constexpr std::string_view HELP = R"(Uso: brivo [--reset] [ARCHIVIO]
+constexpr std::string_view HELP = R"(Uso: brivo [OPZIONE]... [ARCHIVIO]
 Quiz per l'esame di teoria della patente. Apre l'archivio di domande ARCHIVIO (un file .db)
 se indicato, altrimenti l'ultimo aperto, se c'è ancora; le impostazioni sono quelle dell'ultima
 volta.
 
-      --reset    parte dalle impostazioni iniziali, dimenticando quelle salvate
-  -h, --help     mostra questo aiuto ed esce
-      --version  mostra la versione e la licenza ed esce
+      --reset        parte dalle impostazioni iniziali, dimenticando quelle salvate
+      --studio FILE  ricorda i progressi in FILE invece che nella storia dell'utente
+                     ($XDG_DATA_HOME/brivola/studio.sqlite, di solito ~/.local/share/brivola/)
+      --no-studio    non ricorda i progressi (uso portatile, prove)
+  -h, --help         mostra questo aiuto ed esce
+      --version      mostra la versione e la licenza ed esce
 
 Guida completa: man brivo, o il tasto F1 nel programma.
 Segnalazioni: https://github.com/brivola/brivola/issues
@@ -27,19 +30,6 @@ Non c'è ALCUNA GARANZIA, nei limiti consentiti dalla legge.
 )";
 
 } // namespace
-
-TStartOptions ReadStartOptions(int argc, char** argv)
-{
-    TStartOptions options;
-    for (int i = 1; i < argc; ++i)
-    {
-        if (std::string_view(argv[i]) == "--reset")
-            options.bReset = true;
-        else if (options.nBankArgument == 0)
-            options.nBankArgument = i;
-    }
-    return options;
-}
 
 std::optional<int> RunInfoOption(int argc, char** argv, std::ostream& Out)
 {

@@ -9,13 +9,3 @@
 /// first argument print their text to Out and give the exit status. Any other command line gives
 /// nothing and the program starts. Runs before the application object, which would need a display.
 std::optional<int> RunInfoOption(int argc, char** argv, std::ostream& Out);
-
-/// What the rest of the command line asks of a start, after Qt took its own options.
-struct TStartOptions
-{
-    /// "--reset": start from the initial settings, forgetting the kept ones.
-    bool bReset = false;
-    /// The argument naming the bank to open; 0 for none.
-    int nBankArgument = 0;
-};
-TStartOptions ReadStartOptions(int argc, char** argv);

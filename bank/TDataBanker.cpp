@@ -111,6 +111,7 @@ bool TDataBanker::Load(const std::filesystem::path& FileName)
 bool TDataBanker::BeginLoad(const std::filesystem::path& FileName)
 {
     Clear();
+    m_FileName = FileName;
 
     // The shared reader opens without blocking and refuses pipes and devices once open, so no
     // swap between a check and the open can hang the window.
@@ -239,6 +240,7 @@ std::uint64_t TDataBanker::BytesToLoad() const
 void TDataBanker::Clear()
 {
     m_pPending.reset();
+    m_FileName.clear();
     TVecDBRecords().swap(m_DB);
     m_Topics.clear();
     m_Questions = TSearchText();

@@ -25,6 +25,8 @@ public:
     bool Load(const std::filesystem::path& FileName);
     /// Empties records and topics, and abandons a load in pieces.
     void Clear();
+    /// The file last loaded (or being loaded); empty after Clear.
+    const std::filesystem::path& FileName() const { return m_FileName; }
 
     /// A load in pieces, for a caller that keeps a window alive meanwhile: BeginLoad, then
     /// ContinueLoad until it returns true. The bank is the same as after Load with the same file.
@@ -113,6 +115,7 @@ private:
 
     TVecDBRecords m_DB;
     TVecStrings m_Topics;
+    std::filesystem::path m_FileName;
     TSearchText m_Questions;
     TSearchText m_Answers;
 

@@ -284,6 +284,7 @@ TQuizScore TQuizRules::Score(const TQuizItems& Items, TErrorList& Errors)
     Errors.Reserve(Errors.size() + Items.size());
     for (const TXDBRecord* pItem : Items)
     {
+        score.nGuessed += pItem->bGuessed ? 1 : 0;
         if (pItem->IsCorrect())
             ++score.nCorrect;
         else

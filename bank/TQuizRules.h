@@ -48,6 +48,7 @@ struct TQuizScore
     int nCorrect = 0;
     int nErrors = 0;
     int nTotal = 0;
+    int nGuessed = 0; // answers the candidate marked as guesses
 
     /// Correct answers in percent of the questions; 0 for no questions.
     double Percentage() const { return nTotal > 0 ? static_cast<double>(nCorrect) / nTotal * 100.0 : 0.0; }

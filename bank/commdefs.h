@@ -83,6 +83,7 @@ struct TXDBRecord
     int32_t nNumber = -1;
     bool bAnswered = false;
     bool bAnswers[DBANSWERS] = {false, false, false, false, false};
+    bool bGuessed = false; // the candidate marked the answer as a guess
 
     /// True when each of the five answers equals the record's correct-answer flag.
     bool IsCorrect() const;

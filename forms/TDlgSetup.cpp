@@ -33,7 +33,9 @@ constexpr int TODAYSEXAMHEIGHT = 56;
 // The reading block sits below today's exam; moving it down moves all of it.
 constexpr int READINGTOP = TODAYSEXAMTOP + TODAYSEXAMHEIGHT + 10;
 constexpr int READINGHEIGHT = 76;
-constexpr int CLIENTHEIGHT = READINGTOP + READINGHEIGHT + 8;
+constexpr int PROGRESSTOP = READINGTOP + READINGHEIGHT + 10;
+constexpr int PROGRESSHEIGHT = 52;
+constexpr int CLIENTHEIGHT = PROGRESSTOP + PROGRESSHEIGHT + 8;
 constexpr int MINQUIZCOUNT = 10;
 constexpr int INITIALQUIZCOUNT = 20;
 
@@ -142,6 +144,7 @@ TDlgSetup::TDlgSetup(QWidget* pOwner)
 
     BuildTodaysExam();
     BuildReadingControls(READINGTOP);
+    BuildProgressControls(PROGRESSTOP);
 
     // The first control in the tab order has the focus when the dialog first opens.
     ApplyTabOrder().front()->setFocus();
@@ -227,6 +230,21 @@ void TDlgSetup::BuildReadingControls(int nTop)
         QStringLiteral("Leggi ogni domanda quando arriva"), 34, nTop + 50, 240, 17);
     for (QWidget* pCaption : {static_cast<QWidget*>(LabelSpeechRate), static_cast<QWidget*>(CheckBoxReadOnArrival)})
         FitCaption(pCaption);
+}
+
+void TDlgSetup::BuildProgressControls(int nTop)
+{
+    GroupBoxProgress = TFormUtils::Place(new QGroupBox(QStringLiteral("Progressi"), this), "GroupBoxProgress",
+                                         QStringLiteral("Progressi"), 8, nTop, 399, PROGRESSHEIGHT);
+    CheckBoxRemember =
+        TFormUtils::Place(new QCheckBox(QStringLiteral("&Ricorda i miei progressi"), this), "CheckBoxRemember",
+                          QStringLiteral("Ricorda i miei progressi"), 34, nTop + 24, 170, 17);
+    CheckBoxRemember->setChecked(true);
+    FitCaption(CheckBoxRemember);
+    ButtonClearProgress =
+        TFormUtils::Place(new QPushButton(QStringLiteral("Cancella i progressi\u2026"), this), "ButtonClearProgress",
+                          QStringLiteral("Cancella i progressi"), 226, nTop + 20, 150, 25);
+    ButtonClearProgress->setAutoDefault(false);
 }
 
 TSpeechRate TDlgSetup::GetSpeechRate() const

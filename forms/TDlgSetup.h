@@ -130,6 +130,9 @@ public:
     QLabel* LabelSpeechRate = nullptr;
     QComboBox* ComboBoxSpeechRate = nullptr;
     QCheckBox* CheckBoxReadOnArrival = nullptr;
+    QGroupBox* GroupBoxProgress = nullptr;
+    QCheckBox* CheckBoxRemember = nullptr;
+    QPushButton* ButtonClearProgress = nullptr;
 
     int m_nMaxQuizCount = 20;
     QString m_IndexFileName;
@@ -152,6 +155,8 @@ private:
     void UpdateTodaysExamCaption();
     /// The block "Lettura ad alta voce" below the quiz parameters, from its top edge nTop.
     void BuildReadingControls(int nTop);
+    /// The block "Progressi" (the study history) at the dialog's foot, from its top edge nTop.
+    void BuildProgressControls(int nTop);
     /// Chains Tab through the controls in the order they are read; returns that order.
     std::vector<QWidget*> ApplyTabOrder();
 

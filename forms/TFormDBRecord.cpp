@@ -28,6 +28,7 @@
 #include <QTextCursor>
 #include <QTextDocument>
 #include <QTextEdit>
+#include <QToolButton>
 #include <QWheelEvent>
 
 #include <algorithm>
@@ -206,6 +207,17 @@ TFormDBRecord::TFormDBRecord(QWidget* pOwner) : QFrame(pOwner)
     LabelVerdict->setWordWrap(true);
     LabelVerdict->setTextFormat(Qt::RichText);
     LabelVerdict->hide();
+
+    // Under the verdict's place, out of the answers' way; it takes no focus, the card's key G does.
+    ButtonGuess = new QToolButton(this);
+    ButtonGuess->setObjectName(QStringLiteral("ButtonGuess"));
+    ButtonGuess->setText(QStringLiteral("Indovino"));
+    ButtonGuess->setCheckable(true);
+    ButtonGuess->setFocusPolicy(Qt::NoFocus);
+    ButtonGuess->setGeometry(4, 236, 62, 22);
+    ButtonGuess->setAccessibleName(QStringLiteral("Risposta tirata a indovinare"));
+    ButtonGuess->setToolTip(QStringLiteral("Segna la risposta come tirata a indovinare (tasto G)"));
+    connect(ButtonGuess, &QToolButton::toggled, this, [this] { GuessClick(); });
 
     // Kept as a component though nothing opens it.
     PopupMenu = new QMenu(this);
@@ -438,6 +450,12 @@ void TFormDBRecord::SetRecord(TXDBRecord* pRecord)
         CheckBox3->setChecked(pRecord->bAnswers[2]);
         m_bUpdating = false;
     }
+    if (pRecord->bGuessed)
+    {
+        m_bUpdating = true;
+        ButtonGuess->setChecked(true);
+        m_bUpdating = false;
+    }
     UpdateAccessibleTexts();
 
     if (!pictureError.isEmpty())
@@ -511,10 +529,12 @@ void TFormDBRecord::Unbind()
     CheckBox1->setChecked(false);
     CheckBox2->setChecked(false);
     CheckBox3->setChecked(false);
+    ButtonGuess->setChecked(false);
 }
 
 void TFormDBRecord::EnableAnswers(bool bEnable)
 {
+    ButtonGuess->setEnabled(bEnable);
     CheckBox1->setEnabled(bEnable);
     CheckBox2->setEnabled(bEnable);
     CheckBox3->setEnabled(bEnable);
@@ -614,9 +634,10 @@ QString TFormDBRecord::Verdict() const
 {
     if (!m_bMarked || m_pRecord == nullptr)
         return QString();
-    return !m_pRecord->bAnswered    ? QStringLiteral("\u2014 Senza risposta")
-           : m_pRecord->IsCorrect() ? QStringLiteral("\u2713 Esatta")
-                                    : QStringLiteral("\u2717 Errata");
+    const QString verdict = !m_pRecord->bAnswered    ? QStringLiteral("\u2014 Senza risposta")
+                            : m_pRecord->IsCorrect() ? QStringLiteral("\u2713 Esatta")
+                                                     : QStringLiteral("\u2717 Errata");
+    return m_pRecord->bGuessed ? verdict + QStringLiteral(", indovinata") : verdict;
 }
 
 QString TFormDBRecord::AccessibleName() const
@@ -628,9 +649,10 @@ QString TFormDBRecord::AccessibleName() const
         name += QStringLiteral(", con figura");
     // What the colours say once the card is marked, the name says too.
     if (m_bMarked)
-        name += !m_pRecord->bAnswered    ? QStringLiteral(", senza risposta")
-                : m_pRecord->IsCorrect() ? QStringLiteral(", risposta giusta")
-                                         : QStringLiteral(", risposta sbagliata");
+        name += (!m_pRecord->bAnswered    ? QStringLiteral(", senza risposta")
+                 : m_pRecord->IsCorrect() ? QStringLiteral(", risposta giusta")
+                                          : QStringLiteral(", risposta sbagliata")) +
+                (m_pRecord->bGuessed ? QStringLiteral(", indovinata") : QString());
     name += QStringLiteral(": ") + MemoQuestion->toPlainText();
     return m_Announcement.isEmpty() ? name : m_Announcement + QLatin1Char(' ') + name;
 }
@@ -731,6 +753,14 @@ void TFormDBRecord::AnswerClick(int nBox, QCheckBox* pBox)
     UpdateAccessibleTexts();
 }
 
+void TFormDBRecord::GuessClick()
+{
+    if (m_pRecord == nullptr || m_bUpdating)
+        return;
+    m_pRecord->bGuessed = ButtonGuess->isChecked();
+    UpdateAccessibleTexts();
+}
+
 void TFormDBRecord::CheckBox1Click()
 {
     AnswerClick(1, CheckBox1);
@@ -767,6 +797,13 @@ void TFormDBRecord::keyPressEvent(QKeyEvent* pEvent)
             if (m_pRecord != nullptr)
                 Retell(pBox);
         }
+        pEvent->accept();
+        return;
+    }
+    if (nKey == Qt::Key_G && bPlain)
+    {
+        if (m_pRecord != nullptr && ButtonGuess->isEnabled() && IsOnScreen())
+            ButtonGuess->toggle();
         pEvent->accept();
         return;
     }

@@ -10,6 +10,7 @@
 #include <QFrame>
 
 class QCheckBox;
+class QToolButton;
 class QLabel;
 class QMenu;
 class QAction;
@@ -102,6 +103,8 @@ public:
     QCheckBox* CheckBox3 = nullptr;
     QLabel* Image = nullptr;
     QLabel* LabelVerdict = nullptr;
+    /// Marks the answer as a guess (key G): a right guess is not a known statement.
+    QToolButton* ButtonGuess = nullptr;
     QMenu* PopupMenu = nullptr;
     QAction* PopupUpdateRecord = nullptr;
     QAction* PopupSaveDatabase = nullptr;
@@ -127,6 +130,8 @@ protected:
 
 private:
     void AnswerClick(int nBox, QCheckBox* pBox);
+    /// The guess toggle changed: the item keeps the mark.
+    void GuessClick();
     void SetBackground(const QColor& Color);
     void SetNumberBold(bool bBold);
     static void SetMemoColor(QTextEdit* pMemo, const QColor& Color);

@@ -14,6 +14,7 @@
 #include "TFormUtils.h"
 #include "TLoadProgress.h"
 #include "bank/TAnswerSheet.h"
+#include "TStudyRecorder.h"
 #include "bank/TDataBanker.h"
 #include "bank/TTopicResults.h"
 #include "bank/Utils.h"
@@ -58,7 +59,7 @@ const char* ErrorMessage(int nErrorCode)
 
 } // namespace
 
-TFormMain::TFormMain() : QMainWindow(nullptr)
+TFormMain::TFormMain(TStudyRecorder* pStudy) : QMainWindow(nullptr), m_pStudy(pStudy)
 {
     setObjectName(QStringLiteral("FormMain"));
     setAccessibleName(QStringLiteral("Brivola"));
@@ -67,6 +68,8 @@ TFormMain::TFormMain() : QMainWindow(nullptr)
     BuildMenus();
     BuildReadingCommands();
     FormCreate();
+    if (m_pStudy)
+        m_pStudy->Attach(*this, *DlgSetup);
 }
 
 TFormMain::~TFormMain()
@@ -301,6 +304,9 @@ void TFormMain::StartNewQuiz()
         return;
     }
     ComposeQuiz();
+    if (m_pStudy)
+        m_pStudy->QuizStarted(m_pSelRecords, m_DrillIds ? TStudyMode::Errori : TStudyRecorder::ModeOf(*DlgSetup),
+                              m_nExamSeconds / 60);
     // An empty selection leaves no cards, and a clock counting up from now.
     if (!Timer->isActive())
         StartClock();
@@ -429,6 +435,8 @@ void TFormMain::OnAnswerClicked(TFormDBRecord* pCard, TXDBRecord* pItem)
     {
         if (!pCard->MarkResult())
             AddError(pItem->pDBRecord->nId);
+        if (m_pStudy)
+            m_pStudy->AnswerScored(*pItem);
     }
     const auto it = std::find(m_pPagedRecords.begin(), m_pPagedRecords.end(), pCard);
     RefreshExamStrip();
@@ -498,6 +506,8 @@ void TFormMain::ComputeResults()
     UpdateLearningCommands();
     QString line = QString::asprintf("Risultato: %d errori, %d risposte esatte su %d domande [%3.0f %% ].",
                                      score.nErrors, score.nCorrect, score.nTotal, score.Percentage());
+    if (score.nGuessed > 0)
+        line += QStringLiteral(" Indovinate: %1.").arg(score.nGuessed);
     bool bPassed = false;
     if (IsTodaysExam())
     {
@@ -521,6 +531,8 @@ void TFormMain::ComputeResults()
     QAccessibleEvent announce(LabelInfo, QAccessible::NameChanged);
     QAccessible::updateAccessibility(&announce);
     AnnounceResult(LabelInfo->text());
+    if (m_pStudy)
+        m_pStudy->QuizScored(m_pSelRecords, score.nErrors, bPassed, m_bTimedOut);
 }
 
 void TFormMain::AnnounceResult(const QString& Text)

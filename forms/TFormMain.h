@@ -34,6 +34,7 @@ class TDataBanker;
 class TQuizReader;
 class TStatusNotice;
 class TExamStrip;
+class TStudyRecorder;
 
 /// The main window: the commands, opening a database, composing a quiz, paging it through the
 /// ten question cards, scoring it and the error list.
@@ -42,7 +43,8 @@ class TFormMain : public QMainWindow
     Q_OBJECT
 
 public:
-    TFormMain();
+    /// pStudy: the study history the quizzes are recorded into; null keeps none.
+    explicit TFormMain(TStudyRecorder* pStudy = nullptr);
     ~TFormMain() override;
 
     // Start-up and commands.
@@ -281,6 +283,7 @@ private:
     /// Shows today's exam's answers and current statement in the strip; hides it for other quizzes.
     void RefreshExamStrip();
 
+    TStudyRecorder* const m_pStudy;
     std::unique_ptr<TDataBanker> m_pOwnedBank;
     // Records whose broken picture was already reported in this quiz: one message per picture, not per move.
     std::set<const TDBRecord*> m_ReportedPictures;

@@ -3,6 +3,7 @@
 #include "TImportNumbers.h"
 
 #include "bank/TDbFileReader.h"
+#include "bank/TRecordKey.h"
 #include "platform/core/Exceptions.h"
 #include "platform/core/PathText.h"
 
@@ -41,16 +42,12 @@ TImportNumbers::TImportNumbers(const std::filesystem::path& EarlierBank)
 
 std::string TImportNumbers::KeyOf(const TDBRecord& Record, bool bAddPicture)
 {
-    // The texts as the program reads them, each closed by a NUL, which no text holds; then the picture.
-    std::u16string texts(DBFieldText(Record.wszQuestion));
-    texts += u'\0';
-    for (const auto& answer : Record.wszAnswer)
-        texts.append(DBFieldText(answer)).push_back(u'\0');
-    std::string key(reinterpret_cast<const char*>(texts.data()), texts.size() * sizeof(char16_t));
-    if (Record.bHasImage != 0 && Record.nImageSize > 0 && Record.nImageSize <= DBMAXIMAGESIZE)
+    // The statement's texts as the history knows them; then the picture, by an id of its bytes.
+    std::string key = TRecordKey::Texts(Record);
+    const std::string_view bytes = TRecordKey::Picture(Record);
+    if (!bytes.empty())
     {
-        std::string picture(reinterpret_cast<const char*>(Record.ImageData),
-                            static_cast<std::size_t>(Record.nImageSize));
+        std::string picture(bytes);
         auto it = m_PictureIds.find(picture);
         if (it == m_PictureIds.end())
         {

@@ -119,6 +119,10 @@ TEST_F(DlgSetupTest, CreationPlacesEveryControlWithItsTextAndName)
         {"LabelSpeechRate", {34, 293, 52, 13}, QStringLiteral("Velocit\u00E0 :")},
         {"ComboBoxSpeechRate", {90, 289, 120, 21}, {}},
         {"CheckBoxReadOnArrival", {34, 318, 240, 17}, QStringLiteral("&Leggi ogni domanda quando arriva")},
+        // The study history, at the foot.
+        {"GroupBoxProgress", {8, 354, 399, 52}, {}},
+        {"CheckBoxRemember", {34, 378, 170, 17}, QStringLiteral("&Ricorda i miei progressi")},
+        {"ButtonClearProgress", {226, 374, 150, 25}, QStringLiteral("Cancella i progressi\u2026")},
     };
     for (const auto& control : layout)
     {
@@ -154,7 +158,8 @@ TEST_F(DlgSetupTest, CreationPlacesEveryControlWithItsTextAndName)
     }
 
     EXPECT_EQ(m_pDlg->windowTitle(), QStringLiteral("Brivola :  Impostazione delle preferenze"));
-    EXPECT_EQ(m_pDlg->size(), QSize(504, 352)); // grown by today's exam's frame and the reading block below
+    // Grown by today's exam's frame, the reading block and the progress block below.
+    EXPECT_EQ(m_pDlg->size(), QSize(504, 414));
     EXPECT_EQ(m_pDlg->minimumSize(), m_pDlg->maximumSize());
     EXPECT_EQ(m_pDlg->font().pixelSize(), 11);
     EXPECT_EQ(m_pDlg->Bevel1->frameShape(), QFrame::Box);
@@ -236,6 +241,8 @@ TEST_F(DlgSetupTest, TabFollowsTheLayoutAndEndsOnOkThenAnnulla)
                                             m_pDlg->CheckBoxTodaysExam,
                                             m_pDlg->ComboBoxSpeechRate,
                                             m_pDlg->CheckBoxReadOnArrival,
+                                            m_pDlg->CheckBoxRemember,
+                                            m_pDlg->ButtonClearProgress,
                                             m_pDlg->ButtonOk,
                                             pCancel,
                                             m_pDlg->ComboBoxTopicId};

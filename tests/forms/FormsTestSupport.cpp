@@ -71,11 +71,11 @@ std::unique_ptr<QTemporaryDir>& TempDir()
 }
 } // namespace
 
-TMainWindowTest::TMainWindowTest()
+TMainWindowTest::TMainWindowTest(TStudyRecorder* pStudy)
 {
     TempDir() = std::make_unique<QTemporaryDir>();
     m_Dir = TempDir()->path();
-    pMain = new TFormMain;
+    pMain = new TFormMain(pStudy);
     FormMain = pMain;
 }
 

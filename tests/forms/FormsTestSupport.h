@@ -48,10 +48,13 @@ std::vector<int> QuizItemIds(const TFormMain& Main);
 
 /// Builds the whole main window (and with it every other window and the bank) for one test,
 /// answering message boxes and file dialogs; tears it down afterwards.
+class TStudyRecorder;
+
 class TMainWindowTest
 {
 public:
-    TMainWindowTest();
+    /// pStudy: the study history the window records into; null keeps none.
+    explicit TMainWindowTest(TStudyRecorder* pStudy = nullptr);
     ~TMainWindowTest();
     TMainWindowTest(const TMainWindowTest&) = delete;
     TMainWindowTest& operator=(const TMainWindowTest&) = delete;

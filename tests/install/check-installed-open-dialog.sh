@@ -17,7 +17,8 @@ cd "$work/elsewhere"
 # Settings of its own: no bank kept by an earlier run opens at start, and the user's stay untouched.
 export XDG_CONFIG_HOME="$work/config"
 
-"$work/prefix/bin/brivo" &
+# --no-studio: a test never writes the user's study history.
+"$work/prefix/bin/brivo" --no-studio &
 pid=$!
 trap 'kill $pid 2>/dev/null || true; rm -rf "$work"' EXIT
 main="$(window "Brivola - Quiz per l'esame di teoria")"

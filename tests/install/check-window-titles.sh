@@ -11,7 +11,8 @@ source "$(dirname "${BASH_SOURCE[0]}")/xsession.sh"
 in_xvfb "$@"
 brivo=$1 db=$2 desktop=$3
 
-"$brivo" "$db" &
+# --no-studio: a test never writes the user's study history.
+"$brivo" --no-studio "$db" &
 pid=$!
 trap 'kill $pid 2>/dev/null || true' EXIT
 main="$(window "Brivola - Quiz per l'esame di teoria")"

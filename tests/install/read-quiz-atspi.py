@@ -108,7 +108,8 @@ def heard_since(start, test):
 
 def main():
     brivo, bank = sys.argv[1], sys.argv[2]
-    program = subprocess.Popen([brivo, bank])
+    # --no-studio: a test never writes the user's study history.
+    program = subprocess.Popen([brivo, "--no-studio", bank])
     try:
         app = find_app()
         pyatspi.Registry.registerEventListener(on_focus, "object:state-changed:focused")

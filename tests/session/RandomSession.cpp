@@ -547,9 +547,10 @@ int RunRandomSession(int nSteps, uint64_t nSeed)
     KeepSettingsIn(dir / "config");
     WriteFixtures(dir.Path());
     TRandomSession session(dir.Path(), nSeed, nSteps);
-    int argc = 1;
-    char szName[] = "brivo";
-    char* argv[] = {szName, nullptr};
+    // A history of its own in the session's folder, never the user's.
+    std::string name = "brivo", option = "--studio", studio = (dir.Path() / "studio.sqlite").string();
+    int argc = 3;
+    char* argv[] = {name.data(), option.data(), studio.data(), nullptr};
     const int nStatus = BrivolaMain(argc, argv, [&](TFormMain& Main) { session.Start(Main); });
     SetMessageBoxHook({});
     SetFileDialogHook({});

@@ -32,6 +32,7 @@
 #include <QToolButton>
 #include <QWheelEvent>
 #include <QWindow>
+#include <algorithm>
 #include <cstdlib>
 #include <functional>
 #include <map>
@@ -120,8 +121,77 @@ struct TScriptContext
     }
 };
 
+// Triggers the File menu's command named Name (its object name).
+void TriggerFileCommand(TFormMain& m, const char* szName, TScriptContext& c)
+{
+    QAction* pAction = m.findChild<QAction*>(QString::fromLatin1(szName));
+    c.Driver.Expect(pAction != nullptr && pAction->isEnabled(), QStringLiteral("File has %1").arg(szName));
+    if (pAction)
+        pAction->trigger();
+}
+
 TScript Script(const std::string& Name, TScriptContext& c)
 {
+    // Today's exam runs out with one answer marked as a guess; the history keeps it all.
+    if (Name == "study-exam")
+        return {
+            [&](TFormMain& m)
+            {
+                c.ExpectQuizOf(m, 20);
+                c.ChangeSettings(m, [] { DlgSetup->CheckBoxTodaysExam->setChecked(true); });
+                m.SpeedButtonNewQuiz->click();
+                c.ExpectQuizOf(m, 30);
+            },
+            [&](TFormMain& m)
+            {
+                c.Tick(m, 0, 1);
+                TFormDBRecord* pCard = m.m_pPagedRecords[0];
+                pCard->setFocus();
+                QTest::keyClick(pCard, Qt::Key_G);
+                c.Driver.Expect(pCard->Record()->bGuessed && pCard->ButtonGuess->isChecked(),
+                                QStringLiteral("G marks the answer as a guess"));
+                c.Tick(m, 1, 2);
+            },
+            [&](TFormMain& m)
+            {
+                m.m_StartTime -= 1201.0 / 86400.0;
+                m.TimerTimer();
+                c.Driver.Expect(m.m_bResultsShown && m.LabelInfo->text().contains(QStringLiteral("Indovinate: 1.")),
+                                QStringLiteral("the result counts the guess apart, not: ") + m.LabelInfo->text());
+                c.Driver.Expect(
+                    m.m_pPagedRecords[0]->LabelVerdict->accessibleName().endsWith(QStringLiteral(", indovinata")),
+                    QStringLiteral("the card says its answer was a guess"));
+                c.Driver.Expect(c.Boxes.Boxes.empty(), QStringLiteral("recording says nothing"));
+            },
+            [&](TFormMain& m) { c.ExitWithYes(m); },
+        };
+    if (Name == "study-export")
+        return {
+            [&](TFormMain& m)
+            {
+                c.ExpectQuizOf(m, 20);
+                c.Files.Names.push_back(c.PathOf("prima.csv"));
+                TriggerFileCommand(m, "FileExportProgress", c);
+            },
+            [&](TFormMain& m) { c.ExitWithYes(m); },
+        };
+    if (Name == "study-import")
+        return {
+            [&](TFormMain& m)
+            {
+                c.ExpectQuizOf(m, 20);
+                c.Files.Names.push_back(c.PathOf("prima.csv"));
+                TriggerFileCommand(m, "FileImportProgress", c);
+                c.Files.Names.push_back(c.PathOf("dopo.csv"));
+                TriggerFileCommand(m, "FileExportProgress", c);
+                const std::vector<QString> texts = c.Boxes.Texts();
+                c.Driver.Expect(texts.size() == 2 &&
+                                    texts[0] ==
+                                        QStringLiteral("Progressi importati: 30 risposte nuove, 0 gi\u00E0 presenti."),
+                                QStringLiteral("the import says what it added"));
+            },
+            [&](TFormMain& m) { c.ExitWithYes(m); },
+        };
     if (Name == "tick-exit")
         return {
             [&](TFormMain& m)
@@ -438,6 +508,11 @@ int RunScriptedSession(const std::string& Name, const std::filesystem::path& Dir
         return 2;
     }
     std::vector<std::string> strings{"brivo"};
+    // Never the user's own history: the session's folder holds one, unless the session names its own.
+    if (std::find_if(BrivoArgs.begin(), BrivoArgs.end(),
+                     [](const std::string& a)
+                     { return a.rfind("--studio", 0) == 0 || a == "--no-studio"; }) == BrivoArgs.end())
+        strings.insert(strings.end(), {"--studio", (Dir / "studio.sqlite").string()});
     strings.insert(strings.end(), BrivoArgs.begin(), BrivoArgs.end());
     std::vector<char*> argv;
     for (std::string& s : strings)

@@ -2,9 +2,11 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 
 #include "ScriptedSessions.h"
+#include "study/TStudyHistory.h"
 #include "support/ChildProcess.h"
 #include "support/DbFixture.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -121,6 +123,48 @@ TEST(WholeSession, SettingsAndTheLastBankAreKeptForTheNextStartUnlessReset)
     std::filesystem::rename(dir / "bank.db", dir / "altrove.db");
     SCOPED_TRACE("bank-gone");
     ExpectCleanEnd(RunSession({"--session", "bank-gone", folder}));
+}
+
+// Today's exam runs out, the program exits and starts again: the history holds the thirty
+// answers and the exam. Exported, imported into an empty history and exported again: the same lines.
+TEST(WholeSession, TheHistoryKeepsTodaysExamAcrossRunsAndTravelsAsASheet)
+{
+    TTempDir dir;
+    const std::string studio = (dir / "studio.sqlite").string();
+    ExpectCleanEnd(
+        RunSession({"--session", "study-exam", dir.Path().string(), "--studio", studio, BRIVO_VEROFALSO_DB}));
+    {
+        TStudyHistory history(dir / "studio.sqlite");
+        const auto quizzes = history.Quizzes();
+        ASSERT_EQ(quizzes.size(), 1u) << "the ordinary quiz the bank opened with was never scored";
+        EXPECT_EQ(quizzes[0].Mode, TStudyMode::Esame);
+        EXPECT_EQ(quizzes[0].nSize, 30);
+        EXPECT_EQ(quizzes[0].nMinutes, 20);
+        EXPECT_TRUE(quizzes[0].bTimedOut);
+        EXPECT_GE(quizzes[0].nErrors, 27);
+        EXPECT_EQ(quizzes[0].bPassed, false);
+        EXPECT_EQ(quizzes[0].BankTitle, "vero-falso");
+        EXPECT_TRUE(quizzes[0].nEndMs.has_value());
+        const auto lines = history.Lines();
+        ASSERT_EQ(lines.size(), 30u);
+        int nGuessed = 0, nTicked = 0;
+        for (const TStudyLine& line : lines)
+        {
+            EXPECT_EQ(line.QuizKey, quizzes[0].Key);
+            nGuessed += line.Answer.bGuessed ? 1 : 0;
+            nTicked += line.Answer.nTicks.value_or(0) != 0 ? 1 : 0;
+            EXPECT_TRUE(line.Answer.bRight == false || line.Answer.nTicks.value_or(0) != 0) << "blank is wrong";
+        }
+        EXPECT_EQ(nGuessed, 1);
+        EXPECT_EQ(nTicked, 2);
+    }
+    ExpectCleanEnd(
+        RunSession({"--session", "study-export", dir.Path().string(), "--studio", studio, BRIVO_VEROFALSO_DB}));
+    ExpectCleanEnd(RunSession({"--session", "study-import", dir.Path().string(), "--studio",
+                               (dir / "vuota.sqlite").string(), BRIVO_VEROFALSO_DB}));
+    const std::string before = ReadWhole(dir / "prima.csv"), after = ReadWhole(dir / "dopo.csv");
+    EXPECT_EQ(std::count(before.begin(), before.end(), '\n'), 31);
+    EXPECT_EQ(after, before);
 }
 
 TEST(WholeSession, ARandomSessionKeepsTheQuizConsistentAndEndsCleanly)

@@ -7,6 +7,7 @@
 #include "TBankChecker.h"
 #include "TBankDumper.h"
 #include "TBankSource.h"
+#include "THistoryCommand.h"
 #include "import/TQuestionImport.h"
 #include "platform/core/Exceptions.h"
 #include "platform/core/PathText.h"
@@ -38,6 +39,8 @@ Commands:
   dump IN.db -o DIR        write IN.db as DIR/bank.json and DIR/pictures/*
   check IN.db              report everything the program would meet in IN.db
   import SOURCE -o OUT.db  build a database from the official list (JSON) or a sheet (CSV/TSV)
+  history export OUT.csv   write the study history as a sheet
+  history import LOG.csv --bank BANK.db  merge a sheet of answers into the study history
 
 Options:
   -h, --help               show this help (also after a command: brivo-dbtool build --help)
@@ -133,6 +136,31 @@ OUT.db and FILE may not name SOURCE, EARLIER.db, the topics file or each other (
 EARLIER.db); a damaged EARLIER.db is refused.
 
 Exit status: 0 imported; 1 error in the source or while writing; 64 wrong usage.
+)";
+
+const char* const HISTORYHELP = R"(Usage: brivo-dbtool history export OUT.csv [--studio FILE]
+       brivo-dbtool history import LOG.csv --bank BANK.db [--studio FILE]
+Writes the study history that Brivola keeps as a sheet, or merges such a sheet into it.
+The history is FILE, or the user's own: $XDG_DATA_HOME/brivola/studio.sqlite
+(~/.local/share/brivola/studio.sqlite when XDG_DATA_HOME is unset).
+
+The sheet: UTF-8, fields separated by ';', a header line, one answer a line. Columns, in any
+order: quando (ISO 8601 time with zone), numero (the statement's number in BANK), impronta
+(the statement's fingerprint, 32 hex digits; where present it wins over numero), esatta (1/0),
+indovinata (1/0, optional), modo (esame, simulazione, argomento, errori, indice, ripasso), quiz
+(any text grouping lines into one quiz), secondi (optional). Other columns are ignored.
+
+export writes every column, oldest answer first; OUT.csv is written atomically.
+import adds only the answers that are not there already (same fingerprint, time and quiz),
+so a sheet imported twice adds nothing the second time. A fault names the sheet's line, and
+then nothing is written.
+
+Options:
+      --studio FILE            the history to use instead of the user's own
+      --bank BANK.db           the database the sheet's numbers refer to (import)
+  -h, --help                   show this help
+
+Exit status: 0 done; 1 error (the history cannot be used, a fault in the sheet); 64 wrong usage.
 )";
 
 struct TArguments
@@ -258,6 +286,42 @@ int RunImport(int argc, char** argv)
     return EXIT_OK;
 }
 
+int RunHistory(int argc, char** argv)
+{
+    const TArguments args = ParseArguments(argc, argv, 2, false, {"--studio", "--bank"});
+    if (args.bHelp)
+        return std::cout << HISTORYHELP, EXIT_OK;
+    const auto value = [&](const char* szName)
+    {
+        const auto it = args.Values.find(szName);
+        return it == args.Values.end() ? std::optional<std::filesystem::path>() : PathFromText(it->second);
+    };
+    if (args.Positional.empty())
+        throw TUsageError("missing 'export' or 'import'");
+    const std::string& action = args.Positional[0];
+    if (action != "export" && action != "import")
+        throw TUsageError("history does 'export' or 'import', not '" + action + "'");
+    if (args.Positional.size() < 2)
+        throw TUsageError(action == "export" ? "missing OUT.csv" : "missing LOG.csv");
+    if (args.Positional.size() > 2)
+        throw TUsageError("unexpected argument '" + args.Positional[2] + "'");
+    const auto named = value("--studio");
+    const std::filesystem::path studio = named ? *named : THistoryCommand::DefaultStudio();
+    const std::filesystem::path file = PathFromText(args.Positional[1]);
+    if (action == "export")
+    {
+        if (value("--bank"))
+            throw TUsageError("--bank is for history import");
+        THistoryCommand::Export(file, studio, std::cout);
+        return EXIT_OK;
+    }
+    const auto bank = value("--bank");
+    if (!bank)
+        throw TUsageError("missing --bank BANK.db");
+    THistoryCommand::Import(file, *bank, studio, std::cout);
+    return EXIT_OK;
+}
+
 int RunCommand(const std::string& Command, int argc, char** argv)
 {
     if (Command == "build")
@@ -294,6 +358,8 @@ int RunCommand(const std::string& Command, int argc, char** argv)
     }
     if (Command == "import")
         return RunImport(argc, argv);
+    if (Command == "history")
+        return RunHistory(argc, argv);
     throw TUsageError("unknown command '" + Command + "'");
 }
 
@@ -322,7 +388,8 @@ int main(int nArgs, char** szArgs)
     }
     catch (const TUsageError& e)
     {
-        const bool bKnown = command == "build" || command == "dump" || command == "check" || command == "import";
+        const bool bKnown = command == "build" || command == "dump" || command == "check" || command == "import" ||
+                            command == "history";
         const std::string prefix = "brivo-dbtool" + (bKnown ? " " + command : std::string());
         std::cerr << prefix << ": " << e.Text() << "\nTry '" << prefix << " --help'.\n";
         return EXIT_USAGE;

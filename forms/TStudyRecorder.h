@@ -1,0 +1,79 @@
+// SPDX-FileCopyrightText: 2026 The Brivola authors
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+
+#include "bank/TQuizItems.h"
+#include "study/TStudyHistory.h"
+
+#include <QObject>
+#include <QStringList>
+
+#include <filesystem>
+#include <memory>
+#include <set>
+
+class TFormMain;
+class TDlgSetup;
+class QAction;
+class QPushButton;
+
+/// What the windows record into the study history: a quiz when it starts, each answer when it is
+/// scored, the quiz when its results are shown; the settings' "Ricorda i miei progressi" and
+/// "Cancella i progressi…", and File → Esporta i progressi… / Importa i progressi…. A history
+/// that cannot be used is said once; the program then works without one.
+class TStudyRecorder : public QObject
+{
+public:
+    /// Path empty: no history is kept this run.
+    explicit TStudyRecorder(std::filesystem::path Path);
+    ~TStudyRecorder() override;
+
+    /// Opens the history, once the main window shows. A history that cannot be used is said once
+    /// in Italian; a damaged one is set aside, and a new one started, when the candidate agrees.
+    void Open();
+    /// Adds the commands to Main's File menu and ties the settings' controls to the history.
+    void Attach(TFormMain& Main, TDlgSetup& Setup);
+
+    /// True while answers are recorded: a history is open and the candidate wants one kept.
+    bool IsRecording() const;
+    /// The open history, or null.
+    TStudyHistory* History() const { return m_pHistory.get(); }
+
+    /// A new quiz of Items composed from the bank DataBanker holds.
+    void QuizStarted(const TQuizItems& Items, TStudyMode Mode, int nExamMinutes);
+    /// Item was scored at once ("Corregge Subito"): its first verdict is recorded.
+    void AnswerScored(const TXDBRecord& Item);
+    /// The quiz was scored: every answer not yet recorded and the quiz, in one transaction.
+    void QuizScored(const TQuizItems& Items, int nErrors, bool bPassed, bool bTimedOut);
+
+    /// Asks first, then forgets every answer of the history.
+    void ClearProgress();
+    /// Asks for a file and writes the history as a sheet.
+    void ExportProgress();
+    /// Asks for a sheet and merges it, read against the open bank.
+    void ImportProgress();
+
+    /// How the settings compose a quiz: today's exam, a simulation, an index file, or topics.
+    static TStudyMode ModeOf(const TDlgSetup& Setup);
+
+private:
+    TStudyAnswer AnswerOf(const TXDBRecord& Item, int64_t nWhenMs) const;
+    /// Says once why no history is kept, and keeps none from now on.
+    void GiveUp(const QString& Why);
+    template <typename F> void Guarded(F&& Work);
+    void UpdateCommands();
+
+    std::filesystem::path m_Path;
+    std::unique_ptr<TStudyHistory> m_pHistory;
+    bool m_bEnabled = true;
+    bool m_bSaid = false;
+    // The quiz under way.
+    bool m_bQuizOpen = false;
+    TStudyQuiz m_Quiz;
+    QStringList m_Topics;
+    std::set<const TXDBRecord*> m_Recorded;
+    int64_t m_nLastMs = 0;
+    QAction* m_pExport = nullptr;
+    QAction* m_pImport = nullptr;
+    QPushButton* m_pClear = nullptr;
+};

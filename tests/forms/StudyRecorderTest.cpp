@@ -1,0 +1,230 @@
+// SPDX-FileCopyrightText: 2026 The Brivola authors
+// SPDX-License-Identifier: GPL-3.0-or-later
+// The windows and the study history: what is recorded when, a history the program cannot use,
+// a damaged one set aside on request, and the settings that turn it off or clear it.
+#include "FormsTestSupport.h"
+#include "forms/TDlgSetup.h"
+#include "forms/TFormDBRecord.h"
+#include "forms/TFormMain.h"
+#include "forms/TStudyRecorder.h"
+#include "support/DbFixture.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QLabel>
+#include <QPushButton>
+#include <QTest>
+#include <QToolButton>
+
+#include <fstream>
+#include <gtest/gtest.h>
+#include <iterator>
+
+namespace
+{
+
+TFixtureDb Bank()
+{
+    TFixtureDb db;
+    db.Topics = {u"Segnali", u"Precedenze"};
+    for (int i = 1; i <= 12; ++i)
+        db.Questions.push_back(MakeQuestion(i, 1 + i % 2));
+    return db;
+}
+
+std::string Bytes(const std::filesystem::path& Path)
+{
+    std::ifstream file(Path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
+}
+
+int64_t AnswersIn(const std::filesystem::path& Path)
+{
+    return TStudyHistory(Path).AnswerCount();
+}
+
+void Tick(TFormMain& m, int nCard, int nBox)
+{
+    TFormDBRecord* pCard = m.m_pPagedRecords[nCard];
+    QCheckBox* boxes[] = {pCard->CheckBox1, pCard->CheckBox2, pCard->CheckBox3};
+    QTest::mouseClick(boxes[nBox - 1], Qt::LeftButton);
+}
+
+class StudyRecorderTest : public ::testing::Test
+{
+protected:
+    TTempDir dir;
+    std::filesystem::path path = dir / "studio.sqlite";
+};
+
+} // namespace
+
+TEST_F(StudyRecorderTest, RecordsWhenScoredNeverWhilePagingOrTicking)
+{
+    TStudyRecorder study(path);
+    TMainWindowTest t(&study);
+    study.Open();
+    t.Open(Bank());
+    TFormMain& m = *t.pMain;
+    m.show();
+    ASSERT_EQ(m.m_pSelRecords.size(), 12u);
+    Tick(m, 0, 1);
+    Tick(m, 1, 2);
+    m.ScrollDown();
+    Tick(m, 1, 1);
+    m.ScrollUp();
+    EXPECT_EQ(AnswersIn(path), 0);
+    m.QuizShowResults->trigger();
+    TStudyHistory history(path);
+    const auto lines = history.Lines();
+    ASSERT_EQ(lines.size(), 12u);
+    int nRight = 0;
+    for (const auto& line : lines)
+        nRight += line.Answer.bRight ? 1 : 0;
+    EXPECT_EQ(nRight, 2); // answer 1 is right: the first card and the one ticked after the move
+    const auto quizzes = history.Quizzes();
+    ASSERT_EQ(quizzes.size(), 1u);
+    EXPECT_EQ(quizzes[0].Mode, TStudyMode::Argomento);
+    EXPECT_EQ(quizzes[0].nErrors, 10);
+    EXPECT_EQ(quizzes[0].BankTitle, "bank");
+    EXPECT_TRUE(t.Boxes.Boxes.empty());
+    // Showing the results again records nothing twice.
+    m.QuizShowResults->trigger();
+    EXPECT_EQ(AnswersIn(path), 12);
+}
+
+TEST_F(StudyRecorderTest, CorrectedAtOnceEachFirstVerdictIsRecordedAtOnce)
+{
+    TStudyRecorder study(path);
+    TMainWindowTest t(&study);
+    study.Open();
+    t.Open(Bank());
+    TFormMain& m = *t.pMain;
+    m.show();
+    DlgSetup->CheckBoxCorrectInstantly->setChecked(true);
+    m.NewQuiz->trigger();
+    Tick(m, 0, 2);
+    EXPECT_EQ(AnswersIn(path), 1);
+    Tick(m, 0, 1); // a second thought is not a second answer
+    Tick(m, 1, 1);
+    EXPECT_EQ(AnswersIn(path), 2);
+    m.QuizShowResults->trigger();
+    TStudyHistory history(path);
+    const auto lines = history.Lines();
+    ASSERT_EQ(lines.size(), 12u);
+    EXPECT_FALSE(lines[0].Answer.bRight);
+    EXPECT_EQ(lines[0].Answer.nTicks, 2);
+    EXPECT_TRUE(lines[0].Answer.nSeconds.has_value());
+    EXPECT_TRUE(lines[1].Answer.bRight);
+    EXPECT_EQ(history.Quizzes().size(), 1u);
+    EXPECT_TRUE(history.Quizzes()[0].nEndMs.has_value());
+}
+
+TEST_F(StudyRecorderTest, AHistoryItCannotUseIsSaidOnceAndTheProgramWorksAsBefore)
+{
+    const std::string notes = "appunti di guida, non una storia";
+    {
+        std::ofstream(path, std::ios::binary) << notes;
+    }
+    TStudyRecorder study(path);
+    TMainWindowTest t(&study);
+    study.Open();
+    ASSERT_EQ(t.Boxes.Boxes.size(), 1u);
+    EXPECT_TRUE(
+        t.Boxes.Boxes[0].Text.startsWith(QStringLiteral("Brivola non ricorder\u00E0 i progressi questa volta")));
+    EXPECT_TRUE(t.Boxes.Boxes[0].Text.contains(QStringLiteral("non \u00E8 una storia dei progressi di Brivola")));
+    t.Open(Bank());
+    TFormMain& m = *t.pMain;
+    Tick(m, 0, 1);
+    m.QuizShowResults->trigger();
+    EXPECT_TRUE(m.m_bResultsShown);
+    EXPECT_EQ(t.Boxes.Boxes.size(), 1u);
+    EXPECT_FALSE(m.findChild<QAction*>(QStringLiteral("FileExportProgress"))->isEnabled());
+    EXPECT_FALSE(DlgSetup->ButtonClearProgress->isEnabled());
+    EXPECT_EQ(Bytes(path), notes);
+}
+
+TEST_F(StudyRecorderTest, ADamagedHistoryIsSetAsideOnlyWhenTheCandidateAgrees)
+{
+    {
+        TStudyHistory history(path);
+        TStudyQuiz quiz;
+        quiz.Key = "q";
+        history.Record(quiz, {});
+    }
+    std::string bytes = Bytes(path);
+    bytes.replace(100, 60, std::string(60, '\x5A'));
+    std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;
+    {
+        TStudyRecorder study(path);
+        TMainWindowTest t(&study);
+        t.Boxes.Answers = {TMsgResult::No};
+        study.Open();
+        ASSERT_EQ(t.Boxes.Boxes.size(), 1u);
+        EXPECT_EQ(t.Boxes.Boxes[0].Buttons, TMsgButtons::YesNo);
+        EXPECT_EQ(study.History(), nullptr);
+        EXPECT_EQ(Bytes(path), bytes);
+    }
+    TStudyRecorder study(path);
+    TMainWindowTest t(&study);
+    t.Boxes.Answers = {TMsgResult::Yes};
+    study.Open();
+    ASSERT_NE(study.History(), nullptr);
+    const auto aside = dir / ("studio-danneggiato-" + TStudyHistory::UtcDate(TStudyHistory::NowMs()) + ".sqlite");
+    EXPECT_EQ(Bytes(aside), bytes);
+    EXPECT_EQ(study.History()->AnswerCount(), 0);
+}
+
+TEST_F(StudyRecorderTest, TheSettingsTurnItOffAndClearItAfterAsking)
+{
+    TStudyRecorder study(path);
+    TMainWindowTest t(&study);
+    study.Open();
+    t.Open(Bank());
+    TFormMain& m = *t.pMain;
+    ASSERT_TRUE(DlgSetup->CheckBoxRemember->isChecked());
+    DlgSetup->CheckBoxRemember->setChecked(false);
+    m.QuizShowResults->trigger();
+    EXPECT_EQ(AnswersIn(path), 0);
+    DlgSetup->CheckBoxRemember->setChecked(true);
+    m.NewQuiz->trigger();
+    m.QuizShowResults->trigger();
+    EXPECT_EQ(AnswersIn(path), 12);
+    t.Boxes.Answers = {TMsgResult::No};
+    DlgSetup->ButtonClearProgress->click();
+    EXPECT_EQ(AnswersIn(path), 12);
+    t.Boxes.Answers = {TMsgResult::Yes};
+    DlgSetup->ButtonClearProgress->click();
+    EXPECT_EQ(AnswersIn(path), 0);
+    EXPECT_EQ(t.Boxes.Boxes.size(), 2u);
+}
+
+// G on a card marks its answer as a guess; the mark stays with the answer as the cards move, and
+// scoring counts it apart.
+TEST_F(StudyRecorderTest, GMarksAGuessThatStaysWithItsAnswer)
+{
+    TStudyRecorder study(path);
+    TMainWindowTest t(&study);
+    study.Open();
+    t.Open(Bank());
+    TFormMain& m = *t.pMain;
+    ASSERT_TRUE(t.ShowActive());
+    TXDBRecord* pFirst = m.m_pPagedRecords[0]->Record();
+    Tick(m, 0, 1);
+    m.m_pPagedRecords[0]->setFocus();
+    QTest::keyClick(m.m_pPagedRecords[0], Qt::Key_G);
+    EXPECT_TRUE(pFirst->bGuessed);
+    Tick(m, 1, 2);
+    m.ScrollDown();
+    m.ScrollUp();
+    EXPECT_TRUE(pFirst->bGuessed);
+    EXPECT_TRUE(m.m_pPagedRecords[0]->ButtonGuess->isChecked());
+    m.QuizShowResults->trigger();
+    EXPECT_TRUE(m.LabelInfo->text().contains(QStringLiteral(" Indovinate: 1."))) << m.LabelInfo->text().toStdString();
+    EXPECT_TRUE(m.m_pPagedRecords[0]->LabelVerdict->accessibleName().endsWith(QStringLiteral(", indovinata")));
+    EXPECT_FALSE(m.m_pPagedRecords[0]->ButtonGuess->isEnabled());
+    const auto lines = TStudyHistory(path).Lines();
+    ASSERT_EQ(lines.size(), 12u);
+    EXPECT_TRUE(lines[0].Answer.bGuessed);
+    EXPECT_TRUE(lines[0].Answer.bRight);
+}

@@ -1,0 +1,111 @@
+// SPDX-FileCopyrightText: 2026 The Brivola authors
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Processes recording into one history at once, and a process killed at any point while it
+// records: the file always opens and holds whole quizzes only.
+#include "StudyTestSupport.h"
+#include "support/DbFixture.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <csignal>
+#include <map>
+#include <random>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
+
+namespace
+{
+
+constexpr int QUIZ_SIZE = 30;
+
+// Records quizzes Prefix-0, Prefix-1 ... (nQuizzes of them, or until killed) in a child process.
+pid_t StartRecorder(const std::filesystem::path& Path, const std::string& Prefix, int nQuizzes)
+{
+    const pid_t pid = ::fork();
+    if (pid != 0)
+        return pid;
+    int nStatus = 0;
+    try
+    {
+        TStudyHistory history(Path);
+        for (int i = 0; nQuizzes < 0 || i < nQuizzes; ++i)
+        {
+            const TTestQuiz quiz = MakeQuiz(Prefix + "-" + std::to_string(i), QUIZ_SIZE, 1797465600000 + i * 60000);
+            history.Record(quiz.Quiz, quiz.Answers);
+        }
+    }
+    catch (const std::exception& e)
+    {
+        std::fprintf(stderr, "recorder %s: %s\n", Prefix.c_str(), e.what());
+        nStatus = 1;
+    }
+    std::_Exit(nStatus);
+}
+
+int Wait(pid_t Pid)
+{
+    int nStatus = 0;
+    ::waitpid(Pid, &nStatus, 0);
+    return WIFEXITED(nStatus) ? WEXITSTATUS(nStatus) : 128 + WTERMSIG(nStatus);
+}
+
+// Every quiz holds all its answers: a quiz and its answers are one transaction.
+void ExpectWholeQuizzes(TStudyHistory& History)
+{
+    std::map<std::string, int> answers;
+    for (const TStudyLine& line : History.Lines())
+        ++answers[line.QuizKey];
+    for (const TStudyQuiz& quiz : History.Quizzes())
+    {
+        EXPECT_EQ(quiz.nSize, QUIZ_SIZE) << quiz.Key;
+        EXPECT_EQ(answers[quiz.Key], QUIZ_SIZE) << quiz.Key;
+        answers.erase(quiz.Key);
+    }
+    EXPECT_TRUE(answers.empty()) << "answers without their quiz";
+}
+
+} // namespace
+
+// Two windows at once, on a history that neither has created yet.
+TEST(StudyProcesses, TwoRecordAtOnce)
+{
+    TTempDir dir;
+    const auto path = dir / "studio.sqlite";
+    const pid_t first = StartRecorder(path, "uno", 60);
+    const pid_t second = StartRecorder(path, "due", 60);
+    EXPECT_EQ(Wait(first), 0);
+    EXPECT_EQ(Wait(second), 0);
+    TStudyHistory history(path);
+    EXPECT_EQ(history.Quizzes().size(), 120u);
+    EXPECT_EQ(history.AnswerCount(), 120 * QUIZ_SIZE);
+    ExpectWholeQuizzes(history);
+}
+
+TEST(StudyProcesses, KilledAtAnyPointLeavesWholeQuizzes)
+{
+    TTempDir dir;
+    const auto path = dir / "studio.sqlite";
+    const unsigned nSeed = static_cast<unsigned>(std::chrono::steady_clock::now().time_since_epoch().count());
+    SCOPED_TRACE("seed " + std::to_string(nSeed));
+    std::mt19937 random(nSeed);
+    std::size_t nBefore = 0;
+    for (int nRun = 0; nRun < 25; ++nRun)
+    {
+        // The first runs are killed while the file is being made; the later ones while recording.
+        const int nDelayUs = std::uniform_int_distribution<int>(0, nRun < 5 ? 20000 : 150000)(random);
+        const pid_t pid = StartRecorder(path, "run" + std::to_string(nRun), -1);
+        std::this_thread::sleep_for(std::chrono::microseconds(nDelayUs));
+        ::kill(pid, SIGKILL);
+        EXPECT_EQ(Wait(pid), 128 + SIGKILL);
+        if (!std::filesystem::exists(path))
+            continue;
+        TStudyHistory history(path);
+        ExpectWholeQuizzes(history);
+        const std::size_t nQuizzes = history.Quizzes().size();
+        EXPECT_GE(nQuizzes, nBefore); // nothing committed is lost
+        nBefore = nQuizzes;
+    }
+    EXPECT_GT(nBefore, 0u) << "no run recorded a quiz before it was killed";
+}

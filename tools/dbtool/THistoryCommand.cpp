@@ -1,0 +1,73 @@
+// SPDX-FileCopyrightText: 2026 The Brivola authors
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "THistoryCommand.h"
+
+#include "platform/core/AtomicFile.h"
+#include "platform/core/Exceptions.h"
+#include "platform/core/PathText.h"
+#include "platform/core/RegularFile.h"
+#include "platform/core/SystemError.h"
+#include "study/TBankStatements.h"
+#include "study/TStudyCsv.h"
+#include "study/TStudyHistory.h"
+
+#include <sstream>
+
+namespace THistoryCommand
+{
+
+namespace
+{
+
+// A sheet of a million answers is some 100 MB; anything far larger is not one.
+constexpr uint64_t LOG_LIMIT = uint64_t(1) << 31;
+
+} // namespace
+
+std::filesystem::path DefaultStudio()
+{
+    const std::filesystem::path path = TStudyHistory::DefaultPath();
+    if (path.empty())
+        throw Exception("il sistema non indica la cartella dei dati dell'utente: indicare --studio FILE");
+    return path;
+}
+
+void Export(const std::filesystem::path& Out, const std::filesystem::path& Studio, std::ostream& Report)
+{
+    std::error_code error;
+    if (!std::filesystem::exists(Studio, error))
+        throw Exception(PathText(Studio) + ": la storia dei progressi non esiste");
+    TStudyHistory history(Studio);
+    const auto lines = history.Lines();
+    std::ostringstream text;
+    TStudyCsv::Write(lines, text);
+    WriteFileAtomically(Out, text.str());
+    Report << "exported " << lines.size() << " answers\n";
+}
+
+void Import(const std::filesystem::path& Log, const std::filesystem::path& Bank, const std::filesystem::path& Studio,
+            std::ostream& Report)
+{
+    const TFileBytes log = ReadRegularFile(Log, LOG_LIMIT);
+    if (log.Fault == TFileFault::NotRegular)
+        throw Exception(PathText(Log) + ": not a regular file");
+    if (log.Fault != TFileFault::None)
+        throw Exception(PathText(Log) + ": " + SystemErrorText(log.nErrno));
+    if (log.bTooLarge)
+        throw Exception(PathText(Log) + ": il file è troppo grande per un elenco di risposte");
+    const TBankStatements bank(Bank);
+    std::vector<TStudyLine> lines;
+    try
+    {
+        lines = TStudyCsv::Read(log.Bytes, bank);
+    }
+    catch (const TStudyCsv::ECsvError& e)
+    {
+        throw Exception(PathText(Log) + ": " + e.Message());
+    }
+    TStudyHistory history(Studio);
+    const std::size_t nAdded = history.Merge(lines, PathText(Bank), TBankStatements::Title(Bank));
+    Report << "imported " << nAdded << " answers, " << lines.size() - nAdded << " already there\n";
+}
+
+} // namespace THistoryCommand
