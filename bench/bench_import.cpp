@@ -240,7 +240,9 @@ int main(int argc, char** argv)
     benchmark::RegisterBenchmark("Import/LargestFigure", LargestFigure)->Unit(benchmark::kMillisecond)->UseRealTime();
     benchmark::RegisterBenchmark("Import/JpegBomb", JpegBomb)->Unit(benchmark::kMillisecond)->UseRealTime();
     benchmark::RegisterBenchmark("Import/PngBomb", PngBomb)->Unit(benchmark::kMillisecond)->UseRealTime();
-    run.AddTimeTarget("Import/JpegBomb", "Import/LargestFigure", 2000);
+    // The scan limit is ten times the ten scans of libjpeg's own progression: a bomb may cost up to
+    // ten real pictures of the largest size, no more.
+    run.AddRatioTarget("Import/JpegBomb", "Import/LargestFigure", 10);
     run.AddTimeTarget("Import/PngBomb", "Import/LargestFigure", 100);
     return run.Run();
 }
