@@ -154,7 +154,7 @@ TScript Script(const std::string& Name, TScriptContext& c)
             },
             [&](TFormMain& m)
             {
-                m.m_StartTime -= 1201.0 / 86400.0;
+                PassTimeForTest(1201 * 1000);
                 m.TimerTimer();
                 c.Driver.Expect(m.m_bResultsShown && m.LabelInfo->text().contains(QStringLiteral("Indovinate: 1.")),
                                 QStringLiteral("the result counts the guess apart, not: ") + m.LabelInfo->text());
