@@ -285,8 +285,15 @@ std::vector<TStudyLine> Read(std::string_view Text, const TStatementLookup& Bank
             if (!key)
                 throw fault("impronta", "non è un'impronta (32 cifre esadecimali)");
             answer.Fingerprint = *key;
-            // A statement this bank does not hold keeps its history all the same.
-            pInfo = Bank.ByFingerprint(*key);
+            // The fingerprint wins over the number, but where the number names a statement of the
+            // same content (a bank may hold the same statement twice) that one is kept. A statement
+            // this bank does not hold keeps its history all the same.
+            if (nNumber)
+                if (const TStatementInfo* pNumbered = Bank.ByNumber(static_cast<int32_t>(*nNumber));
+                    pNumbered && pNumbered->Fingerprint == *key)
+                    pInfo = pNumbered;
+            if (!pInfo)
+                pInfo = Bank.ByFingerprint(*key);
             answer.nNumber = pInfo ? pInfo->nNumber : static_cast<int32_t>(nNumber.value_or(0));
         }
         else

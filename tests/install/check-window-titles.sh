@@ -10,11 +10,14 @@ set -euo pipefail
 source "$(dirname "${BASH_SOURCE[0]}")/xsession.sh"
 in_xvfb "$@"
 brivo=$1 db=$2 desktop=$3
+# Settings of its own: the user's stay untouched.
+config="$(mktemp -d)"
+export XDG_CONFIG_HOME="$config"
 
 # --no-studio: a test never writes the user's study history.
 "$brivo" --no-studio "$db" &
 pid=$!
-trap 'kill $pid 2>/dev/null || true' EXIT
+trap 'kill $pid 2>/dev/null || true; rm -rf "$config"' EXIT
 main="$(window "Brivola - Quiz per l'esame di teoria")"
 wmclass="$(sed -n 's/^StartupWMClass=//p' "$desktop")"
 [ -n "$wmclass" ] || fail "the desktop entry names no StartupWMClass"

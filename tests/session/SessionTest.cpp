@@ -158,9 +158,10 @@ TEST(WholeSession, TheHistoryKeepsTodaysExamAcrossRunsAndTravelsAsASheet)
         EXPECT_EQ(nGuessed, 1);
         EXPECT_EQ(nTicked, 2);
     }
-    ExpectCleanEnd(
-        RunSession({"--session", "study-export", dir.Path().string(), "--studio", studio, BRIVO_VEROFALSO_DB}));
-    ExpectCleanEnd(RunSession({"--session", "study-import", dir.Path().string(), "--studio",
+    // The exam left today's exam kept in the settings: the next runs start from the defaults.
+    ExpectCleanEnd(RunSession(
+        {"--session", "study-export", dir.Path().string(), "--reset", "--studio", studio, BRIVO_VEROFALSO_DB}));
+    ExpectCleanEnd(RunSession({"--session", "study-import", dir.Path().string(), "--reset", "--studio",
                                (dir / "vuota.sqlite").string(), BRIVO_VEROFALSO_DB}));
     const std::string before = ReadWhole(dir / "prima.csv"), after = ReadWhole(dir / "dopo.csv");
     EXPECT_EQ(std::count(before.begin(), before.end(), '\n'), 31);
