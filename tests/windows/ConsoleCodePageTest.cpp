@@ -95,6 +95,18 @@ protected:
     HANDLE m_Out = INVALID_HANDLE_VALUE;
 };
 
+// The screen's text trimmed of the blanks that fill its rows, as UTF-8 for a failure's message.
+std::string Narrow(const std::wstring& Screen)
+{
+    std::wstring text = Screen;
+    text.erase(text.find_last_not_of(L' ') + 1);
+    const int nBytes =
+        WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), nullptr, 0, nullptr, nullptr);
+    std::string out(static_cast<size_t>(nBytes), '\0');
+    WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), out.data(), nBytes, nullptr, nullptr);
+    return out;
+}
+
 std::wstring Quoted(const std::filesystem::path& Path)
 {
     return L"\"" + Path.wstring() + L"\"";
@@ -114,12 +126,14 @@ TEST_F(Console, TheOutputReadsAsUtf8AndTheUsersCodePageComesBackAfterSuccessAndF
 
     EXPECT_EQ(Run(L"check " + Quoted(bank)), 0u);
     EXPECT_NE(Screen().find(WIDEFOLDER + L"\\prova \u00E8.db"), std::wstring::npos)
-        << "the file's name is not on the console whole";
+        << "the file's name is not on the console whole:\n"
+        << Narrow(Screen());
     EXPECT_EQ(GetConsoleOutputCP(), USERCODEPAGE) << "after a run that succeeded";
 
     const std::filesystem::path missing = folder / L"mancante \u00E8.db";
     EXPECT_EQ(Run(L"check " + Quoted(missing)), 2u);
-    EXPECT_NE(Screen().find(L"mancante \u00E8.db"), std::wstring::npos) << "the error does not name the file whole";
+    EXPECT_NE(Screen().find(L"mancante \u00E8.db"), std::wstring::npos) << "the error does not name the file whole:\n"
+                                                                        << Narrow(Screen());
     EXPECT_EQ(GetConsoleOutputCP(), USERCODEPAGE) << "after a run that failed";
 
     EXPECT_EQ(Run(L"--no-such-option"), 64u);
