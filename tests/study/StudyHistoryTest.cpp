@@ -8,9 +8,11 @@
 
 #include <cstdlib>
 #include <fstream>
+#ifndef _WIN32
 #include <sys/mount.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#endif
 
 namespace
 {
@@ -222,7 +224,7 @@ TEST(StudyHistory, FilesItCannotUseAreLeftAlone)
         bytes.replace(100, 60, std::string(60, '\xA5'));
         WriteBytes(damaged, bytes);
     }
-    ::mkdir((dir / "cartella.sqlite").c_str(), 0700);
+    std::filesystem::create_directory(dir / "cartella.sqlite");
     const std::pair<std::string, TStudyProblem> cases[] = {
         {"testo.sqlite", TStudyProblem::Foreign},       {"altro.sqlite", TStudyProblem::Foreign},
         {"altro-id.sqlite", TStudyProblem::Foreign},    {"nuovo.sqlite", TStudyProblem::Newer},
@@ -280,6 +282,8 @@ TEST(StudyHistory, DamageFoundLaterKeepsTheGoodCopies)
     EXPECT_EQ(TStudyHistory::SetAside(path, T0), dir / "studio-danneggiato-2026-12-17-2.sqlite");
 }
 
+// Read-only places and a full disk are made with Linux's own mounts and modes.
+#ifndef _WIN32
 TEST(StudyHistory, ReadOnlyFilesAndFoldersAreLeftAlone)
 {
     TTempDir dir;
@@ -355,6 +359,7 @@ TEST(StudyHistory, AFullDiskLosesNothingRecorded)
     history.Clear();
     ::umount(dir.Path().c_str());
 }
+#endif
 
 // One copy a day, the newest seven kept, other files beside it never touched.
 TEST(StudyHistory, DailyCopiesKeepTheNewestSeven)
@@ -398,6 +403,7 @@ TEST(StudyHistory, ClearForgetsEverything)
     EXPECT_EQ(history.AnswerCount(), 30);
 }
 
+#ifndef _WIN32
 TEST(StudyHistory, DefaultPathFollowsXdg)
 {
     const char* szData = std::getenv("XDG_DATA_HOME");
@@ -413,3 +419,4 @@ TEST(StudyHistory, DefaultPathFollowsXdg)
     if (szData)
         ::setenv("XDG_DATA_HOME", saved.c_str(), 1);
 }
+#endif

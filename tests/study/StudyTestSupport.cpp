@@ -72,7 +72,9 @@ namespace
 sqlite3* OpenRaw(const std::filesystem::path& Path)
 {
     sqlite3* pDb = nullptr;
-    if (sqlite3_open(Path.c_str(), &pDb) != SQLITE_OK)
+    // SQLite takes its names in UTF-8 on every system.
+    const std::u8string name = Path.u8string();
+    if (sqlite3_open(reinterpret_cast<const char*>(name.c_str()), &pDb) != SQLITE_OK)
     {
         sqlite3_close(pDb);
         throw std::runtime_error("cannot open " + Path.string());
