@@ -65,6 +65,7 @@ std::optional<TSetupValues> TSettingsStore::Values(const TSetupValues& Defaults)
     v.ExamMinutes = Checked(s.value(QStringLiteral("MinutiEsame")), Defaults.ExamMinutes, StrToInt);
     v.nSpeechRate = CheckedInt(s.value(QStringLiteral("VelocitaLettura")), Defaults.nSpeechRate);
     v.bReadOnArrival = flag("LeggiQuandoArriva", Defaults.bReadOnArrival);
+    v.bRemember = flag("RicordaProgressi", Defaults.bRemember);
     return v;
 }
 
@@ -85,6 +86,7 @@ void TSettingsStore::SaveValues(const TSetupValues& v)
     s.setValue(QStringLiteral("MinutiEsame"), v.ExamMinutes);
     s.setValue(QStringLiteral("VelocitaLettura"), v.nSpeechRate);
     s.setValue(QStringLiteral("LeggiQuandoArriva"), flag(v.bReadOnArrival));
+    s.setValue(QStringLiteral("RicordaProgressi"), flag(v.bRemember));
 }
 
 std::optional<std::filesystem::path> TSettingsStore::LastBank()

@@ -470,6 +470,7 @@ TSetupValues TDlgSetup::Values() const
     v.ExamMinutes = EditExamMinutes->text();
     v.nSpeechRate = static_cast<int>(GetSpeechRate());
     v.bReadOnArrival = CheckBoxReadOnArrival->isChecked();
+    v.bRemember = CheckBoxRemember->isChecked();
     return v;
 }
 
@@ -505,6 +506,7 @@ void TDlgSetup::SetValues(const TSetupValues& v)
     if (nRate >= 0)
         ComboBoxSpeechRate->setCurrentIndex(nRate);
     CheckBoxReadOnArrival->setChecked(v.bReadOnArrival);
+    CheckBoxRemember->setChecked(v.bRemember);
 }
 
 void TDlgSetup::EditQuizCountKeyDown(QKeyEvent* pEvent)

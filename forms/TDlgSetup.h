@@ -40,6 +40,7 @@ struct TSetupValues
     QString ExamMinutes;
     int nSpeechRate = static_cast<int>(TSpeechRate::Normal);
     bool bReadOnArrival = false;
+    bool bRemember = true;
 
     bool operator==(const TSetupValues&) const = default;
 };

@@ -100,13 +100,14 @@ struct TScriptContext
     // The settings dialog's state in a few words, to compare with what a script set.
     static QString Settings()
     {
-        return QStringLiteral("topic %1, count %2, threshold %3, autoscroll %4, exam %5 (%6 min), rate %7")
+        return QStringLiteral("topic %1, count %2, threshold %3, autoscroll %4, exam %5 (%6 min), rate %7, remember %8")
             .arg(DlgSetup->ComboBoxTopicId->currentIndex())
             .arg(DlgSetup->EditQuizCount->text(), DlgSetup->EditQuizThreshold->text())
             .arg(DlgSetup->IsAutoScroll())
             .arg(DlgSetup->IsTodaysExam())
             .arg(DlgSetup->EditExamMinutes->text())
-            .arg(DlgSetup->ComboBoxSpeechRate->currentIndex());
+            .arg(DlgSetup->ComboBoxSpeechRate->currentIndex())
+            .arg(DlgSetup->CheckBoxRemember->isChecked());
     }
     void ExpectSettings(const QString& Expected)
     {
@@ -305,8 +306,8 @@ TScript Script(const std::string& Name, TScriptContext& c)
         return {
             [&](TFormMain& m)
             {
-                c.ExpectSettings(
-                    QStringLiteral("topic 0, count 20, threshold 15, autoscroll 0, exam 0 (20 min), rate 1"));
+                c.ExpectSettings(QStringLiteral(
+                    "topic 0, count 20, threshold 15, autoscroll 0, exam 0 (20 min), rate 1, remember 1"));
                 c.ChangeSettings(m,
                                  []
                                  {
@@ -316,6 +317,7 @@ TScript Script(const std::string& Name, TScriptContext& c)
                                      DlgSetup->CheckBoxAutoScroll->setChecked(true);
                                      DlgSetup->EditExamMinutes->setText(QStringLiteral("40"));
                                      DlgSetup->ComboBoxSpeechRate->setCurrentIndex(2);
+                                     DlgSetup->CheckBoxRemember->setChecked(false);
                                  });
             },
             [&](TFormMain& m) { c.ExitWithYes(m); },
@@ -327,8 +329,8 @@ TScript Script(const std::string& Name, TScriptContext& c)
                 c.ExpectQuizOf(m, 11);
                 c.Driver.Expect(QuizItemIds(m) == std::vector<int>{1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11},
                                 QStringLiteral("the kept settings compose the first quiz"));
-                c.ExpectSettings(
-                    QStringLiteral("topic 1, count 11, threshold 20, autoscroll 1, exam 0 (40 min), rate 2"));
+                c.ExpectSettings(QStringLiteral(
+                    "topic 1, count 11, threshold 20, autoscroll 1, exam 0 (40 min), rate 2, remember 0"));
                 c.Driver.Expect(DlgSetup->CheckBoxTodaysExam->text().contains(QStringLiteral("40 minuti")),
                                 QStringLiteral("the exam's line says 40 minutes"));
                 // Annulla keeps nothing; Ok keeps today's exam for the next start.
@@ -350,8 +352,8 @@ TScript Script(const std::string& Name, TScriptContext& c)
             [&](TFormMain& m)
             {
                 c.ExpectQuizOf(m, 12);
-                c.ExpectSettings(
-                    QStringLiteral("topic 0, count 11, threshold 20, autoscroll 1, exam 1 (40 min), rate 2"));
+                c.ExpectSettings(QStringLiteral(
+                    "topic 0, count 11, threshold 20, autoscroll 1, exam 1 (40 min), rate 2, remember 0"));
                 c.Driver.Expect(m.LabelInfo->text() == QStringLiteral("00 : 40 : 00"),
                                 QStringLiteral("today's exam of 40 minutes starts, not: ") + m.LabelInfo->text());
             },
@@ -374,8 +376,8 @@ TScript Script(const std::string& Name, TScriptContext& c)
             [&](TFormMain& m)
             {
                 c.ExpectQuizOf(m, 12);
-                c.ExpectSettings(
-                    QStringLiteral("topic 0, count 20, threshold 15, autoscroll 0, exam 0 (20 min), rate 1"));
+                c.ExpectSettings(QStringLiteral(
+                    "topic 0, count 20, threshold 15, autoscroll 0, exam 0 (20 min), rate 1, remember 1"));
                 c.Driver.Expect(!m.Timer->isActive() || m.m_nExamSeconds == 0, QStringLiteral("no exam"));
             },
             [&](TFormMain& m) { c.ExitWithYes(m); },
