@@ -27,18 +27,29 @@ x_screen="${BRIVO_X_SCREEN:-1280x1024x24}"
 x_timeout="${BRIVO_X_TIMEOUT:-60}"
 
 x_run() {
-    local dir display status=0 server
+    local dir display status=0 server try
     dir="$(mktemp -d)"
-    mkfifo "$dir/display"
-    # Xvfb writes its display number into the pipe once it accepts connections.
-    Xvfb -displayfd 3 -screen 0 "$x_screen" -nolisten tcp 3>"$dir/display" 2>"$dir/log" &
-    server=$!
-    if ! read -r -t "$x_timeout" display <"$dir/display" || [ -z "$display" ]; then
+    # A server that announced its display and then went away (it lost that display to another one
+    # starting beside it) is replaced by a new one, a few times over.
+    for try in 1 2 3; do
+        rm -f "$dir/display"
+        mkfifo "$dir/display"
+        # Xvfb writes its display number into the pipe once it accepts connections.
+        Xvfb -displayfd 3 -screen 0 "$x_screen" -nolisten tcp 3>"$dir/display" 2>"$dir/log" &
+        server=$!
+        display=""
+        if ! read -r -t "$x_timeout" display <"$dir/display" || [ -z "$display" ]; then
+            kill "$server" 2>/dev/null || true
+            echo "$(basename "$0"): the virtual X server did not start: $(cat "$dir/log")" >&2
+            rm -rf "$dir"
+            return 1
+        fi
+        DISPLAY=":$display" xdotool getdisplaygeometry >/dev/null 2>&1 && break
+        echo "$(basename "$0"): the virtual X server on :$display does not answer (try $try): $(cat "$dir/log")" >&2
         kill "$server" 2>/dev/null || true
-        echo "$(basename "$0"): the virtual X server did not start: $(cat "$dir/log")" >&2
-        rm -rf "$dir"
-        return 1
-    fi
+        wait "$server" 2>/dev/null || true
+        [ "$try" -lt 3 ] || { rm -rf "$dir"; return 1; }
+    done
     DISPLAY=":$display" "$@" || status=$?
     kill "$server" 2>/dev/null || true
     wait "$server" 2>/dev/null || true

@@ -9,8 +9,13 @@ set -euo pipefail
 source "$(dirname "${BASH_SOURCE[0]}")/../../scripts/lib/x.sh"
 if [ -z "${BRIVO_IN_ATSPI:-}" ]; then
     export BRIVO_IN_ATSPI=1
-    x_run dbus-run-session -- "$0" "$@"
-    exit $?
+    # Settings and a study history of a user of its own: the one running the tests keeps theirs.
+    user_dirs="$(mktemp -d)"
+    trap 'rm -rf "$user_dirs"' EXIT
+    export XDG_CONFIG_HOME="$user_dirs/config" XDG_DATA_HOME="$user_dirs/data"
+    status=0
+    x_run dbus-run-session -- "$0" "$@" || status=$?
+    exit $status
 fi
 
 launcher=""
