@@ -11,6 +11,7 @@
 #include "forms/TFormDBRecord.h"
 #include "forms/TFormMain.h"
 #include "forms/TQuizReader.h"
+#include "forms/TReadingCommands.h"
 #include "platform/gui/EspeakSpeech.h"
 
 #include <QAction>
@@ -69,7 +70,7 @@ struct TReadingWindow
 
     ~TReadingWindow()
     {
-        Main.StopReading();
+        Main.Reading->Stop();
         SetSpeechEngine(nullptr);
         FormMain = nullptr;
     }
@@ -78,8 +79,8 @@ struct TReadingWindow
     double PressL()
     {
         const TClock::time_point start = TClock::now();
-        Main.QuizReadQuestion->trigger();
-        if (!Main.Reader->IsReading())
+        Main.Reading->QuizReadQuestion->trigger();
+        if (!Main.Reading->Reader->IsReading())
             throw std::runtime_error(("nothing is read: " + Voice.Unavailable().toStdString()));
         while (!Probe.FirstSampleTime())
         {
@@ -88,7 +89,7 @@ struct TReadingWindow
             std::this_thread::sleep_for(std::chrono::microseconds(200));
         }
         const double fSeconds = std::chrono::duration<double>(*Probe.FirstSampleTime() - start).count();
-        Main.QuizReadQuestion->trigger(); // L again stops
+        Main.Reading->QuizReadQuestion->trigger(); // L again stops
         return fSeconds;
     }
 };

@@ -12,7 +12,9 @@
 #include "TFormHelp.h"
 #include "TFormTopicResults.h"
 #include "TFormUtils.h"
+#include "TImportCommand.h"
 #include "TLoadProgress.h"
+#include "TReadingCommands.h"
 #include "TStudyRecorder.h"
 #include "bank/TAnswerSheet.h"
 #include "bank/TDataBanker.h"
@@ -26,13 +28,10 @@
 #include "platform/gui/ExceptionGuard.h"
 #include "platform/gui/Fonts.h"
 
-#include <QAccessible>
 #include <QAction>
-#include <QApplication>
 #include <QCheckBox>
 #include <QCoreApplication>
 #include <QFileInfo>
-#include <QFontMetrics>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -44,6 +43,14 @@ TFormMain* FormMain = nullptr;
 
 namespace
 {
+
+// The error threshold of the settings, read when a quiz is judged by it.
+TThreshold SettingsThreshold()
+{
+    BRIVO_ASSERT(DlgSetup);
+    const TDecimal threshold = DlgSetup->GetErrorThreshold();
+    return {threshold.nMantissa, threshold.nScale};
+}
 
 const char* ErrorMessage(int nErrorCode)
 {
@@ -66,7 +73,7 @@ TFormMain::TFormMain(TStudyRecorder* pStudy) : QMainWindow(nullptr), m_pStudy(pS
     setFont(AppFont(11));
     BuildLayout();
     BuildMenus();
-    BuildReadingCommands();
+    Reading = new TReadingCommands(*this);
     FormCreate();
     if (m_pStudy)
         m_pStudy->Attach(*this, *DlgSetup);
@@ -124,7 +131,7 @@ void TFormMain::FormCreate()
 
     CreateCards();
     EnableCommands(false);
-    LabelHint->setText(StartHintText());
+    LabelHint->SetKeys(FileOpenDatabase->shortcut(), HelpGuide->shortcut(), SampleFolder());
     ShowStartHint(true);
     // The first thing to do is to open a database: Space does it, not the exit next to it.
     SpeedButtonOpenDB->setFocus();
@@ -151,7 +158,7 @@ void TFormMain::EnableCommands(bool bEnable)
     SpeedButtonSetup->setEnabled(bEnable);
     SpeedButtonNewQuiz->setEnabled(bEnable);
     SpeedButtonResults->setEnabled(bEnable);
-    SpeedButtonRead->setEnabled(bEnable);
+    Reading->SpeedButtonRead->setEnabled(bEnable);
 }
 
 void TFormMain::ShowError(int nErrorCode)
@@ -216,20 +223,9 @@ bool TFormMain::LoadDatabase(const std::filesystem::path& FileName)
     BRIVO_ASSERT(DlgSetup);
     // The next open starts where this one was found.
     OpenDBDialog.InitialDir = QFileInfo(FromPath(FileName)).absolutePath();
-    // A large bank takes a moment to read: say so with the cursor, restored however the load ends.
-    // The busy cursor, not the wait cursor: the progress dialog's Cancel stays clickable.
-    QApplication::setOverrideCursor(Qt::BusyCursor);
+    // A large bank takes a moment to read: say so with the cursor.
     TLoadProgress::TResult result = TLoadProgress::TResult::Rejected;
-    try
-    {
-        result = TLoadProgress::Run(*DataBanker, FileName, this);
-    }
-    catch (...)
-    {
-        QApplication::restoreOverrideCursor();
-        throw;
-    }
-    QApplication::restoreOverrideCursor();
+    TFormUtils::WithBusyCursor([&] { result = TLoadProgress::Run(*DataBanker, FileName, this); });
     // A cancelled load ends as a rejected one, without a message the candidate did not ask for.
     if (result == TLoadProgress::TResult::Cancelled)
         return false;
@@ -259,21 +255,6 @@ void TFormMain::ShowStartHint(bool bShow)
     LabelHint->setVisible(bShow);
 }
 
-void TFormMain::FitInfoFont()
-{
-    // The whole line must show: a line longer than the window (today's exam's result) gets a smaller
-    // font, no smaller than the cards' text.
-    constexpr int INFOFONTHEIGHT = 19;
-    constexpr int MININFOFONTHEIGHT = 13;
-    const int nWidth = LabelInfo->contentsRect().width();
-    int nHeight = INFOFONTHEIGHT;
-    while (nHeight > MININFOFONTHEIGHT && nWidth > 0 &&
-           QFontMetrics(AppFont(nHeight, true)).horizontalAdvance(LabelInfo->text()) > nWidth)
-        --nHeight;
-    if (LabelInfo->font().pixelSize() != nHeight)
-        LabelInfo->setFont(AppFont(nHeight, true));
-}
-
 void TFormMain::SetStatusText(const QString& Text)
 {
     StatusPanel->setText(Text);
@@ -281,15 +262,7 @@ void TFormMain::SetStatusText(const QString& Text)
 
 void TFormMain::SetInfoText(const QString& Text, QColor Color, const QString& AccessibleName)
 {
-    QPalette pal = LabelInfo->palette();
-    pal.setColor(QPalette::WindowText, Color);
-    LabelInfo->setPalette(pal);
-    LabelInfo->setText(Text);
-    FitInfoFont();
-    // Read by its text unless the countdown names it in words. Qt tells every name set, even the
-    // same one: set only a change, so that a tick tells one at most.
-    if (LabelInfo->accessibleName() != AccessibleName)
-        LabelInfo->setAccessibleName(AccessibleName);
+    LabelInfo->SetLine(Text, Color, AccessibleName);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -306,7 +279,7 @@ void TFormMain::StartNewQuiz()
     ComposeQuiz();
     if (m_pStudy)
         m_pStudy->QuizStarted(m_pSelRecords, m_DrillIds ? TStudyMode::Errori : TStudyRecorder::ModeOf(*DlgSetup),
-                              m_nExamSeconds / 60);
+                              m_Run.ExamSeconds() / 60);
     // An empty selection leaves no cards, and a clock counting up from now.
     if (!Timer->isActive())
         StartClock();
@@ -363,7 +336,7 @@ void TFormMain::ComposeQuiz()
         return;
     }
     BuildQuizItems(DataBanker->GetRecords(), RecIds);
-    m_nExamSeconds = nExamMinutes * 60;
+    m_Run.Begin(nExamMinutes);
     m_nFirstIndex = 0;
     ScrollBar->setMinimum(0);
     ScrollBar->setMaximum(TQuizRules::LastFirstIndex(m_nRecords));
@@ -401,7 +374,7 @@ void TFormMain::FreeQuizItems()
     ShowCards(false);
     m_pSelRecords.clear();
     m_nRecords = 0;
-    m_pReadOnArrival = nullptr;
+    Reading->ForgetItems();
     m_ReportedPictures.clear();
     m_Pictures.Clear();
     // The results by topic belong to the quiz that is gone.
@@ -449,7 +422,7 @@ void TFormMain::OnAnswerClicked(TFormDBRecord* pCard, TXDBRecord* pItem)
             pItem->nNumber - m_nFirstIndex < CardsOnScreen())
         {
             FocusItem(pItem->nNumber);
-            ReadOnArrival();
+            Reading->ReadOnArrival();
         }
     }
 }
@@ -504,35 +477,13 @@ void TFormMain::ComputeResults()
         pCard->MarkResult();
     const TQuizScore score = TQuizRules::Score(m_pSelRecords, m_ErrorList);
     UpdateLearningCommands();
-    QString line = QString::asprintf("Risultato: %d errori, %d risposte esatte su %d domande [%3.0f %% ].",
-                                     score.nErrors, score.nCorrect, score.nTotal, score.Percentage());
-    if (score.nGuessed > 0)
-        line += QStringLiteral(" Indovinate: %1.").arg(score.nGuessed);
-    bool bPassed = false;
-    if (IsTodaysExam())
-    {
-        // Today's exam passes by its count of errors, whatever the threshold says.
-        bPassed = TQuizRules::IsTodaysExamPassed(score.nErrors);
-        line += QStringLiteral(" Al massimo %1 errori:").arg(TQuizRules::TODAYSEXAMMAXERRORS);
-        if (m_bTimedOut)
-            line = QStringLiteral("Tempo scaduto. ") + line;
-    }
-    else
-    {
-        // Compared exactly, on the threshold as typed.
-        const TDecimal threshold = DlgSetup->GetErrorThreshold();
-        bPassed = TQuizRules::IsPassed(score.nCorrect, score.nTotal, threshold.nMantissa, threshold.nScale);
-    }
-    if (bPassed)
-        SetInfoText(line + QStringLiteral(" Test SUPERATO."), QColor(clBlue));
-    else
-        SetInfoText(line + QStringLiteral(" Test NON SUPERATO."), QColor(clRed));
+    const TQuizVerdict verdict = m_Run.Verdict(score, SettingsThreshold);
+    SetInfoText(QString::fromStdString(verdict.Line), QColor(verdict.bPassed ? clBlue : clRed));
     // The clock changes every second unannounced; the result is said as it appears.
-    QAccessibleEvent announce(LabelInfo, QAccessible::NameChanged);
-    QAccessible::updateAccessibility(&announce);
+    LabelInfo->Announce(false);
     AnnounceResult(LabelInfo->text());
     if (m_pStudy)
-        m_pStudy->QuizScored(m_pSelRecords, score.nErrors, bPassed, m_bTimedOut);
+        m_pStudy->QuizScored(m_pSelRecords, score.nErrors, verdict.bPassed, m_Run.IsTimedOut());
 }
 
 void TFormMain::AnnounceResult(const QString& Text)
@@ -578,11 +529,8 @@ void TFormMain::RefreshTopicResults()
     BRIVO_ASSERT(DataBanker);
     BRIVO_ASSERT(DlgSetup);
     const QStringList topicNames = TFormUtils::TopicNames(*DataBanker);
-    // The threshold was read a moment ago for the result line, so both judge alike. Today's exam
-    // reads none: a topic passes with the exam's share of errors, 3 in 30.
-    const TDecimal threshold = IsTodaysExam()
-                                   ? TDecimal{100 * TQuizRules::TODAYSEXAMMAXERRORS / TQuizRules::TODAYSEXAMSIZE, 0}
-                                   : DlgSetup->GetErrorThreshold();
+    // The threshold was read a moment ago for the result line, so both judge alike.
+    const TThreshold threshold = m_Run.TopicThreshold(SettingsThreshold);
     const TTopicResults results(
         m_pSelRecords, static_cast<int>(topicNames.size()),
         [&](int nCorrect, int nTotal)
@@ -622,10 +570,10 @@ void TFormMain::DrillErrors()
 
 void TFormMain::StartClock()
 {
-    m_Clock.Start(MonotonicMs(), m_nExamSeconds);
+    m_Run.StartClock(MonotonicMs());
     Timer->start();
     // The countdown shows the whole time at once; the elapsed clock starts with its first second.
-    if (m_Clock.IsCountdown())
+    if (m_Run.IsTodaysExam())
         UpdateClock();
 }
 
@@ -637,48 +585,33 @@ void TFormMain::StopClock()
 void TFormMain::UpdateClock()
 {
     const int64_t nNow = MonotonicMs();
-    if (m_Clock.IsOver(nNow))
-    {
-        ExamTimeOut();
-        return;
-    }
-    const int64_t nShown = m_Clock.SecondsShown(nNow);
-    const QString text = QString::fromStdString(TQuizClock::Hms(nShown));
-    if (!m_Clock.IsCountdown())
-        return SetInfoText(text, QColor(clBlack));
-    // Said in words when a screen reader asks, never announced each second.
-    const int nMinutes = static_cast<int>(nShown / 60), nSec = static_cast<int>(nShown % 60);
-    SetInfoText(text, QColor(clBlack),
-                QStringLiteral("Tempo rimasto: %1 %2 e %3 %4")
-                    .arg(nMinutes)
-                    .arg(nMinutes == 1 ? QStringLiteral("minuto") : QStringLiteral("minuti"))
-                    .arg(nSec)
-                    .arg(nSec == 1 ? QStringLiteral("secondo") : QStringLiteral("secondi")));
+    if (m_Run.IsOver(nNow))
+        return ExamTimeOut();
+    // The countdown is said in words when a screen reader asks, never announced each second.
+    const TClockFace face = m_Run.Face(nNow);
+    SetInfoText(QString::fromStdString(face.Text), QColor(clBlack), QString::fromStdString(face.Spoken));
 }
 
 void TFormMain::ExamTimeOut()
 {
-    if (!IsTodaysExam() || m_bResultsShown)
+    if (!m_Run.TimeOut(m_bResultsShown))
         return;
-    m_bTimedOut = true;
     ShowResults();
     // The result line begins with it; an alert makes a screen reader say it at once.
-    QAccessibleEvent alert(LabelInfo, QAccessible::Alert);
-    QAccessible::updateAccessibility(&alert);
+    LabelInfo->Announce(true);
 }
 
 void TFormMain::StopCountdown()
 {
-    if (m_nExamSeconds > 0)
+    if (m_Run.IsTodaysExam())
         StopClock();
-    m_nExamSeconds = 0;
-    m_bTimedOut = false;
+    m_Run.End();
 }
 
 bool TFormMain::CorrectsInstantly() const
 {
     BRIVO_ASSERT(DlgSetup);
-    return !IsTodaysExam() && DlgSetup->IsCorrectInstantly();
+    return m_Run.CorrectsInstantly(DlgSetup->IsCorrectInstantly());
 }
 
 void TFormMain::TimerTimer()
@@ -709,6 +642,17 @@ void TFormMain::FileOpenDatabaseClick()
 void TFormMain::SpeedButtonOpenDBClick()
 {
     FileOpenDatabaseClick();
+}
+
+bool TFormMain::ImportQuestions()
+{
+    const std::optional<std::filesystem::path> bank = TImportCommand::Run(this);
+    return bank && OpenDatabaseFile(*bank);
+}
+
+void TFormMain::FileImportQuestionsClick()
+{
+    ImportQuestions();
 }
 
 void TFormMain::FileSaveErrorListClick()
@@ -753,7 +697,7 @@ void TFormMain::SpeedButtonNewQuizClick()
 void TFormMain::QuizShowResultsClick()
 {
     // Today's exam with time left is handed in only when the candidate says so.
-    if (IsTodaysExam() && !m_bResultsShown && HasQuizItems() &&
+    if (m_Run.IsTodaysExam() && !m_bResultsShown && HasQuizItems() &&
         !TExamStrip::ConfirmHandIn(TAnswerSheet::Unanswered(m_pSelRecords)))
         return;
     ShowResults();

@@ -4,9 +4,11 @@
 #pragma once
 
 #include "TAnswerClickedEvent.h"
+#include "TInfoLine.h"
 #include "TPictureCache.h"
-#include "bank/TQuizClock.h"
+#include "TStartHint.h"
 #include "bank/TQuizRules.h"
+#include "bank/TQuizRun.h"
 #include "bank/commdefs.h"
 #include "platform/gui/Dialogs.h"
 
@@ -31,7 +33,7 @@ class QKeyEvent;
 class TFormDBRecord;
 class TFormTopicResults;
 class TDataBanker;
-class TQuizReader;
+class TReadingCommands;
 class TStatusNotice;
 class TExamStrip;
 class TStudyRecorder;
@@ -61,12 +63,8 @@ public:
     std::function<void(const std::filesystem::path&)> OnBankLoaded;
     /// Opens FileName as if it had been chosen in the open dialog, then starts a quiz.
     bool OpenDatabaseFile(const std::filesystem::path& FileName);
-    /// Asks for a source (the official list or a sheet) and for the bank to write, imports it
-    /// with a progress dialog and opens the bank. False when cancelled or failed.
+    /// Imports a source into a bank (TImportCommand) and opens the bank. False when cancelled or failed.
     bool ImportQuestions();
-    /// Where an import of SourceName is saved unless the candidate says otherwise: beside the
-    /// source with the extension .db, or in the documents folder when the source's is not writable.
-    static QString DefaultImportTarget(const QString& SourceName);
     void SetStatusText(const QString& Text);
     void SetInfoText(const QString& Text, QColor Color, const QString& AccessibleName = QString());
 
@@ -132,22 +130,8 @@ public:
     void FormKeyDown(QKeyEvent* pEvent);
     void FormMouseWheel(QWheelEvent* pEvent);
 
-    // Reading aloud.
-    /// Reads the focused card (the first on screen when none has the focus); while anything is
-    /// being read, stops instead.
-    void ReadQuestion();
-    /// Reads the cards on screen one after another, from the first.
-    void ReadPage();
-    void StopReading();
-    /// With reading on arrival set, reads the focused card unless it is the one being read.
-    void ReadOnArrival();
-    void QuizReadQuestionClick();
-    void QuizReadPageClick();
-    void SpeedButtonReadClick();
-    QAction* QuizReadQuestion = nullptr;
-    QAction* QuizReadPage = nullptr;
-    QToolButton* SpeedButtonRead = nullptr;
-    TQuizReader* Reader = nullptr;
+    /// Reading aloud: its commands, and which cards they read.
+    TReadingCommands* Reading = nullptr;
 
     // Components.
     QStatusBar* StatusBar = nullptr;
@@ -168,8 +152,8 @@ public:
     QLabel* Image = nullptr;
     QWidget* PanelScrollClient = nullptr;
     QWidget* PanelStatus = nullptr;
-    QLabel* LabelInfo = nullptr;
-    QLabel* LabelHint = nullptr;
+    TInfoLine* LabelInfo = nullptr;
+    TStartHint* LabelHint = nullptr;
     QWidget* PanelScroller = nullptr;
     QScrollBar* ScrollBar = nullptr;
     QMenu* File = nullptr;
@@ -197,22 +181,14 @@ public:
     // State.
     bool m_bResultsShown = false;
     TErrorList m_ErrorList;
-    /// Times the current quiz from when its cards were shown.
-    TQuizClock m_Clock;
+    /// Today's exam or not, and the quiz's clock, started when its cards were shown.
+    TQuizRun m_Run;
     TVecPtrXDBRecords m_pSelRecords;
     int m_nRecords = 0;
     int m_nFirstIndex = 0;
     TVecPtrFormDBRecords m_pPagedRecords;
     /// The pictures the cards decoded in this quiz, so that paging back decodes nothing.
     TPictureCache m_Pictures;
-    /// The seconds today's exam gives, counted down by the clock; 0: not today's exam, the clock
-    /// counts up.
-    int m_nExamSeconds = 0;
-    /// The quiz is today's exam (which lasts at least a minute): corrected only at its end, passed
-    /// by its own rule.
-    bool IsTodaysExam() const { return m_nExamSeconds > 0; }
-    /// Today's exam was scored because its time ran out.
-    bool m_bTimedOut = false;
 
     /// The folder the open dialog starts in before the first open: the bundled sample bank's.
     static QString SampleFolder();
@@ -225,6 +201,10 @@ public:
     int CardsOnScreen() const;
     /// The card that holds the keyboard focus, or null.
     TFormDBRecord* FocusedCard() const;
+    /// True when a quiz with at least one item is shown, so that paging has something to move.
+    bool HasQuizItems() const;
+    /// Lets only the cards on screen take the focus.
+    void UpdateCardFocusPolicy();
 
 protected:
     bool event(QEvent* pEvent) override;
@@ -233,8 +213,6 @@ protected:
     void showEvent(QShowEvent* pEvent) override;
     void keyPressEvent(QKeyEvent* pEvent) override;
     void wheelEvent(QWheelEvent* pEvent) override;
-    void changeEvent(QEvent* pEvent) override;
-    void hideEvent(QHideEvent* pEvent) override;
 
 private:
     // The cards' size and place in the scroller: one below the other, the first a gap below its top.
@@ -246,14 +224,7 @@ private:
     // The components, menus and shortcuts; the window's size and the start hint's text.
     void BuildLayout();
     void BuildMenus();
-    /// The reading commands in the Quiz menu and their button on the toolbar.
-    void BuildReadingCommands();
     void SizeWindow();
-    QString StartHintText() const;
-    QToolButton* MakeSpeedButton(QWidget* pParent, const QString& Name, const QString& Hint, const QString& Glyph,
-                                 int nLeft, int nTop);
-    /// True when a quiz with at least one item is shown, so that paging has something to move.
-    bool HasQuizItems() const;
     /// Moves the first shown item to nIndex, kept inside the quiz, and redraws the page. The focus
     /// then goes to the card showing item nFocusItem if it is on screen, else to the first card;
     /// a negative nFocusItem leaves the focus where it is unless a card had it.
@@ -264,11 +235,7 @@ private:
     /// Lets only the cards on screen take the focus, and puts it on the card showing nItem, or on
     /// the first card when nItem is not on screen.
     void FocusItem(int nItem);
-    /// Lets only the cards on screen take the focus.
-    void UpdateCardFocusPolicy();
     void ShowStartHint(bool bShow);
-    /// Gives the info line the largest font, down to a floor, at which its text fits its width.
-    void FitInfoFont();
     void HideCard(TFormDBRecord* pCard);
     /// Empties the error list; AddError is the only other change to it.
     void ClearErrorList();
@@ -287,8 +254,6 @@ private:
     std::unique_ptr<TDataBanker> m_pOwnedBank;
     // Records whose broken picture was already reported in this quiz: one message per picture, not per move.
     std::set<const TDBRecord*> m_ReportedPictures;
-    // The item last read because it came into focus: a move that keeps the focus on it reads nothing.
-    const TXDBRecord* m_pReadOnArrival = nullptr;
     // Set while a drill composes: the numbers it asks for, read instead of the settings' selection.
     std::optional<TVecInt> m_DrillIds;
 };

@@ -5,9 +5,9 @@
 
 #include "TExamStrip.h"
 #include "TFormUtils.h"
+#include "TStatusNotice.h"
 #include "platform/gui/Colors.h"
 #include "platform/gui/ExceptionGuard.h"
-#include "platform/gui/Fonts.h"
 
 #include <QAction>
 #include <QApplication>
@@ -17,7 +17,6 @@
 #include <QGridLayout>
 #include <QGuiApplication>
 #include <QHBoxLayout>
-#include <QIcon>
 #include <QKeySequence>
 #include <QLabel>
 #include <QMenu>
@@ -29,28 +28,6 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 #include <algorithm>
-
-QToolButton* TFormMain::MakeSpeedButton(QWidget* pParent, const QString& Name, const QString& Hint,
-                                        const QString& Glyph, int nLeft, int nTop)
-{
-    auto* pButton = new QToolButton(pParent);
-    pButton->setObjectName(Name);
-    pButton->setAccessibleName(Hint);
-    pButton->setToolTip(Hint);
-    pButton->setGeometry(nLeft, nTop, 48, 48);
-    pButton->setAutoRaise(true);
-    pButton->setIconSize(QSize(40, 40));
-    QIcon icon(Glyph);
-    // A drawn greyed glyph reads better than Qt's own dimming of the coloured one.
-    const QString disabled = QString(Glyph).replace(QStringLiteral(".png"), QStringLiteral("-disabled.png"));
-    if (QFileInfo::exists(disabled))
-        icon.addFile(disabled, QSize(), QIcon::Disabled);
-    if (!icon.isNull())
-        pButton->setIcon(icon);
-    else
-        pButton->setText(Hint.left(1));
-    return pButton;
-}
 
 void TFormMain::BuildLayout()
 {
@@ -64,28 +41,29 @@ void TFormMain::BuildLayout()
     PanelTop = TFormUtils::MakePanel(pCentral, QStringLiteral("PanelTop"), QStringLiteral("Barra dei comandi"));
     PanelTop->setFixedHeight(64);
     pColumn->addWidget(PanelTop);
-    SpeedButtonExit = MakeSpeedButton(PanelTop, QStringLiteral("SpeedButtonExit"), QStringLiteral("Esce"),
-                                      QStringLiteral(":/glyphs/exit.png"), 16, 10);
+    SpeedButtonExit = TFormUtils::MakeSpeedButton(PanelTop, QStringLiteral("SpeedButtonExit"), QStringLiteral("Esce"),
+                                                  QStringLiteral(":/glyphs/exit.png"), 16, 10);
     SpeedButtonOpenDB =
-        MakeSpeedButton(PanelTop, QStringLiteral("SpeedButtonOpenDB"), QStringLiteral("Apre il Database"),
-                        QStringLiteral(":/glyphs/open.png"), 82, 10);
-    SpeedButtonSetup = MakeSpeedButton(PanelTop, QStringLiteral("SpeedButtonSetup"), QStringLiteral("Impostazioni"),
-                                       QStringLiteral(":/glyphs/setup.png"), 148, 10);
-    SpeedButtonNewQuiz =
-        MakeSpeedButton(PanelTop, QStringLiteral("SpeedButtonNewQuiz"), QStringLiteral("Avvia un Nuovo Quiz"),
-                        QStringLiteral(":/glyphs/newquiz.png"), 214, 10);
-    SpeedButtonResults =
-        MakeSpeedButton(PanelTop, QStringLiteral("SpeedButtonResults"), QStringLiteral("Mostra i Risultati"),
-                        QStringLiteral(":/glyphs/results.png"), 278, 10);
+        TFormUtils::MakeSpeedButton(PanelTop, QStringLiteral("SpeedButtonOpenDB"), QStringLiteral("Apre il Database"),
+                                    QStringLiteral(":/glyphs/open.png"), 82, 10);
+    SpeedButtonSetup =
+        TFormUtils::MakeSpeedButton(PanelTop, QStringLiteral("SpeedButtonSetup"), QStringLiteral("Impostazioni"),
+                                    QStringLiteral(":/glyphs/setup.png"), 148, 10);
+    SpeedButtonNewQuiz = TFormUtils::MakeSpeedButton(PanelTop, QStringLiteral("SpeedButtonNewQuiz"),
+                                                     QStringLiteral("Avvia un Nuovo Quiz"),
+                                                     QStringLiteral(":/glyphs/newquiz.png"), 214, 10);
+    SpeedButtonResults = TFormUtils::MakeSpeedButton(PanelTop, QStringLiteral("SpeedButtonResults"),
+                                                     QStringLiteral("Mostra i Risultati"),
+                                                     QStringLiteral(":/glyphs/results.png"), 278, 10);
     auto* pTopRow = new QHBoxLayout(PanelTop);
     pTopRow->setContentsMargins(0, 0, 0, 0);
     pTopRow->addStretch(1);
     Panel1 = TFormUtils::MakePanel(PanelTop, QStringLiteral("Panel1"), QStringLiteral("Informazioni"));
     Panel1->setFixedWidth(64);
     pTopRow->addWidget(Panel1);
-    SpeedButtonAbout =
-        MakeSpeedButton(Panel1, QStringLiteral("SpeedButtonAbout"), QStringLiteral("Informazioni su Brivola"),
-                        QStringLiteral(":/glyphs/about.png"), 8, 9);
+    SpeedButtonAbout = TFormUtils::MakeSpeedButton(Panel1, QStringLiteral("SpeedButtonAbout"),
+                                                   QStringLiteral("Informazioni su Brivola"),
+                                                   QStringLiteral(":/glyphs/about.png"), 8, 9);
 
     // Today's exam's overview, in the free part of the command bar: no card loses room to it.
     ExamStrip = new TExamStrip(PanelTop);
@@ -143,19 +121,7 @@ void TFormMain::BuildLayout()
     pScrollGrid->addWidget(ScrollBar, 0, 1);
 
     // What to do first, over the picture, until a database is open.
-    LabelHint = new QLabel(PanelClient);
-    LabelHint->setObjectName(QStringLiteral("LabelHint"));
-    LabelHint->setAccessibleDescription(QStringLiteral("Come cominciare"));
-    LabelHint->setWordWrap(true);
-    LabelHint->setFixedWidth(560);
-    LabelHint->setMargin(12);
-    LabelHint->setFont(AppFont(15));
-    LabelHint->setAutoFillBackground(true);
-    LabelHint->setFrameShape(QFrame::Box);
-    QPalette hintPalette = LabelHint->palette();
-    hintPalette.setColor(QPalette::Window, clInfoBk());
-    hintPalette.setColor(QPalette::WindowText, Qt::black);
-    LabelHint->setPalette(hintPalette);
+    LabelHint = new TStartHint(PanelClient);
     pClientGrid->addWidget(LabelHint, 0, 0, Qt::AlignHCenter | Qt::AlignTop);
 
     PanelStatus = TFormUtils::MakePanel(PanelScrollClient, QStringLiteral("PanelStatus"),
@@ -164,12 +130,7 @@ void TFormMain::BuildLayout()
     pScrollGrid->addWidget(PanelStatus, 1, 0, 1, 2);
     auto* pStatusRow = new QHBoxLayout(PanelStatus);
     pStatusRow->setContentsMargins(0, 0, 0, 0);
-    LabelInfo = new QLabel(PanelStatus);
-    LabelInfo->setObjectName(QStringLiteral("LabelInfo"));
-    // Read by its text (the clock, then the result); what it is goes into the description.
-    LabelInfo->setAccessibleDescription(QStringLiteral("Tempo trascorso e risultato del quiz"));
-    LabelInfo->setAlignment(Qt::AlignCenter);
-    LabelInfo->setFont(AppFont(19, true));
+    LabelInfo = new TInfoLine(PanelStatus);
     pStatusRow->addWidget(LabelInfo);
 
     StatusBar = new QStatusBar(this);
@@ -182,6 +143,8 @@ void TFormMain::BuildLayout()
     StatusPanel->setAccessibleDescription(QStringLiteral("Database aperto"));
     StatusPanel->setFixedWidth(256);
     StatusBar->addWidget(StatusPanel);
+    StatusNotice = new TStatusNotice(StatusBar);
+    StatusBar->addWidget(StatusNotice, 1);
 
     Timer = new QTimer(this);
     Timer->setObjectName(QStringLiteral("Timer"));
@@ -303,19 +266,4 @@ void TFormMain::SizeWindow()
     setFixedWidth(nWidth);
     resize(nWidth, nHeight);
     move(8, 24);
-}
-
-QString TFormMain::StartHintText() const
-{
-    // Where the sample bank is, when the program finds it.
-    QString hint = QStringLiteral("Per cominciare apri un database di domande: menu File \u2192 Apre il Database "
-                                  "\u2026 (%1).")
-                       .arg(FileOpenDatabase->shortcut().toString(QKeySequence::NativeText));
-    if (!SampleFolder().isEmpty())
-        hint += QStringLiteral("\n\nDue database di esempio si trovano nella cartella:\n%1\n\u2022 sample.db: domande "
-                               "a tre risposte;\n\u2022 vero-falso.db: affermazioni vere o false, per l'esame di oggi "
-                               "(Impostazioni \u2192 Preferenze \u2026).")
-                    .arg(QDir::toNativeSeparators(SampleFolder()));
-    hint += QStringLiteral("\n\n%1 apre la guida.").arg(HelpGuide->shortcut().toString(QKeySequence::NativeText));
-    return hint;
 }

@@ -7,6 +7,7 @@
 #include "TDlgSetup.h"
 #include "TExamStrip.h"
 #include "TFormDBRecord.h"
+#include "TReadingCommands.h"
 #include "TStatusNotice.h"
 #include "bank/TAnswerSheet.h"
 #include "bank/TQuizRules.h"
@@ -48,7 +49,7 @@ void TFormMain::ResetPaging()
 void TFormMain::ClearCards()
 {
     // A card let go of its item has nothing left to read.
-    StopReading();
+    Reading->Stop();
     for (TFormDBRecord* pCard : m_pPagedRecords)
         pCard->ClearRecord();
 }
@@ -96,7 +97,7 @@ void TFormMain::BindPage(int nIndex)
         pCard->setVisible(true);
     }
     // During today's exam no box may stand over the running clock: the notice says it instead.
-    if (!pictureErrors.isEmpty() && IsTodaysExam())
+    if (!pictureErrors.isEmpty() && m_Run.IsTodaysExam())
         StatusNotice->Tell(pictureErrors.replace(QLatin1Char('\n'), QLatin1Char(' ')));
     else if (!pictureErrors.isEmpty())
         ShowException(EInvalidGraphic(pictureErrors.toStdString()));
@@ -105,7 +106,7 @@ void TFormMain::BindPage(int nIndex)
 void TFormMain::ShowPage()
 {
     // The cards are about to show other questions: what was being read is no longer on them.
-    StopReading();
+    Reading->Stop();
     // A card bound again at once keeps its texts until SetRecord replaces them, so that screen readers
     // hear only of the texts that change.
     const int nBound = TQuizRules::PageItemCount(m_nFirstIndex, m_nRecords);
@@ -120,7 +121,7 @@ void TFormMain::ShowPage()
 
 void TFormMain::RefreshExamStrip()
 {
-    if (!IsTodaysExam() || !HasQuizItems())
+    if (!m_Run.IsTodaysExam() || !HasQuizItems())
         ExamStrip->hide();
     else
         ExamStrip->Show(TAnswerSheet::States(m_pSelRecords, m_bResultsShown), FocusedItem());
@@ -156,7 +157,7 @@ void TFormMain::MoveTo(int nIndex, int nFocusItem)
         pFocused->Retell(pFocused->MemoQuestion);
     // The same card may hold the focus over another statement: no change of focus tells the strip.
     RefreshExamStrip();
-    ReadOnArrival();
+    Reading->ReadOnArrival();
 }
 
 int TFormMain::CardsOnScreen() const
@@ -245,7 +246,7 @@ void TFormMain::FormMouseWheel(QWheelEvent* pEvent)
 void TFormMain::FormKeyDown(QKeyEvent* pEvent)
 {
     if (pEvent->key() == Qt::Key_Escape)
-        StopReading();
+        Reading->Stop();
     if (!HasQuizItems())
         return;
     if (pEvent->key() == Qt::Key_PageUp)
@@ -307,7 +308,7 @@ bool TFormMain::focusNextPrevChild(bool bNext)
     if (move->nFirstIndex == m_nFirstIndex)
     {
         FocusItem(move->nFocusItem);
-        ReadOnArrival();
+        Reading->ReadOnArrival();
     }
     else
         MoveTo(move->nFirstIndex, move->nFocusItem);

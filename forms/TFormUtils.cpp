@@ -11,12 +11,16 @@
 #include "platform/core/SystemError.h"
 #include "platform/gui/Conversions.h"
 
+#include <QApplication>
 #include <QFile>
+#include <QFileInfo>
 #include <QFrame>
 #include <QGuiApplication>
+#include <QIcon>
 #include <QKeyEvent>
 #include <QProgressDialog>
 #include <QScreen>
+#include <QToolButton>
 #include <QWidget>
 
 #include <algorithm>
@@ -85,6 +89,43 @@ void TFormUtils::SaveFile(const QString& FileName, const QByteArray& Bytes)
                              .arg(FileName, QString::fromStdString(FileErrorItalian(e)))
                              .toStdString());
     }
+}
+
+QToolButton* TFormUtils::MakeSpeedButton(QWidget* pParent, const QString& Name, const QString& Hint,
+                                         const QString& Glyph, int nLeft, int nTop)
+{
+    auto* pButton = new QToolButton(pParent);
+    pButton->setObjectName(Name);
+    pButton->setAccessibleName(Hint);
+    pButton->setToolTip(Hint);
+    pButton->setGeometry(nLeft, nTop, 48, 48);
+    pButton->setAutoRaise(true);
+    pButton->setIconSize(QSize(40, 40));
+    QIcon icon(Glyph);
+    // A drawn greyed glyph reads better than Qt's own dimming of the coloured one.
+    const QString disabled = QString(Glyph).replace(QStringLiteral(".png"), QStringLiteral("-disabled.png"));
+    if (QFileInfo::exists(disabled))
+        icon.addFile(disabled, QSize(), QIcon::Disabled);
+    if (!icon.isNull())
+        pButton->setIcon(icon);
+    else
+        pButton->setText(Hint.left(1));
+    return pButton;
+}
+
+void TFormUtils::WithBusyCursor(const std::function<void()>& Work)
+{
+    QApplication::setOverrideCursor(Qt::BusyCursor);
+    try
+    {
+        Work();
+    }
+    catch (...)
+    {
+        QApplication::restoreOverrideCursor();
+        throw;
+    }
+    QApplication::restoreOverrideCursor();
 }
 
 void TFormUtils::SetUpProgress(QProgressDialog& Dialog, const QString& Name, const QString& AccessibleName,

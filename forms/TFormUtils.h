@@ -7,11 +7,13 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
 #include <vector>
 
 class QFrame;
 class QKeyEvent;
 class QProgressDialog;
+class QToolButton;
 class QWidget;
 class TDataBanker;
 
@@ -43,6 +45,15 @@ public:
     /// whatever lies behind it shows through.
     static QFrame* MakePanel(QWidget* pParent, const QString& Name, const QString& AccessibleName,
                              bool bFillBackground = false);
+
+    /// A command bar's 48 × 48 button at nLeft, nTop: named, its hint as tooltip and accessible
+    /// name, its glyph (and the glyph's "-disabled" drawing where one exists), else the hint's letter.
+    static QToolButton* MakeSpeedButton(QWidget* pParent, const QString& Name, const QString& Hint,
+                                        const QString& Glyph, int nLeft, int nTop);
+
+    /// Runs Work under the busy cursor, which a long task shows and which leaves a progress
+    /// dialog's Annulla clickable; the cursor is restored however Work ends.
+    static void WithBusyCursor(const std::function<void()>& Work);
 
     /// Moves a window, frame included, to the centre of the available area of its owner's screen
     /// (its own screen when it has no owner). Does nothing where there is no screen.

@@ -5,6 +5,7 @@
 #include "bank/TDataBanker.h"
 #include "forms/TDlgSetup.h"
 #include "forms/TFormMain.h"
+#include "forms/TImportCommand.h"
 #include "forms/TImportProgress.h"
 #include "import/TImportTopics.h"
 #include "support/ImportFixture.h"
@@ -194,9 +195,9 @@ TEST(FormImport, AFaultyListIsReportedInItalianWithItsPlace)
 
 TEST(FormImport, ASourceFolderThatTakesNoFileSendsTheBankToTheDocuments)
 {
-    EXPECT_EQ(TFormMain::DefaultImportTarget(QStringLiteral("/cartella-che-non-esiste/elenco.json")),
+    EXPECT_EQ(TImportCommand::DefaultTarget(QStringLiteral("/cartella-che-non-esiste/elenco.json")),
               QDir(QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation)).filePath("elenco.db"));
-    EXPECT_EQ(TFormMain::DefaultImportTarget(QDir::temp().filePath("quiz.2024.csv")),
+    EXPECT_EQ(TImportCommand::DefaultTarget(QDir::temp().filePath("quiz.2024.csv")),
               QDir::temp().filePath("quiz.2024.db"));
 }
 

@@ -7,6 +7,7 @@
 #include "forms/TFormDBRecord.h"
 #include "forms/TFormMain.h"
 #include "forms/TQuizReader.h"
+#include "forms/TReadingCommands.h"
 #include "support/DbFixture.h"
 
 #include <QAction>
@@ -72,7 +73,8 @@ public:
     {
         const size_t nSpoken = Voice.Spoken.size();
         Voice.Finish();
-        EXPECT_TRUE(QTest::qWaitFor([&] { return Voice.Spoken.size() > nSpoken || !m.Reader->IsReading(); }, 2000));
+        EXPECT_TRUE(
+            QTest::qWaitFor([&] { return Voice.Spoken.size() > nSpoken || !m.Reading->Reader->IsReading(); }, 2000));
     }
     std::vector<int> MarkedCards() const
     {
@@ -96,9 +98,9 @@ TEST_F(ReadAloud, TheFocusedCardIsReadAndStoppedByLEscOrTheButton)
     const TCase cases[] = {
         {"L, then L", [](ReadAloud& f) { f.Key(Qt::Key_L); }, [](ReadAloud& f) { f.Key(Qt::Key_L); }},
         {"L, then Esc", [](ReadAloud& f) { f.Key(Qt::Key_L); }, [](ReadAloud& f) { f.Key(Qt::Key_Escape); }},
-        {"button, then button", [](ReadAloud& f) { QTest::mouseClick(f.m.SpeedButtonRead, Qt::LeftButton); },
-         [](ReadAloud& f) { QTest::mouseClick(f.m.SpeedButtonRead, Qt::LeftButton); }},
-        {"menu, then Esc", [](ReadAloud& f) { f.m.QuizReadQuestion->trigger(); },
+        {"button, then button", [](ReadAloud& f) { QTest::mouseClick(f.m.Reading->SpeedButtonRead, Qt::LeftButton); },
+         [](ReadAloud& f) { QTest::mouseClick(f.m.Reading->SpeedButtonRead, Qt::LeftButton); }},
+        {"menu, then Esc", [](ReadAloud& f) { f.m.Reading->QuizReadQuestion->trigger(); },
          [](ReadAloud& f) { f.Key(Qt::Key_Escape); }},
     };
     int nStops = 0;
@@ -113,7 +115,7 @@ TEST_F(ReadAloud, TheFocusedCardIsReadAndStoppedByLEscOrTheButton)
         c.Stop(*this);
         EXPECT_EQ(Voice.nStops, ++nStops);
         EXPECT_FALSE(Voice.IsSpeaking());
-        EXPECT_FALSE(m.Reader->IsReading());
+        EXPECT_FALSE(m.Reading->Reader->IsReading());
         EXPECT_TRUE(MarkedCards().empty());
         EXPECT_EQ(Voice.Spoken.size(), 1u); // stopping says nothing new
         EXPECT_EQ(m.FocusedCard(), Card(0));
@@ -133,7 +135,7 @@ TEST_F(ReadAloud, TheMarkGoesWhenTheTextEndsAndTheSettingsChooseTheSpeed)
     EXPECT_EQ(Voice.Rates, std::vector<TSpeechRate>{TSpeechRate::Slow});
     EXPECT_EQ(MarkedCards(), std::vector<int>{1});
     FinishText();
-    EXPECT_FALSE(m.Reader->IsReading());
+    EXPECT_FALSE(m.Reading->Reader->IsReading());
     EXPECT_TRUE(MarkedCards().empty());
     EXPECT_EQ(Voice.Spoken.size(), 1u);
 
@@ -146,7 +148,7 @@ TEST_F(ReadAloud, ThePageIsReadCardByCardWithTheKeyboardFollowing)
 {
     Key(Qt::Key_Tab); // the page starts at its first card wherever the focus is
     const int nOnScreen = m.CardsOnScreen();
-    m.QuizReadPage->trigger();
+    m.Reading->QuizReadPage->trigger();
     for (int i = 0; i < nOnScreen; ++i)
     {
         SCOPED_TRACE(i);
@@ -158,7 +160,7 @@ TEST_F(ReadAloud, ThePageIsReadCardByCardWithTheKeyboardFollowing)
     }
     // The cards below the window's edge are not read.
     EXPECT_EQ(Voice.Spoken.size(), static_cast<size_t>(nOnScreen));
-    EXPECT_FALSE(m.Reader->IsReading());
+    EXPECT_FALSE(m.Reading->Reader->IsReading());
     EXPECT_TRUE(MarkedCards().empty());
     EXPECT_EQ(Voice.Spoken.front(), FIRSTTEXT);
 }
@@ -168,12 +170,12 @@ TEST_F(ReadAloud, PagingStopsTheReading)
     for (const int nKey : {Qt::Key_PageDown, Qt::Key_Down, Qt::Key_Up, Qt::Key_End, Qt::Key_Home, Qt::Key_PageUp})
     {
         SCOPED_TRACE(nKey);
-        m.QuizReadPage->trigger();
-        ASSERT_TRUE(m.Reader->IsReading());
+        m.Reading->QuizReadPage->trigger();
+        ASSERT_TRUE(m.Reading->Reader->IsReading());
         const size_t nSpoken = Voice.Spoken.size();
         Key(nKey);
         EXPECT_FALSE(Voice.IsSpeaking());
-        EXPECT_FALSE(m.Reader->IsReading());
+        EXPECT_FALSE(m.Reading->Reader->IsReading());
         EXPECT_TRUE(MarkedCards().empty());
         // Nor does the rest of the page follow.
         Voice.Finish();
@@ -271,24 +273,24 @@ TEST_F(ReadAloud, ReadingOnArrivalReadsEachQuestionTheKeysOrTheStepBring)
 TEST_F(ReadAloud, NothingIsReadWhileTheWindowIsHiddenOrMinimised)
 {
     Key(Qt::Key_L);
-    ASSERT_TRUE(m.Reader->IsReading());
+    ASSERT_TRUE(m.Reading->Reader->IsReading());
     m.showMinimized();
-    EXPECT_TRUE(QTest::qWaitFor([&] { return !m.Reader->IsReading(); }, 2000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !m.Reading->Reader->IsReading(); }, 2000));
     EXPECT_FALSE(Voice.IsSpeaking());
-    m.ReadPage();
+    m.Reading->ReadPage();
     m.showNormal();
     m.hide();
-    m.ReadQuestion();
-    m.ReadPage();
+    m.Reading->ReadQuestion();
+    m.Reading->ReadPage();
     EXPECT_EQ(Voice.Spoken.size(), 1u);
-    EXPECT_FALSE(m.Reader->IsReading());
+    EXPECT_FALSE(m.Reading->Reader->IsReading());
 }
 
 TEST_F(ReadAloud, WithoutAVoiceTheCommandsSayOnceWhyAndTheQuizGoesOn)
 {
     Voice.Reason = QStringLiteral("Non posso leggere ad alta voce: non trovo un dispositivo audio.");
     Key(Qt::Key_L);
-    m.QuizReadPage->trigger();
+    m.Reading->QuizReadPage->trigger();
     Key(Qt::Key_L);
     // Once, in the status bar, and no box stops the quiz.
     EXPECT_TRUE(t.Boxes.Boxes.empty());
@@ -298,7 +300,7 @@ TEST_F(ReadAloud, WithoutAVoiceTheCommandsSayOnceWhyAndTheQuizGoesOn)
     pNotice->clear();
     Key(Qt::Key_L);
     EXPECT_TRUE(pNotice->text().isEmpty());
-    EXPECT_FALSE(m.Reader->IsReading());
+    EXPECT_FALSE(m.Reading->Reader->IsReading());
     EXPECT_TRUE(MarkedCards().empty());
     // The quiz is untouched: the keys still answer and page.
     Key(Qt::Key_1);

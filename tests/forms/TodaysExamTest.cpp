@@ -8,6 +8,7 @@
 #include "forms/TDlgSetup.h"
 #include "forms/TFormDBRecord.h"
 #include "forms/TFormMain.h"
+#include "forms/TReadingCommands.h"
 #include "platform/gui/Clock.h"
 #include "platform/gui/Colors.h"
 #include "support/DbFixture.h"
@@ -212,13 +213,13 @@ TEST_F(TodaysExam, ANewQuizOrDatabaseStopsTheCountdown)
     t.Files.Names.push_back(t.PathOf(QStringLiteral("nessuno.db")));
     m.FileOpenDatabase->trigger();
     EXPECT_FALSE(m.Timer->isActive());
-    EXPECT_EQ(m.m_nExamSeconds, 0);
+    EXPECT_EQ(m.m_Run.ExamSeconds(), 0);
     EXPECT_FALSE(DlgSetup->IsTodaysExam()); // the new database starts with the settings reset
 
     // A database that opens starts an ordinary quiz.
     t.Open(StatementBank(40), QStringLiteral("altra.db"));
     EXPECT_EQ(m.m_pSelRecords.size(), 20u);
-    EXPECT_EQ(m.m_nExamSeconds, 0);
+    EXPECT_EQ(m.m_Run.ExamSeconds(), 0);
 }
 
 TEST(TodaysExamSettings, BelowTheOtherControlsAndExclusiveWithTheOtherTwoWays)
@@ -413,7 +414,7 @@ TEST_F(TodaysExam, AMissingVoiceNeitherStopsNorScoresTheExamAndItsClockStartsWit
     Pass(30);
     EXPECT_EQ(m.LabelInfo->text(), QStringLiteral("00 : 00 : 30"));
     pNotice->clear();
-    m.QuizReadQuestion->trigger();
+    m.Reading->QuizReadQuestion->trigger();
     EXPECT_TRUE(pNotice->text().isEmpty());
     Pass(30);
     EXPECT_TRUE(m.LabelInfo->text().startsWith(QStringLiteral("Tempo scaduto.")));
@@ -508,7 +509,7 @@ TEST_F(TodaysExam, AStripOfNumberedBoxesShowsTheAnswersAndTakesTheCandidateToASt
         const QRect r(boxes[i]->mapTo(m.PanelTop, QPoint(0, 0)), boxes[i]->size());
         EXPECT_TRUE(m.PanelTop->rect().contains(r)) << i;
         EXPECT_GE(r.width(), boxes[i]->fontMetrics().horizontalAdvance(QStringLiteral("30\u2717")) + 2);
-        EXPECT_FALSE(r.intersects(m.SpeedButtonRead->geometry()));
+        EXPECT_FALSE(r.intersects(m.Reading->SpeedButtonRead->geometry()));
         EXPECT_FALSE(r.intersects(QRect(m.Panel1->pos(), m.Panel1->size())));
         for (int j = 0; j < i; ++j)
             EXPECT_FALSE(boxes[i]->geometry().intersects(boxes[j]->geometry())) << i << " " << j;

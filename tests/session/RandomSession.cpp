@@ -14,6 +14,7 @@
 #include "forms/TFormMain.h"
 #include "forms/TPictureZoom.h"
 #include "forms/TQuizReader.h"
+#include "forms/TReadingCommands.h"
 #include "platform/gui/Clock.h"
 #include "platform/gui/Dialogs.h"
 #include "support/DbFixture.h"
@@ -283,9 +284,9 @@ void TRandomSession::Act()
         // Reading aloud, with the real voice: a card, the page, or stopping.
         switch (Pick(4))
         {
-        case 0: Note("read the card"); return m.QuizReadQuestion->trigger();
-        case 1: Note("read the card with the button"); return m.SpeedButtonRead->click();
-        case 2: Note("read the page"); return m.QuizReadPage->trigger();
+        case 0: Note("read the card"); return m.Reading->QuizReadQuestion->trigger();
+        case 1: Note("read the card with the button"); return m.Reading->SpeedButtonRead->click();
+        case 2: Note("read the page"); return m.Reading->QuizReadPage->trigger();
         default:
         {
             Note("key Escape");
@@ -499,17 +500,17 @@ void TRandomSession::CheckInvariants()
         if (pCard->IsReading())
         {
             ++nFramed;
-            Expect(pCard == m.Reader->Card() && pCard->Record() != nullptr,
+            Expect(pCard == m.Reading->Reader->Card() && pCard->Record() != nullptr,
                    QStringLiteral("a framed card that is not being read"));
         }
     Expect(nFramed <= 1, QStringLiteral("%1 cards framed as read").arg(nFramed));
     if (m.m_bResultsShown)
         Expect(!m.Timer->isActive(), QStringLiteral("the clock runs after the results"));
     // Today's exam: at most thirty, and never a countdown left running past its end.
-    if (m.IsTodaysExam())
+    if (m.m_Run.IsTodaysExam())
         Expect(n <= TQuizRules::TODAYSEXAMSIZE, QStringLiteral("today's exam of %1 items").arg(n));
-    if (m.m_nExamSeconds > 0 && m.Timer->isActive())
-        Expect(m.m_Clock.SecondsGone(MonotonicMs()) < m.m_nExamSeconds + 2,
+    if (m.m_Run.ExamSeconds() > 0 && m.Timer->isActive())
+        Expect(m.m_Run.Clock().SecondsGone(MonotonicMs()) < m.m_Run.ExamSeconds() + 2,
                QStringLiteral("today's exam runs past its time"));
     Expect(m.PanelScroller->isHidden() == !DataBanker->HasRecords(), QStringLiteral("the cards' panel shows no bank"));
 }

@@ -11,6 +11,7 @@
 #include "forms/TFormDBRecord.h"
 #include "forms/TFormMain.h"
 #include "forms/TQuizReader.h"
+#include "forms/TReadingCommands.h"
 #include "platform/gui/Clock.h"
 #include "platform/gui/EspeakSpeech.h"
 #include "support/DbFixture.h"
@@ -217,8 +218,9 @@ TScript Script(const std::string& Name, TScriptContext& c)
             [&](TFormMain& m)
             {
                 c.ExpectQuizOf(m, 12);
-                m.QuizReadQuestion->trigger();
-                c.Driver.Expect(m.Reader->IsReading() && m.m_pPagedRecords[0]->IsReading() && Speech().IsSpeaking(),
+                m.Reading->QuizReadQuestion->trigger();
+                c.Driver.Expect(m.Reading->Reader->IsReading() && m.m_pPagedRecords[0]->IsReading() &&
+                                    Speech().IsSpeaking(),
                                 QStringLiteral("L reads the first card"));
                 c.Driver.Expect(c.Boxes.Boxes.empty(), QStringLiteral("the voice reads without a message"));
             },
@@ -228,13 +230,14 @@ TScript Script(const std::string& Name, TScriptContext& c)
                 auto* pVoice = dynamic_cast<TEspeakSpeech*>(&Speech());
                 c.Driver.Expect(pVoice != nullptr && TEspeakProbe(*pVoice).SamplesPlayed() > 0,
                                 QStringLiteral("the voice's samples reach the device"));
-                m.QuizReadQuestion->trigger();
-                c.Driver.Expect(!m.Reader->IsReading() && !Speech().IsSpeaking(), QStringLiteral("L again stops"));
+                m.Reading->QuizReadQuestion->trigger();
+                c.Driver.Expect(!m.Reading->Reader->IsReading() && !Speech().IsSpeaking(),
+                                QStringLiteral("L again stops"));
             },
             [&](TFormMain& m)
             {
-                m.QuizReadPage->trigger();
-                c.Driver.Expect(m.Reader->Card() == m.m_pPagedRecords[0] && Speech().IsSpeaking(),
+                m.Reading->QuizReadPage->trigger();
+                c.Driver.Expect(m.Reading->Reader->Card() == m.m_pPagedRecords[0] && Speech().IsSpeaking(),
                                 QStringLiteral("the page is read from its first card"));
                 QTest::qWait(200);
             },
@@ -378,7 +381,7 @@ TScript Script(const std::string& Name, TScriptContext& c)
                 c.ExpectQuizOf(m, 12);
                 c.ExpectSettings(QStringLiteral(
                     "topic 0, count 20, threshold 15, autoscroll 0, exam 0 (20 min), rate 1, remember 1"));
-                c.Driver.Expect(!m.Timer->isActive() || m.m_nExamSeconds == 0, QStringLiteral("no exam"));
+                c.Driver.Expect(!m.Timer->isActive() || m.m_Run.ExamSeconds() == 0, QStringLiteral("no exam"));
             },
             [&](TFormMain& m) { c.ExitWithYes(m); },
         };

@@ -1,15 +1,13 @@
 // SPDX-FileCopyrightText: 2026 The Brivola authors
 // SPDX-License-Identifier: GPL-3.0-or-later
-// The main window's import command: the official list or a sheet becomes a bank, which then opens.
-#include "TFormMain.h"
+#include "TImportCommand.h"
 
+#include "TFormUtils.h"
 #include "TImportProgress.h"
 #include "platform/core/Exceptions.h"
-#include "platform/core/SystemError.h"
 #include "platform/gui/Conversions.h"
 #include "platform/gui/Dialogs.h"
 
-#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDialog>
@@ -77,7 +75,7 @@ bool AskImportOptions(QWidget* pParent, bool bOfficialList, TImportOptions& Opti
 
 } // namespace
 
-QString TFormMain::DefaultImportTarget(const QString& SourceName)
+QString TImportCommand::DefaultTarget(const QString& SourceName)
 {
     const QFileInfo source(SourceName);
     QString folder = source.absolutePath();
@@ -90,7 +88,7 @@ QString TFormMain::DefaultImportTarget(const QString& SourceName)
     return QDir(folder).filePath(source.completeBaseName() + QStringLiteral(".db"));
 }
 
-bool TFormMain::ImportQuestions()
+std::optional<std::filesystem::path> TImportCommand::Run(QWidget* pParent)
 {
     TFileDialogRequest sourceRequest;
     sourceRequest.Title = QStringLiteral("Importa domande");
@@ -98,59 +96,43 @@ bool TFormMain::ImportQuestions()
                                           "Tutti i file|*");
     const std::optional<QString> sourceName = PromptForFileName(sourceRequest);
     if (!sourceName)
-        return false;
+        return std::nullopt;
     TImportOptions options;
-    if (!AskImportOptions(this, IsOfficialList(*sourceName), options))
-        return false;
+    if (!AskImportOptions(pParent, IsOfficialList(*sourceName), options))
+        return std::nullopt;
 
     TFileDialogRequest targetRequest;
     targetRequest.bSave = true;
     targetRequest.Title = QStringLiteral("Salva il database importato");
     targetRequest.Filter = QStringLiteral("Brivo database|*.db");
     targetRequest.DefaultExt = QStringLiteral("*.db");
-    const QString target = DefaultImportTarget(*sourceName);
+    const QString target = DefaultTarget(*sourceName);
     targetRequest.InitialDir = QFileInfo(target).absolutePath();
     targetRequest.InitialName = QFileInfo(target).fileName();
     const std::optional<QString> targetName = PromptForFileName(targetRequest);
     if (!targetName)
-        return false;
+        return std::nullopt;
 
     options.Source = ToPath(*sourceName);
     options.Output = ToPath(*targetName);
     std::optional<TImportSummary> summary;
-    QApplication::setOverrideCursor(Qt::BusyCursor);
     try
     {
-        summary = TImportProgress::Run(options, this);
+        TFormUtils::WithBusyCursor([&] { summary = TImportProgress::Run(options, pParent); });
     }
     catch (const Exception& e)
     {
-        QApplication::restoreOverrideCursor();
+        // The import words every fault in Italian, a file the system refused too; anything that is
+        // no Exception is the command guard's to show.
         TMessageBoxRequest request;
         request.Title = QStringLiteral("Brivola :");
-        // The import words its own faults in Italian; a file the system refused is put in Italian here.
-        const auto* pFileError = dynamic_cast<const ESystemFileError*>(&e);
-        const std::string message =
-            pFileError ? pFileError->FileName() + ": " + FileErrorItalian(*pFileError) : e.Message();
-        request.Text = QStringLiteral("Importazione non riuscita:\n") + QString::fromStdString(message);
+        request.Text = QStringLiteral("Importazione non riuscita:\n") + QString::fromStdString(e.Message());
         request.Icon = TMsgIcon::Error;
         ShowMessageBox(request);
-        return false;
+        return std::nullopt;
     }
-    catch (...)
-    {
-        // Anything else is the command guard's to show; the cursor is ours to restore.
-        QApplication::restoreOverrideCursor();
-        throw;
-    }
-    QApplication::restoreOverrideCursor();
     // A cancelled import leaves no file and the open bank as it was.
     if (!summary)
-        return false;
-    return OpenDatabaseFile(options.Output);
-}
-
-void TFormMain::FileImportQuestionsClick()
-{
-    ImportQuestions();
+        return std::nullopt;
+    return options.Output;
 }
