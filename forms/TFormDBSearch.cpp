@@ -9,9 +9,9 @@
 #include "platform/core/AnsiCodePage.h"
 #include "platform/core/Assert.h"
 #include "platform/gui/Colors.h"
-#include "platform/gui/Conversions.h"
 #include "platform/gui/ExceptionGuard.h"
 #include "platform/gui/Fonts.h"
+#include "platform/text/TextConversions.h"
 
 #include <QComboBox>
 #include <QFrame>

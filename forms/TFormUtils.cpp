@@ -9,7 +9,7 @@
 #include "platform/core/AtomicFile.h"
 #include "platform/core/Exceptions.h"
 #include "platform/core/SystemError.h"
-#include "platform/gui/Conversions.h"
+#include "platform/text/TextConversions.h"
 
 #include <QApplication>
 #include <QFile>

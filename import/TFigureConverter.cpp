@@ -4,6 +4,7 @@
 
 #include "bank/commdefs.h"
 #include "platform/core/Exceptions.h"
+#include "platform/core/JpegSource.h"
 
 #include <png.h>
 #include <turbojpeg.h>
@@ -15,8 +16,6 @@
 #include <cstring>
 #include <memory>
 #include <vector>
-
-#include <jpeglib.h>
 
 namespace
 {
@@ -231,41 +230,6 @@ struct TJpegMonitor
     const TFigureConverter::TKeepGoing* pKeepGoing;
 };
 
-struct TJpegSource
-{
-    jpeg_source_mgr Base;
-    bool bEnded;
-};
-
-void JpegInitSource(j_decompress_ptr) {}
-void JpegTermSource(j_decompress_ptr) {}
-
-boolean JpegFillInput(j_decompress_ptr pInfo)
-{
-    // Past the end: an end-of-image marker, as libjpeg's memory source gives, and a note.
-    static const JOCTET END[2] = {0xFF, JPEG_EOI};
-    auto* pSource = reinterpret_cast<TJpegSource*>(pInfo->src);
-    pSource->bEnded = true;
-    pSource->Base.next_input_byte = END;
-    pSource->Base.bytes_in_buffer = 2;
-    return TRUE;
-}
-
-void JpegSkipInput(j_decompress_ptr pInfo, long nBytes)
-{
-    jpeg_source_mgr* pSource = pInfo->src;
-    while (nBytes > static_cast<long>(pSource->bytes_in_buffer))
-    {
-        nBytes -= static_cast<long>(pSource->bytes_in_buffer);
-        JpegFillInput(pInfo);
-    }
-    if (nBytes > 0)
-    {
-        pSource->next_input_byte += nBytes;
-        pSource->bytes_in_buffer -= static_cast<std::size_t>(nBytes);
-    }
-}
-
 [[noreturn]] void JpegStop(j_common_ptr pInfo, TJpegStop Stop)
 {
     auto* pError = reinterpret_cast<TJpegError*>(pInfo->err);
@@ -307,7 +271,7 @@ TJpegStop DecodeJpegFrame(const unsigned char* pData, std::size_t nSize, const T
                           TJpegError* pError)
 {
     jpeg_decompress_struct info;
-    TJpegSource source;
+    TJpegEndSource source;
     TJpegMonitor monitor;
     info.err = jpeg_std_error(&pError->Base);
     pError->Base.error_exit = JpegErrorExit;
@@ -321,15 +285,7 @@ TJpegStop DecodeJpegFrame(const unsigned char* pData, std::size_t nSize, const T
         return pError->Stop;
     }
     jpeg_create_decompress(&info);
-    source.Base.init_source = JpegInitSource;
-    source.Base.fill_input_buffer = JpegFillInput;
-    source.Base.skip_input_data = JpegSkipInput;
-    source.Base.resync_to_restart = jpeg_resync_to_restart;
-    source.Base.term_source = JpegTermSource;
-    source.Base.next_input_byte = pData;
-    source.Base.bytes_in_buffer = nSize;
-    source.bEnded = false;
-    info.src = &source.Base;
+    UseJpegEndSource(&info, source, pData, nSize);
     monitor.Base.progress_monitor = JpegMonitor;
     monitor.pKeepGoing = pKeepGoing;
     info.progress = &monitor.Base;
@@ -487,21 +443,7 @@ TDecodedImage TFigureConverter::DecodeJpegBounded(std::string_view Bytes, const 
     if (bEnded)
         throw EInvalidGraphic("Immagine JPEG troncata: i dati finiscono prima della fine dell'immagine");
     if (!cmyk.empty())
-    {
-        // CMYK (and YCCK, which the library turns into CMYK): each ink darkens its colour in
-        // proportion to the black; Adobe stores the inks inverted.
-        const std::size_t nPixels = cmyk.size() / 4;
-        image.Rgb.resize(nPixels * 3);
-        for (std::size_t i = 0; i < nPixels; ++i)
-        {
-            int c = cmyk[i * 4], m = cmyk[i * 4 + 1], y = cmyk[i * 4 + 2], k = cmyk[i * 4 + 3];
-            if (!bAdobe)
-                c = 255 - c, m = 255 - m, y = 255 - y, k = 255 - k;
-            image.Rgb[i * 3] = static_cast<uint8_t>(c * k / 255);
-            image.Rgb[i * 3 + 1] = static_cast<uint8_t>(m * k / 255);
-            image.Rgb[i * 3 + 2] = static_cast<uint8_t>(y * k / 255);
-        }
-    }
+        CmykToRgb(cmyk, bAdobe, image.Rgb);
     return image;
 }
 

@@ -54,8 +54,6 @@ inline constexpr std::size_t QUOTEDINPUTCHARS = 80;
 /// terminal or in a window shows it whole and changes nothing else (a NUL, an escape sequence).
 std::string EscapedText(std::string_view Text);
 
-/// UTF-8 to UTF-16. False on bytes that are not UTF-8 (overlong forms and surrogates included).
-bool Utf8ToUtf16(std::string_view Text, std::u16string& Out);
 /// Checks a text for a record's field: at most DBTEXTLENGTH units and no NUL; Fail otherwise.
 void CheckFieldText(const TImportSource& Source, const std::string& Place, const std::string& Label,
                     std::u16string_view Text);

@@ -7,6 +7,7 @@
 #include "platform/core/Exceptions.h"
 #include "platform/core/RegularFile.h"
 #include "platform/core/SystemError.h"
+#include "platform/core/Utf8.h"
 
 namespace
 {

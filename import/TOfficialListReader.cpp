@@ -2,12 +2,14 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "TOfficialListReader.h"
 
-#include <QJsonArray>
-#include <QJsonDocument>
-#include <QJsonObject>
-#include <QJsonParseError>
+#include "JsonReader.h"
+#include "platform/core/PathText.h"
+#include "platform/text/TextConversions.h"
 
-#include <set>
+#include <QJsonObject>
+
+#include <optional>
+#include <vector>
 
 namespace
 {
@@ -17,135 +19,102 @@ std::string Quoted(const QString& Text)
     return QuotedInput(Text.toStdString());
 }
 
-std::u16string ToU16(const QString& Text)
+// The list as read, in the file's order. A fault of its shape or content is told only once the
+// whole text has been read, so that a fault of the JSON itself is told first, wherever it stands;
+// the first key that a chapter, a group or a statement repeats is kept to be told in its turn.
+struct TStatementItem
 {
-    return {reinterpret_cast<const char16_t*>(Text.utf16()), static_cast<std::size_t>(Text.size())};
-}
-
-// Line and column (from 1) of a byte offset, counting characters, not bytes.
-std::string LineAndColumn(std::string_view Bytes, std::size_t nOffset)
-{
-    int nLine = 1, nColumn = 1;
-    for (std::size_t i = 0; i < nOffset && i < Bytes.size(); ++i)
-    {
-        if (Bytes[i] == '\n')
-            ++nLine, nColumn = 1;
-        else if ((static_cast<unsigned char>(Bytes[i]) & 0xC0) != 0x80)
-            ++nColumn;
-    }
-    return "riga " + std::to_string(nLine) + ", colonna " + std::to_string(nColumn);
-}
-
-std::string ParseErrorText(QJsonParseError::ParseError Error)
-{
-    switch (Error)
-    {
-    case QJsonParseError::UnterminatedObject: return "oggetto non chiuso";
-    case QJsonParseError::MissingNameSeparator: return "manca ':' dopo un nome";
-    case QJsonParseError::UnterminatedArray: return "elenco non chiuso";
-    case QJsonParseError::MissingValueSeparator: return "manca ',' tra due valori";
-    case QJsonParseError::IllegalValue: return "valore non valido";
-    case QJsonParseError::TerminationByNumber: return "il file finisce dentro un numero";
-    case QJsonParseError::IllegalNumber: return "numero non valido";
-    case QJsonParseError::IllegalEscapeSequence: return "sequenza di escape non valida";
-    case QJsonParseError::IllegalUTF8String: return "testo non in UTF-8";
-    case QJsonParseError::UnterminatedString: return "testo non chiuso";
-    case QJsonParseError::MissingObject: return "atteso un oggetto";
-    case QJsonParseError::DeepNesting: return "annidamento troppo profondo";
-    case QJsonParseError::DocumentTooLarge: return "documento troppo grande";
-    case QJsonParseError::GarbageAtEnd: return "testo in più dopo la fine";
-    default: return "errore di sintassi";
-    }
-}
-
-// The names of the chapters (keys of the top object) and of each chapter's groups, in the file's
-// order, which QJsonObject does not keep. Runs on text that QJsonDocument has already accepted.
-struct TKeyOrder
-{
-    std::vector<QString> Chapters;
-    std::vector<std::vector<QString>> Groups;
-    // The first key found twice inside one statement, and where: chapter, group (within it), statement.
-    QString RepeatedKey;
-    std::size_t nRepeatChapter = 0, nRepeatGroup = 0, nRepeatStatement = 0;
+    bool bObject = false;
+    QJsonObject Members;
+    std::optional<QString> RepeatedKey;
 };
 
-QString DecodedKey(std::string_view Literal)
+struct TGroupItem
 {
-    // Escapes in a name are decoded by the same parser that read the document.
-    const std::string array = "[" + std::string(Literal) + "]";
-    return QJsonDocument::fromJson(QByteArray::fromStdString(array)).array().at(0).toString();
+    QString Name;
+    bool bArray = false;
+    std::vector<TStatementItem> Statements;
+};
+
+struct TChapterItem
+{
+    QString Name;
+    bool bObject = false;
+    std::vector<TGroupItem> Groups;
+    std::optional<QString> RepeatedGroup;
+};
+
+struct TListItems
+{
+    std::vector<TChapterItem> Chapters;
+    std::optional<QString> RepeatedChapter;
+};
+
+// The next member's key; the first key the object repeats goes to Repeated.
+bool NextMember(TJsonReader& Json, QString& Key, std::optional<QString>& Repeated)
+{
+    bool bRepeated = false;
+    if (!Json.NextMember(Key, bRepeated))
+        return false;
+    if (bRepeated && !Repeated)
+        Repeated = Key;
+    return true;
 }
 
-TKeyOrder ScanKeyOrder(std::string_view Json)
+TStatementItem ReadStatement(TJsonReader& Json)
 {
-    struct TLevel
+    TStatementItem statement;
+    if (Json.PeekValue() != '{')
     {
-        bool bObject;
-        bool bExpectKey;
-        std::set<QString> Keys; // a statement's keys so far
-    };
-    TKeyOrder order;
-    std::vector<TLevel> stack;
-    std::size_t nStatement = 0; // statements opened in the current group
-    for (std::size_t i = 0; i < Json.size(); ++i)
-    {
-        const char c = Json[i];
-        if (c == '"')
-        {
-            const std::size_t nStart = i;
-            for (++i; i < Json.size() && Json[i] != '"'; ++i)
-                if (Json[i] == '\\')
-                    ++i;
-            if (!stack.empty() && stack.back().bObject && stack.back().bExpectKey)
-            {
-                stack.back().bExpectKey = false;
-                const std::string_view literal = Json.substr(nStart, i - nStart + 1);
-                if (stack.size() == 1)
-                {
-                    order.Chapters.push_back(DecodedKey(literal));
-                    order.Groups.emplace_back();
-                }
-                else if (stack.size() == 2)
-                    order.Groups.back().push_back(DecodedKey(literal));
-                else if (stack.size() == 4 && !stack[2].bObject && order.RepeatedKey.isNull())
-                {
-                    // A statement's keys: QJsonObject keeps the last of a repeated one, silently.
-                    const QString key = DecodedKey(literal);
-                    if (!stack.back().Keys.insert(key).second)
-                    {
-                        order.RepeatedKey = key;
-                        order.nRepeatChapter = order.Chapters.size() - 1;
-                        order.nRepeatGroup = order.Groups.back().size() - 1;
-                        order.nRepeatStatement = nStatement;
-                    }
-                }
-            }
-        }
-        else if (c == '{')
-        {
-            stack.push_back({true, true, {}});
-            nStatement += stack.size() == 4;
-        }
-        else if (c == '[')
-        {
-            stack.push_back({false, false, {}});
-            nStatement = stack.size() == 3 ? 0 : nStatement;
-        }
-        else if ((c == '}' || c == ']') && !stack.empty())
-            stack.pop_back();
-        else if (c == ',' && !stack.empty() && stack.back().bObject)
-            stack.back().bExpectKey = true;
+        Json.SkipValue();
+        return statement;
     }
-    return order;
+    statement.bObject = true;
+    Json.BeginObject();
+    QString key;
+    while (NextMember(Json, key, statement.RepeatedKey))
+        statement.Members.insert(key, Json.ReadValue());
+    return statement;
 }
 
-void RequireUnique(const TImportSource& Source, const std::vector<QString>& Keys, const std::string& Place,
-                   const char* szWhat)
+// Reads an object's members in the file's order into Items, each by Read; the first key the
+// object repeats goes to Repeated.
+template <typename TItem, typename TRead>
+void ReadMembers(TJsonReader& Json, std::vector<TItem>& Items, std::optional<QString>& Repeated, const TRead& Read)
 {
-    std::set<QString> seen;
-    for (const QString& key : Keys)
-        if (!seen.insert(key).second)
-            Source.Fail(Place, std::string(szWhat) + " " + Quoted(key) + " compare due volte");
+    Json.BeginObject();
+    QString key;
+    while (NextMember(Json, key, Repeated))
+    {
+        TItem item;
+        item.Name = key;
+        Read(item);
+        Items.push_back(std::move(item));
+    }
+}
+
+TListItems ReadItems(TJsonReader& Json)
+{
+    TListItems list;
+    ReadMembers(Json, list.Chapters, list.RepeatedChapter,
+                [&](TChapterItem& Chapter)
+                {
+                    Chapter.bObject = Json.PeekValue() == '{';
+                    if (!Chapter.bObject)
+                        return Json.SkipValue();
+                    ReadMembers(Json, Chapter.Groups, Chapter.RepeatedGroup,
+                                [&](TGroupItem& Group)
+                                {
+                                    Group.bArray = Json.PeekValue() == '[';
+                                    if (!Group.bArray)
+                                        return Json.SkipValue();
+                                    Json.BeginArray();
+                                    while (Json.NextElement())
+                                        Group.Statements.push_back(ReadStatement(Json));
+                                });
+                });
+    Json.End();
+    return list;
 }
 
 } // namespace
@@ -155,55 +124,51 @@ void TOfficialListReader::Read(std::string_view Bytes, TImportSource& Source)
     Source.bOfficialList = true;
     if (Bytes.substr(0, 3) == "\xEF\xBB\xBF")
         Bytes.remove_prefix(3);
-    const QByteArray bytes(Bytes.data(), static_cast<qsizetype>(Bytes.size()));
-    QJsonParseError parseError;
-    const QJsonDocument doc = QJsonDocument::fromJson(bytes, &parseError);
-    if (parseError.error != QJsonParseError::NoError)
-        Source.Fail("", "JSON non valido alla " + LineAndColumn(Bytes, static_cast<std::size_t>(parseError.offset)) +
-                            ": " + ParseErrorText(parseError.error));
-    if (doc.isArray())
-        Source.Fail("", "il file è un array JSON, non l'elenco ufficiale: atteso un oggetto JSON di capitoli");
-    if (!doc.isObject())
-        Source.Fail("", "atteso un oggetto JSON di capitoli");
-
-    const TKeyOrder order = ScanKeyOrder(Bytes);
-    RequireUnique(Source, order.Chapters, "", "il capitolo");
-    const QJsonObject top = doc.object();
-    std::size_t nGroupIndex = 0;
-    for (std::size_t c = 0; c < order.Chapters.size(); ++c)
+    TJsonReader json(Bytes, EscapedText(PathText(Source.FileName)), {.bIntegersOnly = false, .bItalian = true});
+    const int nFirst = json.PeekValue();
+    if (nFirst != '{')
     {
-        const QString& chapter = order.Chapters[c];
-        const std::string chapterPlace = "capitolo " + Quoted(chapter);
-        const QJsonValue chapterValue = top.value(chapter);
-        if (!chapterValue.isObject())
+        json.SkipValue();
+        json.End();
+        if (nFirst == '[')
+            Source.Fail("", "il file è un array JSON, non l'elenco ufficiale: atteso un oggetto JSON di capitoli");
+        Source.Fail("", "atteso un oggetto JSON di capitoli");
+    }
+    const TListItems list = ReadItems(json);
+
+    if (list.RepeatedChapter)
+        Source.Fail("", "il capitolo " + Quoted(*list.RepeatedChapter) + " compare due volte");
+    std::size_t nGroupIndex = 0;
+    for (std::size_t c = 0; c < list.Chapters.size(); ++c)
+    {
+        const TChapterItem& chapter = list.Chapters[c];
+        const std::string chapterPlace = "capitolo " + Quoted(chapter.Name);
+        if (!chapter.bObject)
             Source.Fail(chapterPlace, "atteso un oggetto di gruppi");
         // A chapter's name may become a topic's name, which has the same bounds as any text.
-        CheckFieldText(Source, chapterPlace, "nome del capitolo", ToU16(chapter));
-        RequireUnique(Source, order.Groups[c], chapterPlace, "il gruppo");
-        Source.Chapters.push_back(chapter.toStdString());
-        const QJsonObject groups = chapterValue.toObject();
-        for (const QString& group : order.Groups[c])
+        CheckFieldText(Source, chapterPlace, "nome del capitolo", Utf16View(chapter.Name));
+        if (chapter.RepeatedGroup)
+            Source.Fail(chapterPlace, "il gruppo " + Quoted(*chapter.RepeatedGroup) + " compare due volte");
+        Source.Chapters.push_back(chapter.Name.toStdString());
+        for (const TGroupItem& group : chapter.Groups)
         {
-            const std::string groupPlace = chapterPlace + ", gruppo " + Quoted(group);
-            const QJsonValue groupValue = groups.value(group);
-            if (!groupValue.isArray())
+            const std::string groupPlace = chapterPlace + ", gruppo " + Quoted(group.Name);
+            if (!group.bArray)
                 Source.Fail(groupPlace, "atteso un elenco di affermazioni");
-            const QJsonArray statements = groupValue.toArray();
-            for (qsizetype s = 0; s < statements.size(); ++s)
+            for (std::size_t s = 0; s < group.Statements.size(); ++s)
             {
+                const TStatementItem& statement = group.Statements[s];
                 TImportEntry entry;
                 entry.nChapter = c;
                 entry.nGroup = nGroupIndex;
                 entry.Place = groupPlace + ", affermazione " + std::to_string(s + 1);
-                if (!statements.at(s).isObject())
+                if (!statement.bObject)
                     Source.Fail(entry.Place, "atteso un oggetto {\"q\": ..., \"a\": ...}");
-                if (!order.RepeatedKey.isNull() && order.nRepeatChapter == c &&
-                    order.Groups[c][order.nRepeatGroup] == group && order.nRepeatStatement == std::size_t(s + 1))
-                    Source.Fail(entry.Place, "la chiave " + Quoted(order.RepeatedKey) + " compare due volte");
-                const QJsonObject statement = statements.at(s).toObject();
-                const QJsonValue q = statement.value(QLatin1String("q"));
-                const QJsonValue a = statement.value(QLatin1String("a"));
-                const QJsonValue img = statement.value(QLatin1String("img"));
+                if (statement.RepeatedKey)
+                    Source.Fail(entry.Place, "la chiave " + Quoted(*statement.RepeatedKey) + " compare due volte");
+                const QJsonValue q = statement.Members.value(QLatin1String("q"));
+                const QJsonValue a = statement.Members.value(QLatin1String("a"));
+                const QJsonValue img = statement.Members.value(QLatin1String("img"));
                 if (q.isUndefined())
                     Source.Fail(entry.Place, "manca \"q\"");
                 if (!q.isString() || q.toString().trimmed().isEmpty())
@@ -214,7 +179,7 @@ void TOfficialListReader::Read(std::string_view Bytes, TImportSource& Source)
                     Source.Fail(entry.Place, "\"a\": atteso true o false");
                 if (!img.isUndefined() && !img.isNull() && !img.isString())
                     Source.Fail(entry.Place, "\"img\": atteso il nome di un file");
-                entry.Question = ToU16(q.toString());
+                entry.Question = ToUtf16(q.toString());
                 CheckFieldText(Source, entry.Place, "\"q\"", entry.Question);
                 entry.bTrue = a.toBool();
                 entry.Figure = img.toString().toStdString();

@@ -7,11 +7,13 @@
 #include "TImportTopics.h"
 #include "TOfficialListReader.h"
 #include "TSheetReader.h"
+#include "bank/TDbFileWriter.h"
 #include "platform/core/AtomicFile.h"
 #include "platform/core/Exceptions.h"
 #include "platform/core/PathText.h"
 #include "platform/core/RegularFile.h"
 #include "platform/core/SystemError.h"
+#include "platform/core/Utf8.h"
 
 #include <cerrno>
 #include <chrono>
@@ -179,11 +181,6 @@ struct TPlannedRecord
     int nFigure = -1; // index of the converted figure, -1 none
     std::optional<int32_t> nNumber;
 };
-
-void PutText(char16_t* pField, std::u16string_view Text)
-{
-    std::memcpy(pField, Text.data(), Text.size() * sizeof(char16_t));
-}
 
 class TImportRun
 {
@@ -374,20 +371,17 @@ void TImportRun::Write(const std::vector<std::string>& TopicNames)
     // Recount the steps now that the records are known.
     m_nTotal = m_nDone + (m_Records.size() + RECORDSPERSTEP - 1) / RECORDSPERSTEP;
 
-    auto pHeader = std::make_unique<TDBHeader>();
-    std::memset(pHeader.get(), 0, sizeof(TDBHeader));
-    PutText(pHeader->wszSignature, std::u16string(std::begin(DBSIGNATURE), std::end(DBSIGNATURE) - 1));
+    const std::unique_ptr<TDBHeader> pHeader = NewDbHeader();
     pHeader->nRecords = static_cast<int32_t>(m_Records.size());
     pHeader->nTopics = static_cast<int32_t>(TopicNames.size());
     for (std::size_t k = 0; k < TopicNames.size(); ++k)
     {
         std::u16string name;
         Utf8ToUtf16(TopicNames[k], name);
-        PutText(pHeader->wszTopicNames[k], name.substr(0, DBTEXTLENGTH));
+        PutFieldText(pHeader->wszTopicNames[k], DBTEXTLENGTH, std::u16string_view(name).substr(0, DBTEXTLENGTH));
     }
 
-    TAtomicFile bank(m_Options.Output);
-    bank.Write(pHeader.get(), sizeof(TDBHeader));
+    TDbFileWriter bank(m_Options.Output, *pHeader);
     std::vector<TDBRecord> batch(RECORDSPERSTEP);
     for (std::size_t first = 0; first < m_Records.size(); first += RECORDSPERSTEP)
     {
@@ -398,10 +392,10 @@ void TImportRun::Write(const std::vector<std::string>& TopicNames)
             const TPlannedRecord& planned = m_Records[first + i];
             TDBRecord& record = batch[i];
             record.nTopicId = static_cast<int32_t>(planned.nTopic + 1);
-            PutText(record.wszQuestion, planned.Question);
+            PutFieldText(record.wszQuestion, DBTEXTLENGTH, planned.Question);
             for (int a = 0; a < DBANSWERS; ++a)
             {
-                PutText(record.wszAnswer[a], planned.Answers[static_cast<std::size_t>(a)]);
+                PutFieldText(record.wszAnswer[a], DBTEXTLENGTH, planned.Answers[static_cast<std::size_t>(a)]);
                 record.bCorrect[a] = planned.bCorrect[static_cast<std::size_t>(a)] ? 1 : 0;
             }
             if (planned.nFigure >= 0)
@@ -413,7 +407,7 @@ void TImportRun::Write(const std::vector<std::string>& TopicNames)
             }
             record.nId = planned.nNumber ? *planned.nNumber : numbers.NumberFor(record);
         }
-        bank.Write(batch.data(), nCount * sizeof(TDBRecord));
+        bank.Write(batch.data(), nCount);
         Step();
     }
 

@@ -3,6 +3,7 @@
 #include "TSheetReader.h"
 
 #include "platform/core/AnsiCodePage.h"
+#include "platform/core/Utf8.h"
 
 #include <algorithm>
 #include <charconv>

@@ -4,6 +4,7 @@
 #include "JpegDecoder.h"
 
 #include "Exceptions.h"
+#include "JpegSource.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -13,7 +14,6 @@
 
 #include <csetjmp>
 
-#include <jpeglib.h>
 #include <turbojpeg.h>
 
 namespace
@@ -55,46 +55,11 @@ struct TCoverage
     int nRows = 0;      // the rows worth showing: those decoded before the data ran out
 };
 
-struct TEndSource
-{
-    jpeg_source_mgr Base;
-    bool bEnded;
-};
-
 struct TJumpError
 {
     jpeg_error_mgr Base;
     std::jmp_buf Jump;
 };
-
-void InitSource(j_decompress_ptr) {}
-void TermSource(j_decompress_ptr) {}
-
-boolean FillInput(j_decompress_ptr pInfo)
-{
-    // Past the end: an end-of-image marker, as libjpeg's memory source gives, and a note.
-    static const JOCTET END[2] = {0xFF, JPEG_EOI};
-    auto* pSource = reinterpret_cast<TEndSource*>(pInfo->src);
-    pSource->bEnded = true;
-    pSource->Base.next_input_byte = END;
-    pSource->Base.bytes_in_buffer = 2;
-    return TRUE;
-}
-
-void SkipInput(j_decompress_ptr pInfo, long nBytes)
-{
-    jpeg_source_mgr* pSource = pInfo->src;
-    while (nBytes > static_cast<long>(pSource->bytes_in_buffer))
-    {
-        nBytes -= static_cast<long>(pSource->bytes_in_buffer);
-        FillInput(pInfo);
-    }
-    if (nBytes > 0)
-    {
-        pSource->next_input_byte += nBytes;
-        pSource->bytes_in_buffer -= static_cast<std::size_t>(nBytes);
-    }
-}
 
 [[noreturn]] void JumpOnError(j_common_ptr pInfo)
 {
@@ -110,7 +75,7 @@ void MeasureCoverage(const uint8_t* Data, std::size_t Size, int nRows, TCoverage
 {
     jpeg_decompress_struct info;
     TJumpError error;
-    TEndSource source;
+    TJpegEndSource source;
     info.err = jpeg_std_error(&error.Base);
     error.Base.error_exit = JumpOnError;
     error.Base.output_message = Silent;
@@ -123,15 +88,7 @@ void MeasureCoverage(const uint8_t* Data, std::size_t Size, int nRows, TCoverage
         return;
     }
     jpeg_create_decompress(&info);
-    source.Base.init_source = InitSource;
-    source.Base.fill_input_buffer = FillInput;
-    source.Base.skip_input_data = SkipInput;
-    source.Base.resync_to_restart = jpeg_resync_to_restart;
-    source.Base.term_source = TermSource;
-    source.Base.next_input_byte = Data;
-    source.Base.bytes_in_buffer = Size;
-    source.bEnded = false;
-    info.src = &source.Base;
+    UseJpegEndSource(&info, source, Data, Size);
     jpeg_read_header(&info, TRUE);
     // No upsampling that reads the next rows ahead: a row is then decoded only when it is asked for.
     info.do_fancy_upsampling = FALSE;
@@ -233,28 +190,6 @@ TSegments ReadSegments(const uint8_t* Data, std::size_t Size)
         nPos += 2 + nLength;
     }
     return found;
-}
-
-// CMYK (and YCCK, which the library turns into CMYK) to RGB: each ink darkens its colour
-// in proportion to the black.
-void CmykToRgb(const std::vector<uint8_t>& Cmyk, bool bInverted, std::vector<uint8_t>& Rgb)
-{
-    const std::size_t nPixels = Cmyk.size() / 4;
-    Rgb.resize(nPixels * 3);
-    for (std::size_t i = 0; i < nPixels; ++i)
-    {
-        int c = Cmyk[i * 4], m = Cmyk[i * 4 + 1], y = Cmyk[i * 4 + 2], k = Cmyk[i * 4 + 3];
-        if (!bInverted)
-        {
-            c = 255 - c;
-            m = 255 - m;
-            y = 255 - y;
-            k = 255 - k;
-        }
-        Rgb[i * 3] = static_cast<uint8_t>(c * k / 255);
-        Rgb[i * 3 + 1] = static_cast<uint8_t>(m * k / 255);
-        Rgb[i * 3 + 2] = static_cast<uint8_t>(y * k / 255);
-    }
 }
 
 // Decodes the whole of a JPEG whose header was read and accepted. bAdobe tells how CMYK is stored.

@@ -93,13 +93,3 @@ long double StrToFloat(const QString& Text)
 {
     return DecimalToFloat(StrToDecimal(Text));
 }
-
-std::u16string ToUtf16(const QString& Text)
-{
-    return Text.toStdU16String();
-}
-
-QString FromUtf16(std::u16string_view Text)
-{
-    return QString::fromUtf16(Text.data(), static_cast<qsizetype>(Text.size()));
-}

@@ -30,12 +30,6 @@ long double StrToFloat(const QString& Text);
 /// The value of a decimal as floating point.
 long double DecimalToFloat(const TDecimal& Value);
 
-/// The UTF-16 text of a QString, code unit for code unit.
-std::u16string ToUtf16(const QString& Text);
-
-/// A QString holding exactly the given UTF-16 code units.
-QString FromUtf16(std::u16string_view Text);
-
 /// A file name as the file system takes it: the bytes of the local 8-bit encoding, as Qt's own file classes use.
 std::filesystem::path ToPath(const QString& FileName);
 

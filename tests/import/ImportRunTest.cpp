@@ -1,6 +1,7 @@
 // SPDX-FileCopyrightText: 2026 The Brivola authors
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Whole imports: layouts, pictures, numbers across updates, and what an error or a cancel leaves.
+#include "ImportTestSupport.h"
 #include "bank/TDataBanker.h"
 #include "bank/TQuizRules.h"
 #include "import/TQuestionImport.h"
@@ -18,19 +19,6 @@
 namespace
 {
 
-std::string ReadBytes(const std::filesystem::path& Path)
-{
-    std::ifstream in(Path, std::ios::binary);
-    std::ostringstream out;
-    out << in.rdbuf();
-    return out.str();
-}
-
-void WriteBytes(const std::filesystem::path& Path, const std::string& Bytes)
-{
-    std::ofstream(Path, std::ios::binary) << Bytes;
-}
-
 struct TLoaded
 {
     TDataBanker Bank;
@@ -42,19 +30,6 @@ struct TLoaded
 std::string Text(const char16_t* pField)
 {
     return QString::fromStdU16String(std::u16string(DBFieldText(pField))).toStdString();
-}
-
-std::string ErrorOf(const TImportOptions& Options)
-{
-    try
-    {
-        TQuestionImport::Run(Options);
-    }
-    catch (const Exception& e)
-    {
-        return e.Message();
-    }
-    return "(no error)";
 }
 
 class ImportRun : public ::testing::Test

@@ -1,6 +1,7 @@
 // SPDX-FileCopyrightText: 2026 The Brivola authors
 // SPDX-License-Identifier: GPL-3.0-or-later
 // What an import must never do to the user's files, and how it words what it refuses.
+#include "ImportTestSupport.h"
 #include "import/TQuestionImport.h"
 #include "platform/core/AtomicFile.h"
 #include "platform/core/Exceptions.h"
@@ -18,32 +19,6 @@
 
 namespace
 {
-
-std::string ReadBytes(const std::filesystem::path& Path)
-{
-    std::ifstream in(Path, std::ios::binary);
-    std::ostringstream out;
-    out << in.rdbuf();
-    return out.str();
-}
-
-void WriteBytes(const std::filesystem::path& Path, const std::string& Bytes)
-{
-    std::ofstream(Path, std::ios::binary) << Bytes;
-}
-
-std::string ErrorOf(const TImportOptions& Options)
-{
-    try
-    {
-        TQuestionImport::Run(Options);
-    }
-    catch (const Exception& e)
-    {
-        return e.Message();
-    }
-    return "(no error)";
-}
 
 std::string SourceError(const std::filesystem::path& Source)
 {

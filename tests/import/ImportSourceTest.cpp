@@ -5,6 +5,7 @@
 #include "import/TOfficialListReader.h"
 #include "import/TSheetReader.h"
 #include "platform/core/Exceptions.h"
+#include "platform/core/Utf8.h"
 #include "support/DbFixture.h"
 #include "support/ImportFixture.h"
 
@@ -190,6 +191,31 @@ TEST(ImportList, BadListsNameThePlace)
     for (const auto& [bytes, expected] : cases)
         EXPECT_NE(ErrorOf([&] { ReadList(bytes); }).find(expected), std::string::npos)
             << "expected: " << expected << "\ngot: " << ErrorOf([&] { ReadList(bytes); });
+}
+
+TEST(ImportList, IsReadAsStrictlyAsABankSourceAndSaysSoInItalian)
+{
+    // What a lenient parser lets through and a later edit would trip over: refused, with the place.
+    const std::pair<std::string, std::string> cases[] = {
+        {"{\"c\": {\"g\": [{\"q\": \"due\nrighe\", \"a\": true}]}}",
+         "elenco.json: JSON non valido alla riga 1, colonna 24: carattere di controllo 0x0A scritto tale e quale"},
+        {R"({"c": {"g": [{"q": "x", "a": true, "img": {"f": 1, "f": 2}}]}})",
+         "elenco.json: JSON non valido alla riga 1, colonna 52: la chiave \"f\" compare due volte"},
+        {"{\"c\": {\"g\": [{\"q\": \"\xC3(\", \"a\": true}]}}",
+         "elenco.json: JSON non valido alla riga 1, colonna 21: testo non in UTF-8"},
+        {R"({"c": {"g": [{"q": "x", "a": true}]}} x)",
+         "JSON non valido alla riga 1, colonna 39: testo in più dopo la fine"},
+        {R"({"c": {"g": [{"q": "x", "a": true, "": 1, "": 2}]}})", "affermazione 1: la chiave \"\" compare due volte"},
+        // A fault of the JSON is told before one of the list's shape, wherever it stands.
+        {R"({"c": {"g": [{"q": "x", "a": true}]}, "c": {}, "d": [})",
+         "elenco.json: JSON non valido alla riga 1, colonna 54: atteso un valore, trovato '}'"},
+    };
+    for (const auto& [bytes, expected] : cases)
+        EXPECT_NE(ErrorOf([&] { ReadList(bytes); }).find(expected), std::string::npos)
+            << "expected: " << expected << "\ngot: " << ErrorOf([&] { ReadList(bytes); });
+    // Numbers other than whole ones are still numbers here: the list's own fields hold none.
+    const TImportSource s = ReadList(R"({"c": {"g": [{"q": "x", "a": true, "peso": 1.5e3}]}})");
+    ASSERT_EQ(s.Entries.size(), 1u);
 }
 
 const std::vector<std::string> OFFICIALSLUGS = {"definizioni-generali-doveri-strada",

@@ -7,6 +7,7 @@
 #include "platform/gui/Conversions.h"
 #include "platform/gui/Dialogs.h"
 #include "platform/gui/ExceptionGuard.h"
+#include "platform/text/TextConversions.h"
 #include "support/JpegWriter.h"
 
 #include <QLocale>
@@ -231,6 +232,17 @@ TEST(Conversions, IntegersAndDecimalsAsTyped)
     QLocale::setDefault(QLocale::c());
     EXPECT_EQ(StrToFloat(QStringLiteral("-0.25")), -0.25L);
     EXPECT_THROW(StrToDecimal(QStringLiteral(",")), EConvertError);
+}
+
+TEST(TextConversions, EveryUtf16UnitGoesBothWaysUnchanged)
+{
+    // A NUL, a lone surrogate and a pair: a field's text reaches the window and back unaltered.
+    const std::u16string units = std::u16string(u"a\0b", 3) + char16_t(0xD800) + u"c\U0001F697";
+    const QString text = FromUtf16(units);
+    EXPECT_EQ(text.size(), 7);
+    EXPECT_EQ(ToUtf16(text), units);
+    EXPECT_EQ(Utf16View(text), units);
+    EXPECT_EQ(Utf16View(text).data(), reinterpret_cast<const char16_t*>(text.utf16())) << "a view, not a copy";
 }
 
 TEST(Clock, TimeOfDayIsSplitWithoutLosingASecondToRounding)

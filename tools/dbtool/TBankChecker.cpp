@@ -3,9 +3,9 @@
 
 #include "TBankChecker.h"
 
-#include "JsonText.h"
 #include "bank/TDbFileReader.h"
 #include "bank/TQuizRules.h"
+#include "import/JsonText.h"
 #include "import/TQuestionImport.h"
 #include "platform/core/Exceptions.h"
 #include "platform/core/JpegDecoder.h"

@@ -3,9 +3,9 @@
 
 #include "TBankDumper.h"
 
-#include "JsonText.h"
 #include "TDumpFolder.h"
 #include "bank/TDbFileReader.h"
+#include "import/JsonText.h"
 #include "platform/core/AtomicFile.h"
 #include "platform/core/Exceptions.h"
 #include "platform/core/JpegDecoder.h"

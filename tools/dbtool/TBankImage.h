@@ -17,6 +17,3 @@ struct TBankImage
     std::unique_ptr<TDBHeader> pHeader;
     std::vector<TDBRecord> Records;
 };
-
-/// Copies Text into a fixed UTF-16 field of nUnits units, zero after the text. Text must fit.
-void PutFieldText(char16_t* pField, std::size_t nUnits, std::u16string_view Text);

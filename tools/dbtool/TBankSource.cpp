@@ -3,14 +3,15 @@
 
 #include "TBankSource.h"
 
-#include "JsonReader.h"
-#include "JsonText.h"
-#include "platform/core/AtomicFile.h"
+#include "bank/TDbFileWriter.h"
+#include "import/JsonReader.h"
+#include "import/JsonText.h"
 #include "platform/core/Exceptions.h"
 #include "platform/core/JpegDecoder.h"
 #include "platform/core/PathText.h"
 #include "platform/core/RegularFile.h"
 #include "platform/core/SystemError.h"
+#include "platform/text/TextConversions.h"
 
 #include <QJsonArray>
 #include <QJsonObject>
@@ -27,11 +28,6 @@ namespace
 std::string Quoted(const std::string& Key)
 {
     return "\"" + Key + "\"";
-}
-
-std::u16string_view View(const QString& Text)
-{
-    return {reinterpret_cast<const char16_t*>(Text.utf16()), static_cast<std::size_t>(Text.size())};
 }
 
 // A source file's bytes, or Error saying why it cannot be read. A file over nLimit comes back
@@ -78,7 +74,7 @@ void TBankSource::RequireKnownKeys(const QJsonObject& Object, const std::string&
         for (const char* szKey : Keys)
             bKnown = bKnown || it.key() == QLatin1String(szKey);
         if (!bKnown)
-            Fail(Where, "unknown field " + JsonQuote(View(it.key())));
+            Fail(Where, "unknown field " + JsonQuote(Utf16View(it.key())));
     }
 }
 
@@ -108,7 +104,7 @@ std::u16string TBankSource::ToText(const QJsonValue& Value, const std::string& W
         Fail(Where, Label + " missing");
     if (!Value.isString())
         Fail(Where, Label + ": expected a text");
-    std::u16string out(View(Value.toString()));
+    std::u16string out = ToUtf16(Value.toString());
     if (out.size() > nMaxUnits)
         Fail(Where, Label + ": text longer than " + std::to_string(nMaxUnits) + " UTF-16 units (" +
                         std::to_string(out.size()) + ")");
@@ -187,8 +183,6 @@ void TBankSource::Parse(TDBHeader& Header, const std::function<void()>& Begin, c
     json.End();
     RequireKnownKeys(top, "", {"topics", "questions", "raw"});
 
-    PutFieldText(Header.wszSignature, DBSIGNATURELENGTH,
-                 std::u16string(std::begin(DBSIGNATURE), std::end(DBSIGNATURE) - 1));
     ReadTopics(top.value("topics"), Header);
 
     const QJsonValue questions = top.value("questions");
@@ -244,22 +238,16 @@ TBankImage TBankSource::Read(const std::filesystem::path& Source)
 
 void TBankSource::Build(const std::filesystem::path& Source, const std::filesystem::path& Output)
 {
-    auto pHeader = std::make_unique<TDBHeader>();
-    std::memset(pHeader.get(), 0, sizeof(TDBHeader));
+    const std::unique_ptr<TDBHeader> pHeader = NewDbHeader();
     // The output is opened only once the source's text is known to be good, so that a fault in
     // it is told before any about the output.
-    std::unique_ptr<TAtomicFile> pFile;
+    std::optional<TDbFileWriter> file;
     TBankSource(SourceFile(Source))
         .Parse(
-            *pHeader,
-            [&]
-            {
-                pFile = std::make_unique<TAtomicFile>(Output);
-                pFile->Write(pHeader.get(), sizeof(TDBHeader));
-            },
-            [&pFile](const TDBRecord& Record) { pFile->Write(&Record, sizeof(TDBRecord)); });
+            *pHeader, [&] { file.emplace(Output, *pHeader); },
+            [&file](const TDBRecord& Record) { file->Write(&Record); });
     // The header was complete when it was written: the first pass counted the questions.
-    pFile->Commit();
+    file->Commit();
 }
 
 void TBankSource::ReadRaw(const QJsonObject& Raw, TDBHeader& Header)

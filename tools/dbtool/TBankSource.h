@@ -35,7 +35,8 @@ private:
     explicit TBankSource(const std::filesystem::path& JsonFile);
 
     /// Reads the source in two passes: the first checks the whole text and reads all but the
-    /// questions into Header, then Begin is called; the second gives each question to Add.
+    /// questions into Header, a new database's (NewDbHeader), then Begin is called; the second
+    /// gives each question to Add.
     void Parse(TDBHeader& Header, const std::function<void()>& Begin, const TRecordSink& Add);
     void ReadRaw(const QJsonObject& Raw, TDBHeader& Header);
     void ReadTopics(const QJsonValue& Topics, TDBHeader& Header);

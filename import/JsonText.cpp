@@ -3,6 +3,8 @@
 
 #include "JsonText.h"
 
+#include "platform/core/Utf8.h"
+
 #include <cstdint>
 #include <cstdio>
 
@@ -14,30 +16,6 @@ void AppendEscape(std::string& Out, unsigned nUnit)
     char buf[8];
     std::snprintf(buf, sizeof buf, "\\u%04x", nUnit);
     Out += buf;
-}
-
-void AppendUtf8(std::string& Out, uint32_t nCode)
-{
-    if (nCode < 0x80)
-        Out += static_cast<char>(nCode);
-    else if (nCode < 0x800)
-    {
-        Out += static_cast<char>(0xC0 | (nCode >> 6));
-        Out += static_cast<char>(0x80 | (nCode & 0x3F));
-    }
-    else if (nCode < 0x10000)
-    {
-        Out += static_cast<char>(0xE0 | (nCode >> 12));
-        Out += static_cast<char>(0x80 | ((nCode >> 6) & 0x3F));
-        Out += static_cast<char>(0x80 | (nCode & 0x3F));
-    }
-    else
-    {
-        Out += static_cast<char>(0xF0 | (nCode >> 18));
-        Out += static_cast<char>(0x80 | ((nCode >> 12) & 0x3F));
-        Out += static_cast<char>(0x80 | ((nCode >> 6) & 0x3F));
-        Out += static_cast<char>(0x80 | (nCode & 0x3F));
-    }
 }
 
 // Escapes for the characters JSON does not allow raw; DEL and the C1 controls are escaped too
