@@ -13,6 +13,7 @@
 #include "TFormTopicResults.h"
 #include "TFormUtils.h"
 #include "TLoadProgress.h"
+#include "TQuizPrinter.h"
 #include "TStudyRecorder.h"
 #include "bank/TAnswerSheet.h"
 #include "bank/TDataBanker.h"
@@ -67,6 +68,7 @@ TFormMain::TFormMain(TStudyRecorder* pStudy) : QMainWindow(nullptr), m_pStudy(pS
     BuildLayout();
     BuildMenus();
     BuildReadingCommands();
+    Printer = new TQuizPrinter(*this, m_pStudy);
     FormCreate();
     if (m_pStudy)
         m_pStudy->Attach(*this, *DlgSetup);

@@ -563,7 +563,7 @@ void AddReport(const TPrintReport& Report, double Width, TBlocks& Blocks)
 {
     const QFont heading = PrintFont(NUMBERSIZE, true);
     const std::vector<double> shares = {0.55, 0.15, 0.15, 0.15};
-    Blocks.push_back(std::make_unique<TBlockOf<TParagraph>>(QStringLiteral("Argomenti"), heading, Width, 0));
+    Blocks.push_back(std::make_unique<TBlockOf<TParagraph>>(QStringLiteral("Argomenti"), heading, Width, 100));
     Blocks.push_back(
         std::make_unique<TBlockOf<TTableRow>>(QStringList{QStringLiteral("Argomento"), QStringLiteral("Risposte"),
                                                           QStringLiteral("Esatte"), QStringLiteral("Esatte %")},
@@ -598,12 +598,13 @@ void AddReport(const TPrintReport& Report, double Width, TBlocks& Blocks)
     for (std::size_t i = 0; i < Report.Exams.size(); ++i)
     {
         const TReportExam& exam = Report.Exams[i];
-        QString line = QStringLiteral("%1. %2: %3 errori su %4, %5")
-                           .arg(i + 1)
-                           .arg(Text(exam.When))
-                           .arg(exam.nErrors)
-                           .arg(exam.nSize)
-                           .arg(exam.bPassed ? QStringLiteral("superato") : QStringLiteral("non superato"));
+        QString line =
+            QStringLiteral("%1. %2: %3 su %4, %5")
+                .arg(i + 1)
+                .arg(Text(exam.When))
+                .arg(exam.nErrors == 1 ? QStringLiteral("1 errore") : QStringLiteral("%1 errori").arg(exam.nErrors))
+                .arg(exam.nSize)
+                .arg(exam.bPassed ? QStringLiteral("superato") : QStringLiteral("non superato"));
         if (exam.bTimedOut)
             line += QStringLiteral(" (tempo scaduto)");
         Blocks.push_back(std::make_unique<TBlockOf<TParagraph>>(line, PrintFont(BODYSIZE), Width, 30));
