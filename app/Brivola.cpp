@@ -7,6 +7,7 @@
 #include "SettingsStore.h"
 #include "StudyOptions.h"
 
+#include "forms/TDlgProfiles.h"
 #include "forms/TDlgSetup.h"
 #include "forms/TFormMain.h"
 #include "forms/TStudyRecorder.h"
@@ -60,6 +61,13 @@ std::filesystem::path StudyPath(char** argv, const TStudyOptions& Options)
     return Options.bStudioJoined ? ToPath(FromPath(given).mid(9)) : given;
 }
 
+// The profile named on the command line, as the system passed it.
+QString ProfileArgument(char** argv, const TStudyOptions& Options)
+{
+    const QString given = FromPath(ArgumentPath(argv, Options.nProfileArgument));
+    return Options.bProfileJoined ? given.mid(10) : given;
+}
+
 int RunMainWindow(int argc, char** argv, const TSessionStart& OnStarted)
 {
     // Read again now that Qt has taken its own options out of argv.
@@ -85,8 +93,23 @@ int RunMainWindow(int argc, char** argv, const TSessionStart& OnStarted)
     };
     QObject::connect(DlgSetup, &QDialog::accepted, &mainWindow,
                      [] { RunGuarded([] { TSettingsStore::SaveValues(DlgSetup->Values()); }); });
+    // Profiles live beside the user's own history; a history named on the command line, or none, has none.
+    TDlgProfiles* pProfiles = nullptr;
+    if (!options.bNoStudio && options.nStudioArgument == 0 && !study.Path().empty())
+    {
+        pProfiles = new TDlgProfiles(mainWindow, study, study.Path().parent_path(), TSettingsStore::MainProfileName());
+        pProfiles->OnUsed = [](const QString& Name) { TSettingsStore::SaveLastProfile(Name); };
+        pProfiles->OnMainRenamed = [](const QString& Name) { TSettingsStore::SaveMainProfileName(Name); };
+    }
     mainWindow.show();
-    // Opened once the window shows, so that a history it cannot use is said over it.
+    // Opened once the window shows, so that a history it cannot use is said over it: the profile
+    // asked for, else the one used last.
+    if (pProfiles)
+    {
+        const bool bNamed = options.nProfileArgument > 0;
+        const QString profile = bNamed ? ProfileArgument(argv, options) : TSettingsStore::LastProfile();
+        RunGuarded([&] { pProfiles->Start(profile, bNamed); });
+    }
     RunGuarded([&] { study.Open(); });
 
     // A database named on the command line opens exactly as one chosen in the open dialog, its

@@ -16,6 +16,8 @@ volta.
       --studio FILE  ricorda i progressi in FILE invece che nella storia dell'utente
                      ($XDG_DATA_HOME/brivola/studio.sqlite, di solito ~/.local/share/brivola/)
       --no-studio    non ricorda i progressi (uso portatile, prove)
+      --profilo NOME usa il profilo NOME (creato se non c'è ancora): ogni profilo ha i suoi
+                     progressi; senza, quello usato l'ultima volta
   -h, --help         mostra questo aiuto ed esce
       --version      mostra la versione e la licenza ed esce
 

@@ -13,6 +13,8 @@ namespace
 
 const QString GROUP = QStringLiteral("Impostazioni");
 const QString LASTBANK = QStringLiteral("UltimoDatabase");
+const QString LASTPROFILE = QStringLiteral("Profili/Ultimo");
+const QString MAINPROFILE = QStringLiteral("Profili/Principale");
 
 QSettings Store()
 {
@@ -105,7 +107,33 @@ void TSettingsStore::SaveLastBank(const std::filesystem::path& Path)
     Store().setValue(LASTBANK, FromPath(error ? Path : whole));
 }
 
+QString TSettingsStore::LastProfile()
+{
+    return Store().value(LASTPROFILE).toString();
+}
+
+void TSettingsStore::SaveLastProfile(const QString& Name)
+{
+    Store().setValue(LASTPROFILE, Name);
+}
+
+QString TSettingsStore::MainProfileName()
+{
+    return Store().value(MAINPROFILE).toString();
+}
+
+void TSettingsStore::SaveMainProfileName(const QString& Name)
+{
+    Store().setValue(MAINPROFILE, Name);
+}
+
 void TSettingsStore::Forget()
 {
-    Store().clear();
+    QSettings s = Store();
+    const QVariant last = s.value(LASTPROFILE), main = s.value(MAINPROFILE);
+    s.clear();
+    if (last.isValid())
+        s.setValue(LASTPROFILE, last);
+    if (main.isValid())
+        s.setValue(MAINPROFILE, main);
 }

@@ -21,6 +21,13 @@ public:
     /// The bank opened last, when one was kept.
     static std::optional<std::filesystem::path> LastBank();
     static void SaveLastBank(const std::filesystem::path& Path);
-    /// Forgets everything kept.
+    /// The profile used last; empty when none was kept.
+    static QString LastProfile();
+    static void SaveLastProfile(const QString& Name);
+    /// The name the profile of the history in the data folder itself goes by; empty when never named.
+    static QString MainProfileName();
+    static void SaveMainProfileName(const QString& Name);
+    /// Forgets every setting kept. Which profile was used and the first profile's name stay: they
+    /// say whose history is whose, not how a quiz is set.
     static void Forget();
 };

@@ -29,6 +29,21 @@ TStudyOptions ParseStudyOptions(int argc, char** argv)
             options.nStudioArgument = i;
             options.bStudioJoined = true;
         }
+        else if (arg == "--profilo")
+        {
+            if (i + 1 >= argc)
+                options.Error = "l'opzione --profilo vuole il nome di un profilo";
+            else
+                options.nProfileArgument = ++i;
+            options.bProfileJoined = false;
+        }
+        else if (arg.substr(0, 10) == "--profilo=")
+        {
+            if (arg.size() == 10)
+                options.Error = "l'opzione --profilo vuole il nome di un profilo";
+            options.nProfileArgument = i;
+            options.bProfileJoined = true;
+        }
         else if (options.nBankArgument == 0)
             options.nBankArgument = i;
         else
@@ -37,5 +52,9 @@ TStudyOptions ParseStudyOptions(int argc, char** argv)
     }
     if (options.bNoStudio && options.nStudioArgument > 0)
         options.Error = "--studio e --no-studio si escludono";
+    else if (options.nProfileArgument > 0 && options.nStudioArgument > 0)
+        options.Error = "--profilo e --studio si escludono";
+    else if (options.nProfileArgument > 0 && options.bNoStudio)
+        options.Error = "--profilo e --no-studio si escludono";
     return options;
 }

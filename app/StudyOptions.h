@@ -6,8 +6,9 @@
 #include <string>
 
 /// What the command line says about the study history, and which argument names the bank:
-/// "--studio FILE" (or "--studio=FILE") keeps the history in FILE, "--no-studio" keeps none; the
-/// first other argument is the bank. "--reset" is read here too, so that no option is taken for the bank.
+/// "--studio FILE" (or "--studio=FILE") keeps the history in FILE, "--no-studio" keeps none,
+/// "--profilo NOME" (or "--profilo=NOME") uses that profile's; the first other argument is the
+/// bank. "--reset" is read here too, so that no option is taken for the bank.
 struct TStudyOptions
 {
     /// The argument (index into argv) that holds the history's file: the one after "--studio", or
@@ -16,6 +17,11 @@ struct TStudyOptions
     /// True when FILE is given as "--studio=FILE".
     bool bStudioJoined = false;
     bool bNoStudio = false;
+    /// The argument that names the profile to use: the one after "--profilo", or "--profilo=NOME"
+    /// itself; 0 for the one used last.
+    int nProfileArgument = 0;
+    /// True when the name is given as "--profilo=NOME".
+    bool bProfileJoined = false;
     /// "--reset": start from the initial settings, forgetting the kept ones.
     bool bReset = false;
     /// The bank's argument; 0 for none.

@@ -14,6 +14,7 @@
 #include "TFormUtils.h"
 #include "TImportCommand.h"
 #include "TLoadProgress.h"
+#include "TQuizPrinter.h"
 #include "TReadingCommands.h"
 #include "TStudyRecorder.h"
 #include "bank/TAnswerSheet.h"
@@ -74,6 +75,7 @@ TFormMain::TFormMain(TStudyRecorder* pStudy) : QMainWindow(nullptr), m_pStudy(pS
     BuildLayout();
     BuildMenus();
     Reading = new TReadingCommands(*this);
+    Printer = new TQuizPrinter(*this, m_pStudy);
     FormCreate();
     if (m_pStudy)
         m_pStudy->Attach(*this, *DlgSetup);

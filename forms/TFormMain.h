@@ -37,6 +37,7 @@ class TReadingCommands;
 class TStatusNotice;
 class TExamStrip;
 class TStudyRecorder;
+class TQuizPrinter;
 
 /// The main window: the commands, opening a database, composing a quiz, paging it through the
 /// ten question cards, scoring it and the error list.
@@ -177,6 +178,8 @@ public:
     TFileDialogRequest SaveErrorListDialog;
     QTimer* Timer = nullptr;
     TFormTopicResults* FormTopicResults = nullptr;
+    /// File → Stampa… and Esporta in PDF….
+    TQuizPrinter* Printer = nullptr;
 
     // State.
     bool m_bResultsShown = false;

@@ -99,6 +99,17 @@ void TStudyRecorder::Open()
     UpdateCommands();
 }
 
+void TStudyRecorder::Reopen(std::filesystem::path Path)
+{
+    m_pHistory.reset();
+    m_bQuizOpen = false;
+    m_Recorded.clear();
+    m_bSaid = false;
+    m_Path = std::move(Path);
+    Open();
+    UpdateCommands();
+}
+
 void TStudyRecorder::GiveUp(const QString& Why)
 {
     m_pHistory.reset();

@@ -31,6 +31,11 @@ public:
     /// Opens the history, once the main window shows. A history that cannot be used is said once
     /// in Italian; a damaged one is set aside, and a new one started, when the candidate agrees.
     void Open();
+    /// Closes the history and opens the one at Path instead (empty: none), as Open does; the
+    /// quiz under way is recorded in neither, since it began in the other.
+    void Reopen(std::filesystem::path Path);
+    /// The history's file, open or not; empty when none is kept.
+    const std::filesystem::path& Path() const { return m_Path; }
     /// Adds the commands to Main's File menu and ties the settings' controls to the history.
     void Attach(TFormMain& Main, TDlgSetup& Setup);
 

@@ -373,6 +373,21 @@ TScript Script(const std::string& Name, TScriptContext& c)
             },
             [&](TFormMain& m) { c.ExitWithYes(m); },
         };
+    // A profile named on the command line, then the same one again as the one used last.
+    if (Name == "profile-named" || Name == "profile-last")
+        return {
+            [&](TFormMain& m)
+            {
+                c.Driver.Expect(
+                    c.Boxes.Boxes.empty(),
+                    QStringLiteral("no message, not: ") +
+                        QStringList(c.Boxes.Texts().begin(), c.Boxes.Texts().end()).join(QStringLiteral(" | ")));
+                c.Driver.Expect(m.windowTitle() ==
+                                    QStringLiteral("Brivola - Quiz per l'esame di teoria - Giulia B\u00E8"),
+                                QStringLiteral("the title names the profile, not: ") + m.windowTitle());
+            },
+            [&](TFormMain& m) { c.ExitWithYes(m); },
+        };
     // --reset: the initial settings, whatever was kept.
     if (Name == "reset")
         return {
@@ -513,10 +528,14 @@ int RunScriptedSession(const std::string& Name, const std::filesystem::path& Dir
         return 2;
     }
     std::vector<std::string> strings{"brivo"};
-    // Never the user's own history: the session's folder holds one, unless the session names its own.
-    if (std::find_if(BrivoArgs.begin(), BrivoArgs.end(),
-                     [](const std::string& a)
-                     { return a.rfind("--studio", 0) == 0 || a == "--no-studio"; }) == BrivoArgs.end())
+    // Never the user's own history: the session's folder holds one, unless the session names its
+    // own. The profiles' sessions use the user's own data folder, which is the session's.
+    setenv("XDG_DATA_HOME", (Dir / "data").c_str(), 1);
+    if (Name.rfind("profile-", 0) != 0 && std::find_if(BrivoArgs.begin(), BrivoArgs.end(),
+                                                       [](const std::string& a) {
+                                                           return a.rfind("--studio", 0) == 0 || a == "--no-studio" ||
+                                                                  a.rfind("--profilo", 0) == 0;
+                                                       }) == BrivoArgs.end())
         strings.insert(strings.end(), {"--studio", (Dir / "studio.sqlite").string()});
     strings.insert(strings.end(), BrivoArgs.begin(), BrivoArgs.end());
     std::vector<char*> argv;

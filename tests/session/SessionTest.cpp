@@ -125,6 +125,22 @@ TEST(WholeSession, SettingsAndTheLastBankAreKeptForTheNextStartUnlessReset)
     ExpectCleanEnd(RunSession({"--session", "bank-gone", folder}));
 }
 
+// A profile named on the command line gets a history of its own in the data folder, names the
+// window, and opens again at the next start that names none.
+TEST(WholeSession, AProfileNamedOnTheCommandLineIsUsedAndOpensAgainNextTime)
+{
+    TTempDir dir;
+    WriteSessionBank(dir / "bank.db");
+    const std::string folder = dir.Path().string();
+    ExpectCleanEnd(
+        RunSession({"--session", "profile-named", folder, "--profilo", "Giulia B\u00E8", (dir / "bank.db").string()}));
+    const auto profiles = dir / "data" / "brivola" / "profili";
+    EXPECT_TRUE(std::filesystem::exists(profiles / "p-_47iulia_20_42_c3_a8" / "studio.sqlite"));
+    ExpectCleanEnd(RunSession({"--session", "profile-last", folder, (dir / "bank.db").string()}));
+    EXPECT_FALSE(std::filesystem::exists(dir / "data" / "brivola" / "studio.sqlite"))
+        << "the first profile's history was never opened";
+}
+
 // Today's exam runs out, the program exits and starts again: the history holds the thirty
 // answers and the exam. Exported, imported into an empty history and exported again: the same lines.
 TEST(WholeSession, TheHistoryKeepsTodaysExamAcrossRunsAndTravelsAsASheet)

@@ -50,6 +50,7 @@ INSTANTIATE_TEST_SUITE_P(
         TUsageCase{"BuildHelp", {"build", "--help"}, 0, "Usage: brivo-dbtool build SOURCE -o OUT.db", ""},
         TUsageCase{"DumpHelp", {"dump", "-h"}, 0, "Usage: brivo-dbtool dump IN.db -o DIR", ""},
         TUsageCase{"CheckHelp", {"check", "--help"}, 0, "Usage: brivo-dbtool check IN.db", ""},
+        TUsageCase{"SheetsHelp", {"sheets", "-h"}, 0, "Usage: brivo-dbtool sheets BANK.db --count N", ""},
         TUsageCase{"Version", {"--version"}, 0, "brivo-dbtool ", ""},
         TUsageCase{"NoCommand", {}, 64, "", "missing command"},
         TUsageCase{"UnknownCommand", {"frob"}, 64, "", "unknown command 'frob'"},

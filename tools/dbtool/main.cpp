@@ -8,11 +8,17 @@
 #include "TBankDumper.h"
 #include "TBankSource.h"
 #include "THistoryCommand.h"
+#include "TSheetsCommand.h"
 #include "import/TQuestionImport.h"
 #include "platform/core/Exceptions.h"
 #include "platform/core/PathText.h"
 
+#include <QGuiApplication>
+
 #include <algorithm>
+#include <charconv>
+#include <chrono>
+#include <cstdint>
 #include <cstring>
 #include <filesystem>
 #include <iostream>
@@ -41,6 +47,7 @@ Commands:
   import SOURCE -o OUT.db  build a database from the official list (JSON) or a sheet (CSV/TSV)
   history export OUT.csv   write the study history as a sheet
   history import LOG.csv --bank BANK.db  merge a sheet of answers into the study history
+  sheets BANK.db --count N -o OUT.pdf  print N exam sheets and their keys as a PDF
 
 Options:
   -h, --help               show this help (also after a command: brivo-dbtool build --help)
@@ -161,6 +168,26 @@ Options:
   -h, --help                   show this help
 
 Exit status: 0 done; 1 error (the history cannot be used, a fault in the sheet); 64 wrong usage.
+)";
+
+const char* const SHEETSHELP = R"(Usage: brivo-dbtool sheets BANK.db --count N [--seed S] -o OUT.pdf
+Prints N exam sheets drawn from BANK.db as today's exam draws them (30 statements shared among
+the topics by their size), for a class to answer on paper, and after them the key of each sheet
+on a page of its own. A4 pages; a statement is never cut across two pages.
+
+Sheet k is drawn with the seed S+k-1 and carries it as its code, so the same seed prints the
+same sheets again, and 'sheets BANK.db --count 1 --seed CODE' prints one sheet again alone.
+Without --seed the seed is taken from the clock and said on standard output.
+OUT.pdf is written to a temporary file beside it and renamed at the end.
+
+Options:
+      --count N                how many sheets (1 to 1000; required)
+      --seed S                 the first sheet's seed, 0 to 4294967295
+  -o, --output OUT.pdf         the PDF to write (required)
+  -h, --help                   show this help
+
+Exit status: 0 written; 1 error (BANK.db cannot be read or holds no statement, OUT.pdf cannot be
+written); 64 wrong usage.
 )";
 
 struct TArguments
@@ -322,6 +349,59 @@ int RunHistory(int argc, char** argv)
     return EXIT_OK;
 }
 
+// A whole number from MIN to MAX written in decimal digits alone, or nothing.
+template <typename T> std::optional<T> WholeNumber(const std::string& Text, T nMin, T nMax)
+{
+    T nValue{};
+    const char* const pEnd = Text.data() + Text.size();
+    const auto [pStop, error] = std::from_chars(Text.data(), pEnd, nValue);
+    if (Text.empty() || Text[0] == '-' || Text[0] == '+' || error != std::errc() || pStop != pEnd || nValue < nMin ||
+        nValue > nMax)
+        return std::nullopt;
+    return nValue;
+}
+
+int RunSheets(int argc, char** argv)
+{
+    const TArguments args = ParseArguments(argc, argv, 2, true, {"--count", "--seed"});
+    if (args.bHelp)
+        return std::cout << SHEETSHELP, EXIT_OK;
+    RequireOne(args, "BANK.db");
+    if (!args.Output)
+        throw TUsageError("missing -o OUT.pdf");
+    const auto count = args.Values.find("--count");
+    if (count == args.Values.end())
+        throw TUsageError("missing --count N");
+    const std::optional<int> nCount = WholeNumber(count->second, 1, TSheetsCommand::MAXSHEETS);
+    if (!nCount)
+        throw TUsageError("--count is a whole number from 1 to " + std::to_string(TSheetsCommand::MAXSHEETS) +
+                          ", not '" + count->second + "'");
+    uint32_t nSeed = static_cast<uint32_t>(std::chrono::system_clock::now().time_since_epoch().count());
+    if (const auto seed = args.Values.find("--seed"); seed != args.Values.end())
+    {
+        const std::optional<uint32_t> nGiven = WholeNumber<uint32_t>(seed->second, 0, UINT32_MAX);
+        if (!nGiven)
+            throw TUsageError("--seed is a whole number from 0 to 4294967295, not '" + seed->second + "'");
+        nSeed = *nGiven;
+    }
+    // Pages are painted with Qt's fonts, which need an application object; no window is shown, so
+    // the platform is one that needs no display unless the environment names another.
+    if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", BRIVO_DBTOOL_QPA_PLATFORM);
+    // Qt's own notes (a session variable unset, a font substituted) are not the tool's messages.
+    qInstallMessageHandler(
+        [](QtMsgType Type, const QMessageLogContext&, const QString& Message)
+        {
+            if (Type == QtCriticalMsg || Type == QtFatalMsg)
+                std::cerr << "brivo-dbtool sheets: " << Message.toStdString() << "\n";
+        });
+    int nQtArgs = 1;
+    char* qtArgs[] = {argv[0], nullptr};
+    const QGuiApplication application(nQtArgs, qtArgs);
+    TSheetsCommand::Run(PathFromText(args.Positional[0]), *nCount, nSeed, PathFromText(*args.Output), std::cout);
+    return EXIT_OK;
+}
+
 int RunCommand(const std::string& Command, int argc, char** argv)
 {
     if (Command == "build")
@@ -360,6 +440,8 @@ int RunCommand(const std::string& Command, int argc, char** argv)
         return RunImport(argc, argv);
     if (Command == "history")
         return RunHistory(argc, argv);
+    if (Command == "sheets")
+        return RunSheets(argc, argv);
     throw TUsageError("unknown command '" + Command + "'");
 }
 
@@ -389,7 +471,7 @@ int main(int nArgs, char** szArgs)
     catch (const TUsageError& e)
     {
         const bool bKnown = command == "build" || command == "dump" || command == "check" || command == "import" ||
-                            command == "history";
+                            command == "history" || command == "sheets";
         const std::string prefix = "brivo-dbtool" + (bKnown ? " " + command : std::string());
         std::cerr << prefix << ": " << e.Text() << "\nTry '" << prefix << " --help'.\n";
         return EXIT_USAGE;
