@@ -30,6 +30,7 @@ class QWheelEvent;
 class QKeyEvent;
 class TFormDBRecord;
 class TFormTopicResults;
+class TFormProgress;
 class TDataBanker;
 class TQuizReader;
 class TStatusNotice;
@@ -193,6 +194,7 @@ public:
     TFileDialogRequest SaveErrorListDialog;
     QTimer* Timer = nullptr;
     TFormTopicResults* FormTopicResults = nullptr;
+    TFormProgress* FormProgress = nullptr; // Quiz → Progressi…
 
     // State.
     bool m_bResultsShown = false;
