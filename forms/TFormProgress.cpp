@@ -93,6 +93,11 @@ QTableWidget* MakeGrid(QWidget* pOwner, const char* szName, const QString& Acces
     pGrid->setSelectionMode(QAbstractItemView::SingleSelection);
     pGrid->setTabKeyNavigation(false); // Tab leaves the table
     pGrid->setWordWrap(false);
+    // The current row in a neutral grey: the system's blue would swallow the bars.
+    QPalette palette = pGrid->palette();
+    palette.setColor(QPalette::Highlight, clBtnFace().darker(118));
+    palette.setColor(QPalette::HighlightedText, QColor(clBlack));
+    pGrid->setPalette(palette);
     return pGrid;
 }
 
@@ -312,6 +317,10 @@ void TFormProgress::ShowChart([[maybe_unused]] const std::vector<TExamOutcome>& 
     pChart->addSeries(pErrors);
     auto* pTime = new QDateTimeAxis(pChart);
     pTime->setFormat(QStringLiteral("dd/MM"));
+    // A tick a day where the days are few enough to name each.
+    const int64_t nDays = (nLast - nFirst) / nDayMs;
+    if (nDays <= 10)
+        pTime->setTickCount(static_cast<int>(nDays) + 1);
     pTime->setRange(QDateTime::fromMSecsSinceEpoch(nFirst), QDateTime::fromMSecsSinceEpoch(nLast));
     pTime->setLabelsFont(font());
     auto* pCount = new QValueAxis(pChart);
