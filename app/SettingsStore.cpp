@@ -65,6 +65,7 @@ std::optional<TSetupValues> TSettingsStore::Values(const TSetupValues& Defaults)
     v.bExamSimulation = flag("SimulazioneEsame", Defaults.bExamSimulation);
     v.bTodaysExam = flag("EsameDiOggi", Defaults.bTodaysExam);
     v.ExamMinutes = Checked(s.value(QStringLiteral("MinutiEsame")), Defaults.ExamMinutes, StrToInt);
+    v.bReview = flag("Ripasso", Defaults.bReview);
     v.nSpeechRate = CheckedInt(s.value(QStringLiteral("VelocitaLettura")), Defaults.nSpeechRate);
     v.bReadOnArrival = flag("LeggiQuandoArriva", Defaults.bReadOnArrival);
     v.bRemember = flag("RicordaProgressi", Defaults.bRemember);
@@ -86,6 +87,7 @@ void TSettingsStore::SaveValues(const TSetupValues& v)
     s.setValue(QStringLiteral("SimulazioneEsame"), flag(v.bExamSimulation));
     s.setValue(QStringLiteral("EsameDiOggi"), flag(v.bTodaysExam));
     s.setValue(QStringLiteral("MinutiEsame"), v.ExamMinutes);
+    s.setValue(QStringLiteral("Ripasso"), flag(v.bReview));
     s.setValue(QStringLiteral("VelocitaLettura"), v.nSpeechRate);
     s.setValue(QStringLiteral("LeggiQuandoArriva"), flag(v.bReadOnArrival));
     s.setValue(QStringLiteral("RicordaProgressi"), flag(v.bRemember));

@@ -29,7 +29,7 @@ namespace
 constexpr int CLIENTWIDTH = 504;
 // Today's exam's frame, below the quiz parameters' frame.
 constexpr int TODAYSEXAMTOP = 202;
-constexpr int TODAYSEXAMHEIGHT = 56;
+constexpr int TODAYSEXAMHEIGHT = 80;
 // The reading block sits below today's exam; moving it down moves all of it.
 constexpr int READINGTOP = TODAYSEXAMTOP + TODAYSEXAMHEIGHT + 10;
 constexpr int READINGHEIGHT = 76;
@@ -191,6 +191,12 @@ void TDlgSetup::BuildTodaysExam()
     EditExamMinutes->installEventFilter(this);
     connect(CheckBoxTodaysExam, &QCheckBox::toggled, this,
             [this] { RunGuarded([this] { CheckBoxTodaysExamClick(); }); });
+    // Review shares the frame: another way of composing from the whole bank.
+    CheckBoxReview = TFormUtils::Place(
+        new QCheckBox(QStringLiteral("Ripasso (le affermazioni da ripassare oggi)"), this), "CheckBoxReview",
+        QStringLiteral("Ripasso, le affermazioni da ripassare oggi"), 34, TODAYSEXAMTOP + 58, 340, 17);
+    FitCaption(CheckBoxReview);
+    connect(CheckBoxReview, &QCheckBox::toggled, this, [this] { RunGuarded([this] { CheckBoxReviewClick(); }); });
     connect(EditExamMinutes, &QLineEdit::textChanged, this, [this] { UpdateTodaysExamCaption(); });
 }
 
@@ -303,6 +309,7 @@ void TDlgSetup::ResetSettings()
     CheckBoxAutoScroll->setChecked(false);
     CheckBoxExamSimulation->setChecked(false);
     CheckBoxTodaysExam->setChecked(false);
+    CheckBoxReview->setChecked(false);
 }
 
 void TDlgSetup::SetTopics(const QStringList& Names, const TVecInt& Counts)
@@ -393,6 +400,11 @@ bool TDlgSetup::IsTodaysExam() const
     return CheckBoxTodaysExam->isChecked();
 }
 
+bool TDlgSetup::IsReview() const
+{
+    return CheckBoxReview->isChecked();
+}
+
 int TDlgSetup::GetExamMinutes() const
 {
     // Typed and closed without OK, the field may hold anything: no exam lasts no time, nor days.
@@ -468,6 +480,7 @@ TSetupValues TDlgSetup::Values() const
     v.bExamSimulation = CheckBoxExamSimulation->isChecked();
     v.bTodaysExam = CheckBoxTodaysExam->isChecked();
     v.ExamMinutes = EditExamMinutes->text();
+    v.bReview = CheckBoxReview->isChecked();
     v.nSpeechRate = static_cast<int>(GetSpeechRate());
     v.bReadOnArrival = CheckBoxReadOnArrival->isChecked();
     v.bRemember = CheckBoxRemember->isChecked();
@@ -478,10 +491,11 @@ void TDlgSetup::SetValues(const TSetupValues& v)
 {
     // The ways of composing first, each left before another is taken, since ticking one sets the
     // count and the boxes its way; then what the candidate typed and ticked.
-    for (QCheckBox* pMode : {CheckBoxExamSimulation, CheckBoxTodaysExam, CheckBoxIndexFromFile})
+    for (QCheckBox* pMode : {CheckBoxExamSimulation, CheckBoxTodaysExam, CheckBoxReview, CheckBoxIndexFromFile})
     {
         const bool bWanted = pMode == CheckBoxExamSimulation ? v.bExamSimulation
                              : pMode == CheckBoxTodaysExam   ? v.bTodaysExam
+                             : pMode == CheckBoxReview       ? v.bReview
                                                              : v.bIndexFromFile;
         if (!bWanted && pMode->isChecked())
             pMode->setChecked(false);
@@ -490,6 +504,8 @@ void TDlgSetup::SetValues(const TSetupValues& v)
         CheckBoxExamSimulation->setChecked(true);
     if (v.bTodaysExam && !CheckBoxTodaysExam->isChecked())
         CheckBoxTodaysExam->setChecked(true);
+    if (v.bReview && !CheckBoxReview->isChecked())
+        CheckBoxReview->setChecked(true);
     if (v.bIndexFromFile && !CheckBoxIndexFromFile->isChecked())
         CheckBoxIndexFromFile->setChecked(true);
     const int nTopic = ComboBoxTopicId->findData(v.nTopicSelector);
@@ -520,9 +536,13 @@ void TDlgSetup::EditQuizCountKeyDown(QKeyEvent* pEvent)
 void TDlgSetup::CheckBoxExamSimulationClick()
 {
     const bool bTicked = CheckBoxExamSimulation->isChecked();
-    // Leave today's exam first: clearing its box runs its rule, which would enable the controls again.
+    // Leave today's exam and the review first: clearing their boxes runs their rules, which would
+    // enable the controls again.
     if (bTicked)
+    {
         CheckBoxTodaysExam->setChecked(false);
+        CheckBoxReview->setChecked(false);
+    }
     EnableQuizControls(!bTicked);
     if (bTicked)
     {
@@ -539,8 +559,9 @@ void TDlgSetup::CheckBoxIndexFromFileClick()
         EnableQuizControls(true);
         return;
     }
-    // Leave the other two ways first: clearing their boxes runs their rules, which would enable the controls again.
+    // Leave the other ways first: clearing their boxes runs their rules, which would enable the controls again.
     CheckBoxTodaysExam->setChecked(false);
+    CheckBoxReview->setChecked(false);
     CheckBoxExamSimulation->setChecked(false);
     EnableQuizControls(false);
     CheckBoxExamSimulation->setEnabled(false);
@@ -561,9 +582,10 @@ void TDlgSetup::CheckBoxTodaysExamClick()
         EnableQuizControls(true);
         return;
     }
-    // Leave the other two ways first: clearing their boxes runs their rules, which would enable the controls again.
+    // Leave the other ways first: clearing their boxes runs their rules, which would enable the controls again.
     CheckBoxExamSimulation->setChecked(false);
     CheckBoxIndexFromFile->setChecked(false);
+    CheckBoxReview->setChecked(false);
     // The exam draws its own questions and passes by its own rule: count, topic and threshold do not
     // count, nor does "Corregge Subito", which the exam ignores until its end.
     EnableQuizControls(false);
@@ -571,6 +593,28 @@ void TDlgSetup::CheckBoxTodaysExamClick()
     CheckBoxIndexFromFile->setEnabled(true);
     EditIndexFile->setEnabled(true);
     SpeedButtonFileOpen->setEnabled(true);
+}
+
+void TDlgSetup::CheckBoxReviewClick()
+{
+    if (!CheckBoxReview->isChecked())
+    {
+        EnableQuizControls(true);
+        return;
+    }
+    // Leave the other ways first: clearing their boxes runs their rules, which would enable the controls again.
+    CheckBoxExamSimulation->setChecked(false);
+    CheckBoxIndexFromFile->setChecked(false);
+    CheckBoxTodaysExam->setChecked(false);
+    // The review chooses its statements from the whole bank: the topic does not count; the count,
+    // the threshold and "Corregge Subito" do, as in any quiz.
+    EnableQuizControls(false);
+    for (QWidget* pControl : {static_cast<QWidget*>(LabelQuizCount), static_cast<QWidget*>(EditQuizCount),
+                              static_cast<QWidget*>(LabelQuizThreshold), static_cast<QWidget*>(EditQuizThreshold),
+                              static_cast<QWidget*>(LabelPercent), static_cast<QWidget*>(CheckBoxCorrectInstantly),
+                              static_cast<QWidget*>(CheckBoxIndexFromFile), static_cast<QWidget*>(EditIndexFile),
+                              static_cast<QWidget*>(SpeedButtonFileOpen)})
+        pControl->setEnabled(true);
 }
 
 void TDlgSetup::SpeedButtonFileOpenClick()

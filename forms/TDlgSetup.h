@@ -38,6 +38,7 @@ struct TSetupValues
     bool bExamSimulation = false;
     bool bTodaysExam = false;
     QString ExamMinutes;
+    bool bReview = false;
     int nSpeechRate = static_cast<int>(TSpeechRate::Normal);
     bool bReadOnArrival = false;
     bool bRemember = true;
@@ -80,6 +81,10 @@ public:
     /// Brings the minutes typed into 1..TQuizRules::MAXEXAMMINUTES, or says why they are no number.
     void ValidateExamMinutes();
     void CheckBoxTodaysExamClick();
+    // Review: the statements due today, as many as the count asks; a way of composing beside the others.
+    /// True while its box is ticked.
+    bool IsReview() const;
+    void CheckBoxReviewClick();
     // Reading aloud: how fast, and whether each card is read as it arrives. Not quiz parameters:
     // opening another bank leaves them as they are.
     TSpeechRate GetSpeechRate() const;
@@ -127,6 +132,7 @@ public:
     QCheckBox* CheckBoxTodaysExam = nullptr;
     QLabel* LabelExamMinutes = nullptr;
     QLineEdit* EditExamMinutes = nullptr;
+    QCheckBox* CheckBoxReview = nullptr;
     QGroupBox* GroupBoxReading = nullptr;
     QLabel* LabelSpeechRate = nullptr;
     QComboBox* ComboBoxSpeechRate = nullptr;

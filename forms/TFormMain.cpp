@@ -10,6 +10,7 @@
 #include "TFormDBSearch.h"
 #include "TFormDebug.h"
 #include "TFormHelp.h"
+#include "TFormProgress.h"
 #include "TFormTopicResults.h"
 #include "TFormUtils.h"
 #include "TImportCommand.h"
@@ -79,6 +80,7 @@ TFormMain::TFormMain(TStudyRecorder* pStudy) : QMainWindow(nullptr), m_pStudy(pS
     FormCreate();
     if (m_pStudy)
         m_pStudy->Attach(*this, *DlgSetup);
+    FormProgress = TFormProgress::Attach(*this, m_pStudy);
 }
 
 TFormMain::~TFormMain()
@@ -306,7 +308,12 @@ void TFormMain::ComposeQuiz()
     else if (request.bByIds && !request.bExamSimulation)
         ReadIndexFile(indexFile, request.Ids);
     TVecInt RecIds;
-    const TComposeResult composed = TQuizRules::Compose(*DataBanker, request, RecIds);
+    TComposeResult composed = TComposeResult::Composed;
+    // A review chooses by the study history, which the bank's rules do not know.
+    if (!m_DrillIds && DlgSetup->IsReview())
+        RecIds = TFormProgress::ComposeReview(m_pStudy ? m_pStudy->History() : nullptr, *DataBanker, request.nCount);
+    else
+        composed = TQuizRules::Compose(*DataBanker, request, RecIds);
     if (composed == TComposeResult::TooLarge)
         throw EFileError(QStringLiteral("Il file degli indici \"%1\" comporrebbe un quiz di oltre %2 domande")
                              .arg(indexFile)

@@ -32,6 +32,7 @@ class QWheelEvent;
 class QKeyEvent;
 class TFormDBRecord;
 class TFormTopicResults;
+class TFormProgress;
 class TDataBanker;
 class TReadingCommands;
 class TStatusNotice;
@@ -180,6 +181,7 @@ public:
     TFormTopicResults* FormTopicResults = nullptr;
     /// File → Stampa… and Esporta in PDF….
     TQuizPrinter* Printer = nullptr;
+    TFormProgress* FormProgress = nullptr; // Quiz → Progressi…
 
     // State.
     bool m_bResultsShown = false;

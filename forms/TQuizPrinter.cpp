@@ -3,6 +3,7 @@
 #include "TQuizPrinter.h"
 
 #include "TFormMain.h"
+#include "TFormProgress.h"
 #include "TStudyRecorder.h"
 #include "bank/TDataBanker.h"
 #include "bank/TQuizRules.h"
@@ -44,6 +45,17 @@ std::u16string Utf16(const QString& Text)
 
 TQuizPrinter::TQuizPrinter(TFormMain& Main, TStudyRecorder* pStudy) : QObject(&Main), m_Main(Main), m_pStudy(pStudy)
 {
+    // The report prints the same chance of passing as the Progressi window shows for the open bank.
+    PassChance = [](TStudyHistory& History) -> std::optional<double>
+    {
+        if (!DataBanker || !DataBanker->HasRecords())
+            return std::nullopt;
+        const TProgressReport report = MakeProgressReport(TFormProgress::ReadyBankOf(*DataBanker), History.Lines(),
+                                                          History.Quizzes(), TStudyHistory::NowMs());
+        if (!report.Pass)
+            return std::nullopt;
+        return report.Pass->fPass;
+    };
     FilePrint = new QAction(QStringLiteral("S&tampa\u2026"), &Main);
     FilePrint->setObjectName(QStringLiteral("FilePrint"));
     FilePrint->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_P));

@@ -171,6 +171,8 @@ TStudyMode TStudyRecorder::ModeOf(const TDlgSetup& Setup)
 {
     if (Setup.IsTodaysExam())
         return TStudyMode::Esame;
+    if (Setup.IsReview())
+        return TStudyMode::Ripasso;
     if (Setup.IsExamSimulation())
         return TStudyMode::Simulazione;
     if (Setup.IsIndexFromFile())

@@ -114,15 +114,17 @@ TEST_F(DlgSetupTest, CreationPlacesEveryControlWithItsTextAndName)
         {"CheckBoxExamSimulation", {262, 156, 127, 17}, QStringLiteral("&Simulazione d'Esame")},
         {"ButtonOk", {413, 29, 75, 25}, QStringLiteral("&Ok")},
         {"ButtonCancel", {413, 60, 75, 25}, QStringLiteral("Annulla")},
+        // The review, in today's exam's frame.
+        {"CheckBoxReview", {34, 260, 340, 17}, QStringLiteral("Ripasso (le affermazioni da ripassare oggi)")},
         // Reading aloud, in a block of its own below the quiz parameters.
-        {"GroupBoxReading", {8, 268, 399, 76}, {}},
-        {"LabelSpeechRate", {34, 293, 52, 13}, QStringLiteral("Velocit\u00E0 :")},
-        {"ComboBoxSpeechRate", {90, 289, 120, 21}, {}},
-        {"CheckBoxReadOnArrival", {34, 318, 240, 17}, QStringLiteral("&Leggi ogni domanda quando arriva")},
+        {"GroupBoxReading", {8, 292, 399, 76}, {}},
+        {"LabelSpeechRate", {34, 317, 52, 13}, QStringLiteral("Velocit\u00E0 :")},
+        {"ComboBoxSpeechRate", {90, 313, 120, 21}, {}},
+        {"CheckBoxReadOnArrival", {34, 342, 240, 17}, QStringLiteral("&Leggi ogni domanda quando arriva")},
         // The study history, at the foot.
-        {"GroupBoxProgress", {8, 354, 399, 52}, {}},
-        {"CheckBoxRemember", {34, 378, 170, 17}, QStringLiteral("&Ricorda i miei progressi")},
-        {"ButtonClearProgress", {226, 374, 150, 25}, QStringLiteral("Cancella i progressi\u2026")},
+        {"GroupBoxProgress", {8, 378, 399, 52}, {}},
+        {"CheckBoxRemember", {34, 402, 170, 17}, QStringLiteral("&Ricorda i miei progressi")},
+        {"ButtonClearProgress", {226, 398, 150, 25}, QStringLiteral("Cancella i progressi\u2026")},
     };
     for (const auto& control : layout)
     {
@@ -158,8 +160,8 @@ TEST_F(DlgSetupTest, CreationPlacesEveryControlWithItsTextAndName)
     }
 
     EXPECT_EQ(m_pDlg->windowTitle(), QStringLiteral("Brivola :  Impostazione delle preferenze"));
-    // Grown by today's exam's frame, the reading block and the progress block below.
-    EXPECT_EQ(m_pDlg->size(), QSize(504, 414));
+    // Grown by today's exam's frame (with the review), the reading block and the progress block below.
+    EXPECT_EQ(m_pDlg->size(), QSize(504, 438));
     EXPECT_EQ(m_pDlg->minimumSize(), m_pDlg->maximumSize());
     EXPECT_EQ(m_pDlg->font().pixelSize(), 11);
     EXPECT_EQ(m_pDlg->Bevel1->frameShape(), QFrame::Box);
@@ -239,6 +241,7 @@ TEST_F(DlgSetupTest, TabFollowsTheLayoutAndEndsOnOkThenAnnulla)
                                             m_pDlg->CheckBoxExamSimulation,
                                             pAdded,
                                             m_pDlg->CheckBoxTodaysExam,
+                                            m_pDlg->CheckBoxReview,
                                             m_pDlg->ComboBoxSpeechRate,
                                             m_pDlg->CheckBoxReadOnArrival,
                                             m_pDlg->CheckBoxRemember,

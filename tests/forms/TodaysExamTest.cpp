@@ -270,7 +270,8 @@ TEST(TodaysExamSettings, BelowTheOtherControlsAndExclusiveWithTheOtherTwoWays)
                               static_cast<QWidget*>(dlg.CheckBoxCorrectInstantly)})
         EXPECT_TRUE(pControl->isEnabled()) << pControl->objectName().toStdString();
 
-    // Tab reaches the box after every control above it, then the minutes, then the reading block below.
+    // Tab reaches the box after every control above it, then the minutes, the review, then the reading
+    // block below.
     dlg.CheckBoxTodaysExam->setChecked(true);
     auto next = [&](QWidget* p)
     {
@@ -281,7 +282,8 @@ TEST(TodaysExamSettings, BelowTheOtherControlsAndExclusiveWithTheOtherTwoWays)
     };
     EXPECT_EQ(next(dlg.CheckBoxExamSimulation), dlg.CheckBoxTodaysExam);
     EXPECT_EQ(next(dlg.CheckBoxTodaysExam), dlg.EditExamMinutes);
-    EXPECT_EQ(next(dlg.EditExamMinutes), dlg.ComboBoxSpeechRate);
+    EXPECT_EQ(next(dlg.EditExamMinutes), dlg.CheckBoxReview);
+    EXPECT_EQ(next(dlg.CheckBoxReview), dlg.ComboBoxSpeechRate);
 
     // The minutes are kept to what an exam can last; a text that is no number is said so.
     struct

@@ -10,6 +10,7 @@
 #include "forms/TDlgSetup.h"
 #include "forms/TFormDBRecord.h"
 #include "forms/TFormMain.h"
+#include "forms/TFormProgress.h"
 #include "forms/TQuizReader.h"
 #include "forms/TReadingCommands.h"
 #include "platform/gui/Clock.h"
@@ -27,6 +28,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QScrollBar>
+#include <QTableWidget>
 #include <QTest>
 #include <QTextEdit>
 #include <QTimer>
@@ -164,6 +166,54 @@ TScript Script(const std::string& Name, TScriptContext& c)
                     m.m_pPagedRecords[0]->LabelVerdict->accessibleName().endsWith(QStringLiteral(", indovinata")),
                     QStringLiteral("the card says its answer was a guess"));
                 c.Driver.Expect(c.Boxes.Boxes.empty(), QStringLiteral("recording says nothing"));
+            },
+            [&](TFormMain& m) { c.ExitWithYes(m); },
+        };
+    // Studies, sits today's exam, reads Progressi and reviews.
+    if (Name == "study-ready")
+        return {
+            [&](TFormMain& m)
+            {
+                c.ExpectQuizOf(m, 20);
+                for (int i = 0; i < 2; ++i)
+                    c.Tick(m, i, 1);
+                m.QuizShowResults->trigger();
+                c.ChangeSettings(m, [] { DlgSetup->CheckBoxTodaysExam->setChecked(true); });
+                m.SpeedButtonNewQuiz->click();
+                c.ExpectQuizOf(m, 30);
+            },
+            [&](TFormMain& m)
+            {
+                PassTimeForTest(1201 * 1000);
+                m.TimerTimer();
+                c.Driver.Expect(m.m_bResultsShown, QStringLiteral("the exam ran out"));
+            },
+            [&](TFormMain& m)
+            {
+                m.findChild<QAction*>(QStringLiteral("QuizProgress"))->trigger();
+                TFormProgress* pForm = m.FormProgress;
+                c.Driver.Expect(pForm->isVisible(), QStringLiteral("Quiz \u2192 Progressi\u2026 opens the window"));
+                // Fifty answers: the chance is given.
+                c.Driver.Expect(pForm->LabelChance->text().startsWith(
+                                    QStringLiteral("Probabilit\u00E0 di superare l'esame di oggi: ")),
+                                QStringLiteral("the chance of passing, not: ") + pForm->LabelChance->text());
+                c.Driver.Expect(pForm->GridExams->rowCount() == 1 &&
+                                    pForm->GridExams->item(0, 2)->text() == QStringLiteral("non superato"),
+                                QStringLiteral("the exam sat is listed"));
+                QTest::keyClick(pForm, Qt::Key_Escape);
+                c.Driver.Expect(!pForm->isVisible(), QStringLiteral("Esc closes Progressi"));
+            },
+            [&](TFormMain& m)
+            {
+                c.ChangeSettings(m,
+                                 []
+                                 {
+                                     DlgSetup->CheckBoxReview->setChecked(true);
+                                     DlgSetup->EditQuizCount->setText(QStringLiteral("10"));
+                                 });
+                m.SpeedButtonNewQuiz->click();
+                c.ExpectQuizOf(m, 10);
+                m.QuizShowResults->trigger();
             },
             [&](TFormMain& m) { c.ExitWithYes(m); },
         };

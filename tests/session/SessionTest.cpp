@@ -12,6 +12,7 @@
 #include <fstream>
 #include <gtest/gtest.h>
 #include <iterator>
+#include <set>
 
 namespace
 {
@@ -182,6 +183,28 @@ TEST(WholeSession, TheHistoryKeepsTodaysExamAcrossRunsAndTravelsAsASheet)
     const std::string before = ReadWhole(dir / "prima.csv"), after = ReadWhole(dir / "dopo.csv");
     EXPECT_EQ(std::count(before.begin(), before.end(), '\n'), 31);
     EXPECT_EQ(after, before);
+}
+
+// A candidate studies, sits today's exam, reads Progressi and reviews: a review of ten holds
+// none of the statements just answered, which are not due yet.
+TEST(WholeSession, StudyingSittingTheExamAndReviewingAreRecordedEachInItsWay)
+{
+    TTempDir dir;
+    const std::string studio = (dir / "studio.sqlite").string();
+    ExpectCleanEnd(
+        RunSession({"--session", "study-ready", dir.Path().string(), "--studio", studio, BRIVO_VEROFALSO_DB}));
+    TStudyHistory history(dir / "studio.sqlite");
+    const auto quizzes = history.Quizzes();
+    ASSERT_EQ(quizzes.size(), 3u);
+    EXPECT_EQ(quizzes[0].Mode, TStudyMode::Argomento);
+    EXPECT_EQ(quizzes[1].Mode, TStudyMode::Esame);
+    EXPECT_EQ(quizzes[2].Mode, TStudyMode::Ripasso);
+    std::set<TRecordKey::TFingerprint> studied, reviewed;
+    for (const TStudyLine& line : history.Lines())
+        (line.QuizKey == quizzes[2].Key ? reviewed : studied).insert(line.Answer.Fingerprint);
+    EXPECT_EQ(reviewed.size(), 10u);
+    for (const auto& fingerprint : reviewed)
+        EXPECT_EQ(studied.count(fingerprint), 0u);
 }
 
 TEST(WholeSession, ARandomSessionKeepsTheQuizConsistentAndEndsCleanly)

@@ -8,10 +8,13 @@
 #include "TBankDumper.h"
 #include "TBankSource.h"
 #include "THistoryCommand.h"
+#include "TProgressCommand.h"
 #include "TSheetsCommand.h"
 #include "import/TQuestionImport.h"
 #include "platform/core/Exceptions.h"
 #include "platform/core/PathText.h"
+#include "study/TStudyCsv.h"
+#include "study/TStudyHistory.h"
 
 #include <QGuiApplication>
 
@@ -48,6 +51,7 @@ Commands:
   history export OUT.csv   write the study history as a sheet
   history import LOG.csv --bank BANK.db  merge a sheet of answers into the study history
   sheets BANK.db --count N -o OUT.pdf  print N exam sheets and their keys as a PDF
+  progress BANK.db         how ready the study history says the candidate is on BANK.db
 
 Options:
   -h, --help               show this help (also after a command: brivo-dbtool build --help)
@@ -188,6 +192,24 @@ Options:
 
 Exit status: 0 written; 1 error (BANK.db cannot be read or holds no statement, OUT.pdf cannot be
 written); 64 wrong usage.
+const char* const PROGRESSHELP = R"(Usage: brivo-dbtool progress BANK.db [--studio FILE] [--at TIME] [--json]
+Reports from the study history how ready the candidate is on BANK.db: per topic the statements,
+how many were seen, how many are mastered (a chance of at least 0.9 of a right answer), weak
+(seen, below 0.75) and due for review; and the chance of passing today's exam (at most 3
+errors in 30 statements drawn from BANK.db as Brivola draws them), with its range and the
+expected errors. The chance is given once the history holds at least 50 answers on BANK.db.
+The history is only read.
+
+Options:
+      --studio FILE            the history to use instead of the user's own
+      --at TIME                the moment asked about, ISO 8601 with zone
+                               (2026-12-18T09:00:00+01:00); now when not given
+      --json                   one JSON object: answers, statements, seen, p_pass, p_pass_low,
+                               p_pass_high (null below 50 answers), expected_errors, and topics
+                               (name, statements, seen, mastered, p_correct)
+  -h, --help                   show this help
+
+Exit status: 0 done; 1 error (the bank or the history cannot be read); 64 wrong usage.
 )";
 
 struct TArguments
@@ -402,6 +424,27 @@ int RunSheets(int argc, char** argv)
     return EXIT_OK;
 }
 
+int RunProgress(int argc, char** argv)
+{
+    const TArguments args = ParseArguments(argc, argv, 2, false, {"--studio", "--at"}, {"--json"});
+    if (args.bHelp)
+        return std::cout << PROGRESSHELP, EXIT_OK;
+    RequireOne(args, "BANK.db");
+    const auto studio = args.Values.find("--studio");
+    int64_t nAtMs = TStudyHistory::NowMs();
+    if (const auto at = args.Values.find("--at"); at != args.Values.end())
+    {
+        const std::optional<int64_t> parsed = TStudyCsv::ParseIsoTime(at->second);
+        if (!parsed)
+            throw TUsageError("--at takes an ISO 8601 time with zone, not '" + at->second + "'");
+        nAtMs = *parsed;
+    }
+    TProgressCommand::Run(PathFromText(args.Positional[0]),
+                          studio == args.Values.end() ? THistoryCommand::DefaultStudio() : PathFromText(studio->second),
+                          nAtMs, !args.Flags.empty(), std::cout);
+    return EXIT_OK;
+}
+
 int RunCommand(const std::string& Command, int argc, char** argv)
 {
     if (Command == "build")
@@ -442,6 +485,8 @@ int RunCommand(const std::string& Command, int argc, char** argv)
         return RunHistory(argc, argv);
     if (Command == "sheets")
         return RunSheets(argc, argv);
+    if (Command == "progress")
+        return RunProgress(argc, argv);
     throw TUsageError("unknown command '" + Command + "'");
 }
 
@@ -471,7 +516,7 @@ int main(int nArgs, char** szArgs)
     catch (const TUsageError& e)
     {
         const bool bKnown = command == "build" || command == "dump" || command == "check" || command == "import" ||
-                            command == "history" || command == "sheets";
+                            command == "history" || command == "sheets" || command == "progress";
         const std::string prefix = "brivo-dbtool" + (bKnown ? " " + command : std::string());
         std::cerr << prefix << ": " << e.Text() << "\nTry '" << prefix << " --help'.\n";
         return EXIT_USAGE;

@@ -1,0 +1,333 @@
+// SPDX-FileCopyrightText: 2026 The Brivola authors
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "TFormProgress.h"
+
+#include "TFormMain.h"
+#include "TStudyRecorder.h"
+#include "bank/TDataBanker.h"
+#include "bank/TQuizRules.h"
+#include "platform/core/AnsiCodePage.h"
+#include "platform/gui/Colors.h"
+#include "platform/gui/ExceptionGuard.h"
+#include "platform/gui/Fonts.h"
+#include "study/TBankStatements.h"
+#include "study/TStudyHistory.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QDateTime>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QKeySequence>
+#include <QLabel>
+#include <QMenu>
+#include <QPainter>
+#include <QPen>
+#include <QPushButton>
+#include <QStyledItemDelegate>
+#include <QTableWidget>
+#include <QVBoxLayout>
+
+#include <qcustomplot.h>
+
+#include <algorithm>
+#include <cmath>
+
+namespace
+{
+
+constexpr int BARWIDTH = 140;
+constexpr int BARMARGIN = 4;
+
+// A bar cell: a frame filled as far as the share of statements mastered.
+class TShareDelegate : public QStyledItemDelegate
+{
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+
+    void paint(QPainter* pPainter, const QStyleOptionViewItem& Option, const QModelIndex& Index) const override
+    {
+        QStyleOptionViewItem background = Option;
+        initStyleOption(&background, Index);
+        background.text.clear(); // the text is for screen readers; the bar says it to the eye
+        const QWidget* pView = Option.widget;
+        QStyle* pStyle = pView ? pView->style() : QApplication::style();
+        pStyle->drawControl(QStyle::CE_ItemViewItem, &background, pPainter, pView);
+        const double fShare = std::clamp(Index.data(TFormProgress::SHAREROLE).toDouble(), 0.0, 1.0);
+        const QRect frame = Option.rect.adjusted(BARMARGIN, BARMARGIN, -BARMARGIN, -BARMARGIN);
+        if (frame.width() < 2 || frame.height() < 2)
+            return;
+        pPainter->save();
+        pPainter->fillRect(frame, QColor(clCream));
+        QRect filled = frame;
+        filled.setWidth(static_cast<int>(frame.width() * fShare + 0.5));
+        pPainter->fillRect(filled, QColor(clBlue));
+        pPainter->setPen(QColor(clBlue));
+        pPainter->drawRect(frame.adjusted(0, 0, -1, -1));
+        pPainter->restore();
+    }
+};
+
+QString Percent(double f)
+{
+    return QString::number(static_cast<int>(std::lround(f * 100)));
+}
+
+QTableWidget* MakeGrid(QWidget* pOwner, const char* szName, const QString& AccessibleName, const QStringList& Headings)
+{
+    auto* pGrid = new QTableWidget(0, static_cast<int>(Headings.size()), pOwner);
+    pGrid->setObjectName(QLatin1String(szName));
+    pGrid->setAccessibleName(AccessibleName);
+    pGrid->setHorizontalHeaderLabels(Headings);
+    pGrid->horizontalHeader()->setFont(AppFont(11, true));
+    pGrid->horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
+    pGrid->verticalHeader()->hide();
+    pGrid->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    pGrid->setSelectionBehavior(QAbstractItemView::SelectRows);
+    pGrid->setSelectionMode(QAbstractItemView::SingleSelection);
+    pGrid->setTabKeyNavigation(false); // Tab leaves the table
+    pGrid->setWordWrap(false);
+    // The current row in a neutral grey: the system's blue would swallow the bars.
+    QPalette palette = pGrid->palette();
+    palette.setColor(QPalette::Highlight, clBtnFace().darker(118));
+    palette.setColor(QPalette::HighlightedText, QColor(clBlack));
+    pGrid->setPalette(palette);
+    return pGrid;
+}
+
+void SetRow(QTableWidget* pGrid, int nRow, const QStringList& Texts)
+{
+    for (int c = 0; c < Texts.size(); ++c)
+    {
+        auto* pItem = new QTableWidgetItem(Texts[c]);
+        if (c > 0)
+            pItem->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
+        pGrid->setItem(nRow, c, pItem);
+    }
+}
+
+} // namespace
+
+TFormProgress::TFormProgress(QWidget* pOwner) : QDialog(pOwner)
+{
+    setObjectName(QStringLiteral("FormProgress"));
+    setAccessibleName(QStringLiteral("Progressi"));
+    setWindowTitle(QStringLiteral("Brivola :  Progressi"));
+    setFont(AppFont(11));
+    resize(760, 560);
+
+    auto* pColumn = new QVBoxLayout(this);
+    LabelChance = new QLabel(this);
+    LabelChance->setObjectName(QStringLiteral("LabelChance"));
+    LabelChance->setFont(AppFont(14, true));
+    LabelChance->setWordWrap(true);
+    LabelChance->setFocusPolicy(Qt::TabFocus); // the first thing read, and reachable by Tab
+    pColumn->addWidget(LabelChance);
+    LabelSentence = new QLabel(this);
+    LabelSentence->setObjectName(QStringLiteral("LabelSentence"));
+    LabelSentence->setWordWrap(true);
+    pColumn->addWidget(LabelSentence);
+    LabelSummary = new QLabel(this);
+    LabelSummary->setObjectName(QStringLiteral("LabelSummary"));
+    LabelSummary->setWordWrap(true);
+    pColumn->addWidget(LabelSummary);
+
+    GridTopics = MakeGrid(this, "GridTopics", QStringLiteral("Progressi per argomento"),
+                          {QStringLiteral("Argomento"), QStringLiteral("Affermazioni"), QStringLiteral("Viste"),
+                           QStringLiteral("Padroneggiate"), QStringLiteral("Deboli"), QStringLiteral("Da ripassare"),
+                           QStringLiteral("Probabilit\u00E0"), QStringLiteral("Padroneggiate (barra)")});
+    GridTopics->horizontalHeader()->setSectionResizeMode(COLTOPIC, QHeaderView::Stretch);
+    GridTopics->horizontalHeader()->setSectionResizeMode(COLBAR, QHeaderView::Fixed);
+    GridTopics->setColumnWidth(COLBAR, BARWIDTH);
+    GridTopics->setItemDelegateForColumn(COLBAR, new TShareDelegate(GridTopics));
+    pColumn->addWidget(GridTopics, 3);
+
+    LabelExams = new QLabel(QStringLiteral("Esami di oggi sostenuti (al massimo 3 errori per superarlo):"), this);
+    LabelExams->setObjectName(QStringLiteral("LabelExams"));
+    pColumn->addWidget(LabelExams);
+    GridExams = MakeGrid(this, "GridExams", QStringLiteral("Esami di oggi sostenuti"),
+                         {QStringLiteral("Data"), QStringLiteral("Errori"), QStringLiteral("Esito")});
+    GridExams->horizontalHeader()->setSectionResizeMode(0, QHeaderView::Stretch);
+    LabelExams->setBuddy(GridExams);
+    auto* pExams = new QHBoxLayout;
+    pExams->addWidget(GridExams, 2);
+    auto* pPlot = new QCustomPlot(this);
+    pPlot->setObjectName(QStringLiteral("ChartExams"));
+    pPlot->setAccessibleName(QStringLiteral("Grafico degli errori negli esami di oggi"));
+    pPlot->setAntialiasedElements(QCP::aePlottables);
+    pPlot->setMinimumSize(320, 200);
+    pPlot->setFocusPolicy(Qt::NoFocus); // the table beside it says the same to the keyboard
+    ChartExams = pPlot;
+    pExams->addWidget(pPlot, 3);
+    pColumn->addLayout(pExams, 2);
+
+    auto* pButtons = new QHBoxLayout;
+    pButtons->addStretch(1);
+    ButtonClose = new QPushButton(QStringLiteral("&Chiudi"), this);
+    ButtonClose->setObjectName(QStringLiteral("ButtonClose"));
+    ButtonClose->setAccessibleName(QStringLiteral("Chiudi"));
+    ButtonClose->setDefault(true);
+    pButtons->addWidget(ButtonClose);
+    pColumn->addLayout(pButtons);
+    setTabOrder(LabelChance, GridTopics);
+    setTabOrder(GridTopics, GridExams);
+    setTabOrder(GridExams, ButtonClose);
+    connect(ButtonClose, &QPushButton::clicked, this, [this] { hide(); });
+}
+
+TFormProgress* TFormProgress::Attach(TFormMain& Main, TStudyRecorder* pStudy)
+{
+    auto* pForm = new TFormProgress(&Main);
+    pForm->hide();
+    QAction* pAction = Main.Quiz->addAction(QStringLiteral("&Progressi\u2026"));
+    pAction->setObjectName(QStringLiteral("QuizProgress"));
+    pAction->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_P));
+    connect(pAction, &QAction::triggered, pForm,
+            [pForm, pStudy]
+            {
+                RunGuarded(
+                    [pForm, pStudy]
+                    {
+                        if (DataBanker)
+                            pForm->Open(pStudy ? pStudy->History() : nullptr, *DataBanker);
+                    });
+            });
+    return pForm;
+}
+
+TReadyBank TFormProgress::ReadyBankOf(const TDataBanker& Bank)
+{
+    TVecStrings names;
+    Bank.GetTopics(names);
+    std::vector<std::string> topics;
+    for (const AnsiString& name : names)
+        topics.push_back(TBankStatements::Utf8(AnsiToUtf16(name)));
+    return TReadyBank::FromRecords(Bank.GetRecords(), std::move(topics));
+}
+
+TVecInt TFormProgress::ComposeReview(TStudyHistory* pHistory, const TDataBanker& Bank, int nCount)
+{
+    const TReadyBank bank = ReadyBankOf(Bank);
+    const std::vector<TStudyLine> lines = pHistory ? pHistory->Lines() : std::vector<TStudyLine>();
+    const TRecallModel model(bank, lines);
+    return ReviewSelection(bank, model, TStudyHistory::NowMs(), nCount);
+}
+
+void TFormProgress::Open(TStudyHistory* pHistory, const TDataBanker& Bank)
+{
+    const TReadyBank bank = ReadyBankOf(Bank);
+    const TProgressReport report =
+        pHistory ? MakeProgressReport(bank, pHistory->Lines(), pHistory->Quizzes(), TStudyHistory::NowMs())
+                 : MakeProgressReport(bank, {}, {}, TStudyHistory::NowMs());
+    ShowReport(report);
+    show();
+    raise();
+    activateWindow();
+    LabelChance->setFocus(Qt::OtherFocusReason);
+}
+
+void TFormProgress::ShowReport(const TProgressReport& Report)
+{
+    if (Report.Pass)
+        LabelChance->setText(
+            QStringLiteral("Probabilit\u00E0 di superare l'esame di oggi: %1 % (tra %2 e %3 %)")
+                .arg(Percent(Report.Pass->fPass), Percent(Report.Pass->fLow), Percent(Report.Pass->fHigh)));
+    else
+        LabelChance->setText(
+            QString::fromUtf8(TOOFEWANSWERSTEXT.data(), static_cast<qsizetype>(TOOFEWANSWERSTEXT.size())));
+    LabelChance->setAccessibleName(LabelChance->text());
+    LabelSentence->setText(
+        Report.Pass
+            ? QString::fromStdString(PassSentence(Report)) +
+                  QStringLiteral(" In media faresti %1 errori su 30.")
+                      .arg(QString::number(Report.fExpectedErrors, 'f', 1).replace(QLatin1Char('.'), QLatin1Char(',')))
+            : QStringLiteral("Finora %1 risposte su questo database.").arg(Report.nAnswers));
+    LabelSummary->setText(QStringLiteral("Affermazioni: %1, viste: %2, padroneggiate: %3, da ripassare: %4. "
+                                         "Giorni di studio: %5.")
+                              .arg(Report.nStatements)
+                              .arg(Report.nSeen)
+                              .arg(Report.nMastered)
+                              .arg(Report.nDue)
+                              .arg(Report.nDaysStudied));
+
+    GridTopics->setRowCount(static_cast<int>(Report.Topics.size()));
+    for (int r = 0; r < static_cast<int>(Report.Topics.size()); ++r)
+    {
+        const TTopicProgress& topic = Report.Topics[static_cast<std::size_t>(r)];
+        const double fShare = topic.nStatements > 0 ? static_cast<double>(topic.nMastered) / topic.nStatements : 0.0;
+        SetRow(GridTopics, r,
+               {QString::fromStdString(topic.Name), QString::number(topic.nStatements), QString::number(topic.nSeen),
+                QString::number(topic.nMastered), QString::number(topic.nWeak), QString::number(topic.nDue),
+                Percent(topic.fChance) + QStringLiteral(" %"), Percent(fShare) + QStringLiteral(" % padroneggiate")});
+        GridTopics->item(r, COLBAR)->setData(SHAREROLE, fShare);
+    }
+    if (GridTopics->rowCount() > 0)
+        GridTopics->setCurrentCell(0, COLTOPIC);
+
+    GridExams->setRowCount(static_cast<int>(Report.Exams.size()));
+    // The newest first: the last exams are what the candidate looks for.
+    for (int r = 0; r < static_cast<int>(Report.Exams.size()); ++r)
+    {
+        const TExamOutcome& exam = Report.Exams[Report.Exams.size() - 1 - static_cast<std::size_t>(r)];
+        SetRow(GridExams, r,
+               {QDateTime::fromMSecsSinceEpoch(exam.nWhenMs).toLocalTime().toString(QStringLiteral("dd/MM/yyyy HH:mm")),
+                QString::number(exam.nErrors),
+                exam.bPassed ? QStringLiteral("superato") : QStringLiteral("non superato")});
+    }
+    if (GridExams->rowCount() > 0)
+        GridExams->setCurrentCell(0, 0);
+    ShowChart(Report.Exams);
+}
+
+void TFormProgress::ShowChart(const std::vector<TExamOutcome>& Exams)
+{
+    auto* pPlot = static_cast<QCustomPlot*>(ChartExams);
+    pPlot->clearGraphs();
+    pPlot->setFont(font());
+    // Time in seconds since the epoch, as QCustomPlot's date axis counts it.
+    QVector<double> when, errors;
+    int nMost = TQuizRules::TODAYSEXAMMAXERRORS + 1;
+    for (const TExamOutcome& exam : Exams)
+    {
+        when.push_back(static_cast<double>(exam.nWhenMs) / 1000.0);
+        errors.push_back(exam.nErrors);
+        nMost = std::max(nMost, exam.nErrors);
+    }
+    // A day either side, so that one exam, or several on one day, still has room.
+    const int64_t nDayMs = 86400000;
+    const int64_t nFirst = (Exams.empty() ? TStudyHistory::NowMs() : Exams.front().nWhenMs) - nDayMs;
+    const int64_t nLast = (Exams.empty() ? TStudyHistory::NowMs() : Exams.back().nWhenMs) + nDayMs;
+
+    QCPGraph* pLimit = pPlot->addGraph();
+    pLimit->setName(QStringLiteral("Limite: 3 errori"));
+    pLimit->setPen(QPen(QColor(clRed), 2, Qt::DashLine));
+    pLimit->setData({nFirst / 1000.0, nLast / 1000.0},
+                    {double(TQuizRules::TODAYSEXAMMAXERRORS), double(TQuizRules::TODAYSEXAMMAXERRORS)}, true);
+    QCPGraph* pErrors = pPlot->addGraph();
+    pErrors->setName(QStringLiteral("Errori"));
+    pErrors->setPen(QPen(QColor(clBlue), 2));
+    pErrors->setScatterStyle(QCPScatterStyle(QCPScatterStyle::ssDisc, 6));
+    pErrors->setData(when, errors, true);
+
+    auto ticker = QSharedPointer<QCPAxisTickerDateTime>::create();
+    ticker->setDateTimeFormat(QStringLiteral("dd/MM"));
+    ticker->setDateTimeSpec(Qt::LocalTime);
+    // A tick a day where the days are few enough to name each.
+    const int64_t nDays = (nLast - nFirst) / nDayMs;
+    ticker->setTickCount(nDays <= 10 ? static_cast<int>(nDays) + 1 : 6);
+    pPlot->xAxis->setTicker(ticker);
+    pPlot->xAxis->setRange(nFirst / 1000.0, nLast / 1000.0);
+    pPlot->xAxis->setTickLabelFont(font());
+    auto counts = QSharedPointer<QCPAxisTickerFixed>::create();
+    counts->setTickStep(1.0);
+    counts->setScaleStrategy(QCPAxisTickerFixed::ssMultiples);
+    pPlot->yAxis->setTicker(counts);
+    pPlot->yAxis->setRange(0, nMost + 1);
+    pPlot->yAxis->setLabel(QStringLiteral("Errori"));
+    pPlot->yAxis->setLabelFont(font());
+    pPlot->yAxis->setTickLabelFont(font());
+    pPlot->legend->setVisible(true);
+    pPlot->legend->setFont(font());
+    pPlot->axisRect()->insetLayout()->setInsetAlignment(0, Qt::AlignTop | Qt::AlignRight);
+    pPlot->replot();
+}

@@ -1,0 +1,219 @@
+// SPDX-FileCopyrightText: 2026 The Brivola authors
+// SPDX-License-Identifier: GPL-3.0-or-later
+// The Progressi window, by keyboard and by what a screen reader hears, and the review ("Ripasso")
+// as a way of composing: exclusive with the others, and composed from the history.
+#include "FormsTestSupport.h"
+#include "bank/TDataBanker.h"
+#include "forms/TDlgSetup.h"
+#include "forms/TFormMain.h"
+#include "forms/TFormProgress.h"
+#include "forms/TStudyRecorder.h"
+#include "support/DbFixture.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPushButton>
+#include <QTableWidget>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+namespace
+{
+
+constexpr int64_t DAY_MS = 86400000;
+
+// Twelve true/false statements of our own in two topics; "Vero" is right.
+TFixtureDb Bank()
+{
+    TFixtureDb db;
+    db.Topics = {u"Segnali", u"Precedenze"};
+    for (int i = 1; i <= 12; ++i)
+    {
+        TFixtureQuestion q = MakeQuestion(i, 1 + i % 2);
+        q.Answers[0] = u"Vero";
+        q.Answers[1] = u"Falso";
+        q.Answers[2].clear();
+        db.Questions.push_back(q);
+    }
+    return db;
+}
+
+TProgressReport Report(int64_t nAnswers)
+{
+    TProgressReport report;
+    report.nAnswers = nAnswers;
+    report.nStatements = 12;
+    report.nSeen = 7;
+    report.nMastered = 3;
+    report.nDue = 2;
+    report.nDaysStudied = 4;
+    report.fExpectedErrors = 2.26;
+    // Name, statements, seen, mastered, weak, due, seats, chance, expected errors.
+    report.Topics = {{"Segnali", 6, 5, 3, 1, 2, 15, 0.912, 1.1}, {"Precedenze", 6, 2, 0, 0, 0, 15, 0.7, 1.16}};
+    report.Exams = {{1797465600000, 5, false}, {1797465600000 + DAY_MS, 2, true}};
+    if (nAnswers >= TProgressReport::MINANSWERS)
+        report.Pass = TPassChance{0.724, 0.61, 0.806, 2.26, {1.1, 1.16}};
+    return report;
+}
+
+class ProgressWindowTest : public ::testing::Test
+{
+protected:
+    TTempDir dir;
+    std::filesystem::path path = dir / "studio.sqlite";
+};
+
+} // namespace
+
+TEST_F(ProgressWindowTest, ShowsTheReportInWordsAScreenReaderCanRead)
+{
+    TFormProgress form(nullptr);
+    form.ShowReport(Report(49));
+    EXPECT_EQ(form.LabelChance->text(), QStringLiteral("Rispondi ad almeno 50 domande per una stima"));
+    EXPECT_EQ(form.LabelChance->accessibleName(), form.LabelChance->text());
+
+    form.ShowReport(Report(50));
+    EXPECT_EQ(form.LabelChance->text(),
+              QStringLiteral("Probabilit\u00E0 di superare l'esame di oggi: 72 % (tra 61 e 81 %)"));
+    EXPECT_EQ(form.LabelSentence->text(),
+              QStringLiteral("Se sostenessi l'esame adesso, lo supereresti circa 72 volte su 100 (tra 61 e 81). "
+                             "In media faresti 2,3 errori su 30."));
+    EXPECT_TRUE(form.LabelSummary->text().contains(QStringLiteral("Giorni di studio: 4.")));
+    ASSERT_EQ(form.GridTopics->rowCount(), 2);
+    const QStringList first = {
+        QStringLiteral("Segnali"), QStringLiteral("6"), QStringLiteral("5"),    QStringLiteral("3"),
+        QStringLiteral("1"),       QStringLiteral("2"), QStringLiteral("91 %"), QStringLiteral("50 % padroneggiate")};
+    for (int c = 0; c < TFormProgress::COLUMNS; ++c)
+        EXPECT_EQ(form.GridTopics->item(0, c)->text(), first[c]) << c;
+    EXPECT_DOUBLE_EQ(form.GridTopics->item(0, TFormProgress::COLBAR)->data(TFormProgress::SHAREROLE).toDouble(), 0.5);
+    // The newest exam first.
+    ASSERT_EQ(form.GridExams->rowCount(), 2);
+    EXPECT_EQ(form.GridExams->item(0, 1)->text(), QStringLiteral("2"));
+    EXPECT_EQ(form.GridExams->item(0, 2)->text(), QStringLiteral("superato"));
+    EXPECT_EQ(form.GridExams->item(1, 2)->text(), QStringLiteral("non superato"));
+    for (QWidget* pControl : {static_cast<QWidget*>(form.GridTopics), static_cast<QWidget*>(form.GridExams),
+                              static_cast<QWidget*>(form.ButtonClose)})
+        EXPECT_FALSE(pControl->accessibleName().isEmpty()) << pControl->objectName().toStdString();
+}
+
+TEST_F(ProgressWindowTest, OpensFromTheQuizMenuByKeyAndIsReadByTab)
+{
+    TStudyRecorder study(path);
+    TMainWindowTest t(&study);
+    study.Open();
+    t.Open(Bank());
+    TFormMain& m = *t.pMain;
+    ASSERT_TRUE(t.ShowActive());
+    auto* pAction = m.findChild<QAction*>(QStringLiteral("QuizProgress"));
+    ASSERT_NE(pAction, nullptr);
+    EXPECT_TRUE(m.Quiz->actions().contains(pAction));
+    QTest::keyClick(&m, Qt::Key_P, Qt::ControlModifier | Qt::ShiftModifier);
+    TFormProgress* pForm = m.FormProgress;
+    ASSERT_TRUE(pForm->isVisible());
+    QApplication::setActiveWindow(pForm);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(pForm));
+    // No answers yet: the request for more, and every statement unseen.
+    EXPECT_EQ(pForm->LabelChance->text(), QStringLiteral("Rispondi ad almeno 50 domande per una stima"));
+    ASSERT_EQ(pForm->GridTopics->rowCount(), 2);
+    EXPECT_EQ(pForm->GridTopics->item(0, TFormProgress::COLSEEN)->text(), QStringLiteral("0"));
+    const std::vector<QWidget*> order = {pForm->LabelChance, pForm->GridTopics, pForm->GridExams, pForm->ButtonClose};
+    EXPECT_EQ(QApplication::focusWidget(), order[0]);
+    for (std::size_t i = 1; i < order.size(); ++i)
+    {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        EXPECT_EQ(QApplication::focusWidget(), order[i]) << i;
+    }
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+    EXPECT_FALSE(pForm->isVisible());
+    EXPECT_TRUE(t.Boxes.Boxes.empty());
+}
+
+TEST_F(ProgressWindowTest, ReviewIsAWayOfComposingOfItsOwn)
+{
+    TMainWindowTest t;
+    t.Open(Bank());
+    TDlgSetup& d = *DlgSetup;
+    for (QCheckBox* pOther : {d.CheckBoxTodaysExam, d.CheckBoxExamSimulation, d.CheckBoxIndexFromFile})
+    {
+        d.EditIndexFile->setText(QStringLiteral("indici.txt"));
+        pOther->setChecked(true);
+        d.CheckBoxReview->setChecked(true);
+        EXPECT_FALSE(pOther->isChecked()) << pOther->objectName().toStdString();
+        EXPECT_TRUE(d.IsReview());
+        // The count and the threshold count, the topic does not.
+        EXPECT_FALSE(d.ComboBoxTopicId->isEnabled());
+        EXPECT_TRUE(d.EditQuizCount->isEnabled());
+        EXPECT_TRUE(d.EditQuizThreshold->isEnabled());
+        EXPECT_TRUE(d.CheckBoxCorrectInstantly->isEnabled());
+        pOther->setChecked(true);
+        EXPECT_FALSE(d.IsReview()) << pOther->objectName().toStdString();
+        pOther->setChecked(false);
+        EXPECT_TRUE(d.ComboBoxTopicId->isEnabled());
+    }
+    d.CheckBoxReview->setChecked(true);
+    EXPECT_EQ(TStudyRecorder::ModeOf(d), TStudyMode::Ripasso);
+    TSetupValues values = d.Values();
+    EXPECT_TRUE(values.bReview);
+    d.CheckBoxReview->setChecked(false);
+    d.SetValues(values);
+    EXPECT_TRUE(d.IsReview());
+    EXPECT_FALSE(d.ComboBoxTopicId->isEnabled());
+    d.ResetSettings();
+    EXPECT_FALSE(d.IsReview());
+}
+
+// A candidate who answered four statements a month ago, two of them wrongly, asks for a review
+// of ten: the two wrong ones first, then the two right ones (both due), then unseen statements;
+// the quiz is recorded as a review.
+TEST_F(ProgressWindowTest, ReviewTakesTheDueStatementsFirst)
+{
+    TStudyRecorder study(path);
+    TMainWindowTest t(&study);
+    study.Open();
+    t.Open(Bank());
+    TFormMain& m = *t.pMain;
+    const TReadyBank bank = TFormProgress::ReadyBankOf(*DataBanker);
+    ASSERT_EQ(bank.Statements.size(), 12u);
+    const int64_t nThen = TStudyHistory::NowMs() - 30 * DAY_MS;
+    TStudyQuiz old;
+    old.Key = "un mese fa";
+    old.nStartMs = nThen;
+    old.nEndMs = nThen + 60000;
+    old.Mode = TStudyMode::Argomento;
+    old.nSize = 4;
+    std::vector<TStudyAnswer> answers;
+    const int statements[] = {4, 7, 2, 9}; // positions; 7 and 2 wrong
+    for (const int p : statements)
+    {
+        TStudyAnswer answer;
+        answer.nWhenMs = nThen + p * 1000;
+        answer.Fingerprint = bank.Statements[static_cast<std::size_t>(p)].Fingerprint;
+        answer.nNumber = p + 1;
+        answer.bRight = p != 7 && p != 2;
+        answer.Mode = TStudyMode::Argomento;
+        answers.push_back(answer);
+    }
+    study.History()->Record(old, answers);
+
+    DlgSetup->CheckBoxReview->setChecked(true);
+    DlgSetup->EditQuizCount->setText(QStringLiteral("10"));
+    m.NewQuiz->trigger();
+    const std::vector<int> ids = QuizItemIds(m);
+    ASSERT_EQ(ids.size(), 10u);
+    // Both topics have six statements and fifteen seats: the lower chance first, the wrong two.
+    EXPECT_EQ(std::vector<int>(ids.begin(), ids.begin() + 2), (std::vector<int>{3, 8}));
+    EXPECT_EQ(std::vector<int>(ids.begin() + 2, ids.begin() + 4), (std::vector<int>{5, 10}));
+    for (std::size_t i = 4; i < ids.size(); ++i)
+        EXPECT_TRUE(ids[i] != 3 && ids[i] != 8 && ids[i] != 5 && ids[i] != 10) << ids[i];
+    m.QuizShowResults->trigger();
+    const auto quizzes = TStudyHistory(path).Quizzes();
+    ASSERT_EQ(quizzes.size(), 2u);
+    EXPECT_EQ(quizzes[1].Mode, TStudyMode::Ripasso);
+    EXPECT_TRUE(t.Boxes.Boxes.empty());
+}

@@ -1,0 +1,88 @@
+// SPDX-FileCopyrightText: 2026 The Brivola authors
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "TProgressCommand.h"
+
+#include "JsonText.h"
+#include "platform/core/Exceptions.h"
+#include "platform/core/PathText.h"
+#include "study/TReadiness.h"
+#include "study/TStudyHistory.h"
+
+#include <cstdio>
+
+namespace TProgressCommand
+{
+
+namespace
+{
+
+std::string Fixed(double f, int nDecimals)
+{
+    char text[32];
+    std::snprintf(text, sizeof text, "%.*f", nDecimals, f);
+    return text;
+}
+
+void WriteJson(const TProgressReport& Report, std::ostream& Out)
+{
+    auto chance = [&](double TPassChance::*Field)
+    { return Report.Pass ? Fixed((*Report.Pass).*Field, 4) : std::string("null"); };
+    Out << "{\"answers\": " << Report.nAnswers << ", \"statements\": " << Report.nStatements
+        << ", \"seen\": " << Report.nSeen << ", \"p_pass\": " << chance(&TPassChance::fPass)
+        << ", \"p_pass_low\": " << chance(&TPassChance::fLow) << ", \"p_pass_high\": " << chance(&TPassChance::fHigh)
+        << ", \"expected_errors\": " << Fixed(Report.fExpectedErrors, 3) << ", \"topics\": [";
+    for (std::size_t g = 0; g < Report.Topics.size(); ++g)
+    {
+        const TTopicProgress& topic = Report.Topics[g];
+        Out << (g ? ", " : "") << "{\"name\": " << JsonQuoteUtf8(topic.Name)
+            << ", \"statements\": " << topic.nStatements << ", \"seen\": " << topic.nSeen
+            << ", \"mastered\": " << topic.nMastered << ", \"p_correct\": " << Fixed(topic.fChance, 4) << "}";
+    }
+    Out << "]}\n";
+}
+
+void WriteTable(const TProgressReport& Report, std::ostream& Out)
+{
+    Out << "answers " << Report.nAnswers << ", statements " << Report.nStatements << ", seen " << Report.nSeen
+        << ", mastered " << Report.nMastered << ", due " << Report.nDue << ", days studied " << Report.nDaysStudied
+        << "\n";
+    if (Report.Pass)
+        Out << "chance of passing today's exam: " << Fixed(Report.Pass->fPass, 2) << " (" << Fixed(Report.Pass->fLow, 2)
+            << " to " << Fixed(Report.Pass->fHigh, 2) << ")";
+    else
+        Out << "chance of passing today's exam: answer at least " << TProgressReport::MINANSWERS
+            << " questions for an estimate";
+    Out << "; expected errors " << Fixed(Report.fExpectedErrors, 1) << "\n\n";
+    Out << "statements   seen  mastered  weak   due  p_correct  in exam  errors  topic\n";
+    for (const TTopicProgress& topic : Report.Topics)
+    {
+        char line[128];
+        std::snprintf(line, sizeof line, "%10d %6d %9d %5d %5d %10.2f %8d %7.2f  ", topic.nStatements, topic.nSeen,
+                      topic.nMastered, topic.nWeak, topic.nDue, topic.fChance, topic.nSeats, topic.fExpectedErrors);
+        Out << line << topic.Name << "\n";
+    }
+    if (!Report.Exams.empty())
+    {
+        Out << "\ntoday's exams: " << Report.Exams.size() << ", the last with " << Report.Exams.back().nErrors
+            << " errors (" << (Report.Exams.back().bPassed ? "passed" : "not passed") << ")\n";
+    }
+}
+
+} // namespace
+
+void Run(const std::filesystem::path& Bank, const std::filesystem::path& Studio, int64_t nAtMs, bool bJson,
+         std::ostream& Out)
+{
+    const TReadyBank bank = TReadyBank::Read(Bank);
+    std::error_code error;
+    if (!std::filesystem::exists(Studio, error))
+        throw Exception(PathText(Studio) + ": la storia dei progressi non esiste");
+    TStudyHistory history(Studio);
+    const TProgressReport report = MakeProgressReport(bank, history.Lines(), history.Quizzes(), nAtMs);
+    if (bJson)
+        WriteJson(report, Out);
+    else
+        WriteTable(report, Out);
+}
+
+} // namespace TProgressCommand
