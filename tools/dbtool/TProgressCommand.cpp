@@ -2,7 +2,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "TProgressCommand.h"
 
-#include "JsonText.h"
+#include "import/JsonText.h"
 #include "platform/core/Exceptions.h"
 #include "platform/core/PathText.h"
 #include "study/TReadiness.h"

@@ -192,6 +192,8 @@ Options:
 
 Exit status: 0 written; 1 error (BANK.db cannot be read or holds no statement, OUT.pdf cannot be
 written); 64 wrong usage.
+)";
+
 const char* const PROGRESSHELP = R"(Usage: brivo-dbtool progress BANK.db [--studio FILE] [--at TIME] [--json]
 Reports from the study history how ready the candidate is on BANK.db: per topic the statements,
 how many were seen, how many are mastered (a chance of at least 0.9 of a right answer), weak
