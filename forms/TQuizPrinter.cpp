@@ -237,18 +237,31 @@ TPrintReport TQuizPrinter::ReportOf(TStudyHistory& History) const
     return report;
 }
 
-void TQuizPrinter::PrintPreview()
+std::optional<std::pair<TQuizPrinter::TChoice, TPrintDocument>> TQuizPrinter::ChosenDocument() const
 {
     const std::optional<TChoice> choice = AskChoice();
     if (!choice)
-        return;
-    const TPrintDocument document = Document(*choice);
+        return std::nullopt;
+    TPrintDocument document = Document(*choice);
+    // An empty error list is said as the error list's own save says it.
     if (*choice == TChoice::Errors && document.Sections.front().Items.empty())
-        return m_Main.ShowError(130);
+    {
+        m_Main.ShowError(130);
+        return std::nullopt;
+    }
+    return std::make_pair(*choice, std::move(document));
+}
+
+void TQuizPrinter::PrintPreview()
+{
+    const auto chosen = ChosenDocument();
+    if (!chosen)
+        return;
+    const auto& [choice, document] = *chosen;
     QPrinter printer(QPrinter::HighResolution);
     printer.setPageLayout(QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Portrait, QMarginsF(15, 15, 15, 12),
                                       QPageLayout::Millimeter));
-    printer.setDocName(TitleOf(*choice));
+    printer.setDocName(TitleOf(choice));
     QPrintPreviewDialog dialog(&printer, &m_Main);
     dialog.setObjectName(QStringLiteral("PrintPreview"));
     dialog.setWindowTitle(QStringLiteral("Brivola :  Anteprima di stampa"));
@@ -259,20 +272,18 @@ void TQuizPrinter::PrintPreview()
 
 void TQuizPrinter::ExportPdf()
 {
-    const std::optional<TChoice> choice = AskChoice();
-    if (!choice)
+    const auto chosen = ChosenDocument();
+    if (!chosen)
         return;
-    const TPrintDocument document = Document(*choice);
-    if (*choice == TChoice::Errors && document.Sections.front().Items.empty())
-        return m_Main.ShowError(130);
+    const auto& [choice, document] = *chosen;
     TFileDialogRequest request;
     request.bSave = true;
     request.Title = QStringLiteral("Esporta in PDF");
     request.Filter = QStringLiteral("Documento PDF|*.pdf");
     request.DefaultExt = QStringLiteral("pdf");
-    request.InitialName = TitleOf(*choice) + QStringLiteral(".pdf");
+    request.InitialName = TitleOf(choice) + QStringLiteral(".pdf");
     const std::optional<QString> name = PromptForFileName(request);
     if (!name)
         return;
-    TPdfExport::Write(document, Utf16(TitleOf(*choice)), ToPath(*name));
+    TPdfExport::Write(document, Utf16(TitleOf(choice)), ToPath(*name));
 }

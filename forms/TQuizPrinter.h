@@ -9,6 +9,7 @@
 
 #include <functional>
 #include <optional>
+#include <utility>
 #include <vector>
 
 class QAction;
@@ -43,6 +44,9 @@ public:
     /// What to print: the only choice there is, else what the candidate picks in a small dialog
     /// (shown through ShowModal); nothing when cancelled or when nothing can be printed.
     std::optional<TChoice> AskChoice() const;
+    /// What AskChoice picks, made into pages; nothing when cancelled or when the error list to
+    /// print is empty (said with error 130).
+    std::optional<std::pair<TChoice, TPrintDocument>> ChosenDocument() const;
     /// Opens the print preview, from which the system's print dialog prints.
     void PrintPreview();
     /// Asks for a file name and writes the PDF there, atomically.
