@@ -34,8 +34,10 @@ x_run() {
     for try in 1 2 3; do
         rm -f "$dir/display"
         mkfifo "$dir/display"
-        # Xvfb writes its display number into the pipe once it accepts connections.
-        Xvfb -displayfd 3 -screen 0 "$x_screen" -nolisten tcp 3>"$dir/display" 2>"$dir/log" &
+        # Xvfb writes its display number into the pipe once it accepts connections. Without -noreset
+        # it starts over each time its last client leaves, and a program connecting just then (the
+        # window waits below come and go) is refused.
+        Xvfb -displayfd 3 -screen 0 "$x_screen" -nolisten tcp -noreset 3>"$dir/display" 2>"$dir/log" &
         server=$!
         display=""
         if ! read -r -t "$x_timeout" display <"$dir/display" || [ -z "$display" ]; then
