@@ -7,6 +7,29 @@
 TStudyOptions ParseStudyOptions(int argc, char** argv)
 {
     TStudyOptions options;
+    // An option that takes a value, as "--name value" or "--name=value"; true when argv[i] is it.
+    auto valued = [&](int& i, std::string_view Name, const char* szWants, int& nArgument, bool& bJoined)
+    {
+        const std::string_view arg = argv[i];
+        if (arg == Name)
+        {
+            if (i + 1 >= argc)
+                options.Error = std::string("l'opzione ") + std::string(Name) + " vuole " + szWants;
+            else
+                nArgument = ++i;
+            bJoined = false;
+            return true;
+        }
+        if (arg.size() > Name.size() && arg.substr(0, Name.size()) == Name && arg[Name.size()] == '=')
+        {
+            if (arg.size() == Name.size() + 1)
+                options.Error = std::string("l'opzione ") + std::string(Name) + " vuole " + szWants;
+            nArgument = i;
+            bJoined = true;
+            return true;
+        }
+        return false;
+    };
     for (int i = 1; i < argc; ++i)
     {
         const std::string_view arg = argv[i];
@@ -14,36 +37,9 @@ TStudyOptions ParseStudyOptions(int argc, char** argv)
             options.bNoStudio = true;
         else if (arg == "--reset")
             options.bReset = true;
-        else if (arg == "--studio")
-        {
-            if (i + 1 >= argc)
-                options.Error = "l'opzione --studio vuole il nome di un file";
-            else
-                options.nStudioArgument = ++i;
-            options.bStudioJoined = false;
-        }
-        else if (arg.substr(0, 9) == "--studio=")
-        {
-            if (arg.size() == 9)
-                options.Error = "l'opzione --studio vuole il nome di un file";
-            options.nStudioArgument = i;
-            options.bStudioJoined = true;
-        }
-        else if (arg == "--profilo")
-        {
-            if (i + 1 >= argc)
-                options.Error = "l'opzione --profilo vuole il nome di un profilo";
-            else
-                options.nProfileArgument = ++i;
-            options.bProfileJoined = false;
-        }
-        else if (arg.substr(0, 10) == "--profilo=")
-        {
-            if (arg.size() == 10)
-                options.Error = "l'opzione --profilo vuole il nome di un profilo";
-            options.nProfileArgument = i;
-            options.bProfileJoined = true;
-        }
+        else if (valued(i, "--studio", "il nome di un file", options.nStudioArgument, options.bStudioJoined) ||
+                 valued(i, "--profilo", "il nome di un profilo", options.nProfileArgument, options.bProfileJoined))
+            continue;
         else if (options.nBankArgument == 0)
             options.nBankArgument = i;
         else
