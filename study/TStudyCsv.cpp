@@ -11,7 +11,8 @@ namespace TStudyCsv
 namespace
 {
 
-constexpr const char* COLUMNS[] = {"quando", "numero", "impronta", "esatta", "indovinata", "modo", "quiz", "secondi"};
+constexpr const char* COLUMNS[] = {"quando", "numero", "impronta", "esatta", "indovinata",
+                                   "modo",   "quiz",   "secondi",  "profilo"};
 
 std::string Quoted(const std::string& Field)
 {
@@ -212,8 +213,9 @@ std::optional<int64_t> ParseIsoTime(std::string_view Text)
     return duration_cast<milliseconds>(time.time_since_epoch()).count();
 }
 
-void Write(const std::vector<TStudyLine>& Lines, std::ostream& Out)
+void Write(const std::vector<TStudyLine>& Lines, std::ostream& Out, const std::string& Profile)
 {
+    const std::string profile = Quoted(Profile);
     for (std::size_t i = 0; i < std::size(COLUMNS); ++i)
         Out << (i ? ";" : "") << COLUMNS[i];
     Out << '\n';
@@ -222,11 +224,12 @@ void Write(const std::vector<TStudyLine>& Lines, std::ostream& Out)
         const TStudyAnswer& a = line.Answer;
         Out << IsoTime(a.nWhenMs) << ';' << a.nNumber << ';' << TRecordKey::Hex(a.Fingerprint) << ';'
             << (a.bRight ? 1 : 0) << ';' << (a.bGuessed ? 1 : 0) << ';' << StudyModeName(a.Mode) << ';'
-            << Quoted(line.QuizKey) << ';' << (a.nSeconds ? std::to_string(*a.nSeconds) : std::string()) << '\n';
+            << Quoted(line.QuizKey) << ';' << (a.nSeconds ? std::to_string(*a.nSeconds) : std::string()) << ';'
+            << profile << '\n';
     }
 }
 
-std::vector<TStudyLine> Read(std::string_view Text, const TStatementLookup& Bank)
+std::vector<TStudyLine> Read(std::string_view Text, const TStatementLookup& Bank, const std::string* pOnlyProfile)
 {
     const std::vector<TRecord> records = Split(Text);
     if (records.empty())
@@ -244,6 +247,8 @@ std::vector<TStudyLine> Read(std::string_view Text, const TStatementLookup& Bank
             throw ECsvError("riga " + std::to_string(records[0].nLine) + ": manca la colonna «" + szRequired + "»");
     if (!columns.count("numero") && !columns.count("impronta"))
         throw ECsvError("riga " + std::to_string(records[0].nLine) + ": manca la colonna «numero» o «impronta»");
+    if (pOnlyProfile && !columns.count("profilo"))
+        throw ECsvError("riga " + std::to_string(records[0].nLine) + ": manca la colonna «profilo»");
 
     std::vector<TStudyLine> lines;
     for (std::size_t r = 1; r < records.size(); ++r)
@@ -268,6 +273,8 @@ std::vector<TStudyLine> Read(std::string_view Text, const TStatementLookup& Bank
             throw fault(szName, bOptional ? "è 1, 0 o vuoto" : "è 1 o 0");
         };
 
+        if (pOnlyProfile && field("profilo") != Trimmed(*pOnlyProfile))
+            continue;
         TStudyLine line;
         TStudyAnswer& answer = line.Answer;
         const auto when = ParseIsoTime(field("quando"));

@@ -11,7 +11,8 @@
 /// The history as a sheet: UTF-8, ";" between fields, a header line, one answer a line. The
 /// columns, in any order: quando (ISO 8601 with zone), numero, impronta, esatta (1/0),
 /// indovinata (1/0, optional), modo, quiz (any text grouping lines into one quiz), secondi
-/// (optional). Other columns are ignored.
+/// (optional), profilo (whose answers they are; written on export, read only when asked). Other
+/// columns are ignored.
 namespace TStudyCsv
 {
 
@@ -39,12 +40,15 @@ public:
     using Exception::Exception;
 };
 
-/// Writes Lines with every column, in the order of the header.
-void Write(const std::vector<TStudyLine>& Lines, std::ostream& Out);
+/// Writes Lines with every column, in the order of the header; Profile fills the profilo column.
+void Write(const std::vector<TStudyLine>& Lines, std::ostream& Out, const std::string& Profile = {});
 
 /// Reads Text. A line's statement is its fingerprint where the column holds one (found in Bank
-/// or not), else its number in Bank. Throws ECsvError at the first fault.
-std::vector<TStudyLine> Read(std::string_view Text, const TStatementLookup& Bank);
+/// or not), else its number in Bank. With pOnlyProfile only the lines whose profilo is that name
+/// are read (a sheet without the column is a fault); without it the column is ignored. Throws
+/// ECsvError at the first fault.
+std::vector<TStudyLine> Read(std::string_view Text, const TStatementLookup& Bank,
+                             const std::string* pOnlyProfile = nullptr);
 
 /// nMs (UTC milliseconds since 1970) as 2026-12-17T21:59:59.123Z.
 std::string IsoTime(int64_t nMs);

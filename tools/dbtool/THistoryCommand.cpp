@@ -8,8 +8,11 @@
 #include "platform/core/RegularFile.h"
 #include "platform/core/SystemError.h"
 #include "study/TBankStatements.h"
+#include "study/TProfiles.h"
 #include "study/TStudyCsv.h"
 #include "study/TStudyHistory.h"
+
+#include <QSettings>
 
 #include <sstream>
 
@@ -32,21 +35,49 @@ std::filesystem::path DefaultStudio()
     return path;
 }
 
-void Export(const std::filesystem::path& Out, const std::filesystem::path& Studio, std::ostream& Report)
+std::string MainProfileName()
+{
+    // Where the window keeps it (its settings' "Profili/Principale"), read, never written.
+    const QSettings settings(QSettings::NativeFormat, QSettings::UserScope, QStringLiteral("Brivola"),
+                             QStringLiteral("Brivola"));
+    const QString name = settings.value(QStringLiteral("Profili/Principale")).toString().trimmed();
+    return name.isEmpty() ? std::string("Principale") : name.toStdString();
+}
+
+std::filesystem::path ProfileHistory(const std::filesystem::path& MainStudio, const std::string& Name)
+{
+    const std::string main = MainProfileName();
+    if (Name == main)
+        return MainStudio;
+    const TProfiles profiles(MainStudio.parent_path());
+    if (profiles.Exists(Name))
+        return profiles.HistoryOf(Name);
+    std::string known = main;
+    for (const std::string& name : profiles.Names())
+        known += ", " + name;
+    throw Exception("no profile named '" + Name + "' on this computer (profiles: " + known + ")");
+}
+
+void Export(const std::filesystem::path& Out, const std::filesystem::path& Studio, const std::string& Profile,
+            bool bProfile, std::ostream& Report)
 {
     std::error_code error;
-    if (!std::filesystem::exists(Studio, error))
+    std::vector<TStudyLine> lines;
+    if (std::filesystem::exists(Studio, error))
+        lines = TStudyHistory(Studio).Lines();
+    else if (!bProfile)
         throw Exception(PathText(Studio) + ": la storia dei progressi non esiste");
-    TStudyHistory history(Studio);
-    const auto lines = history.Lines();
     std::ostringstream text;
-    TStudyCsv::Write(lines, text);
+    TStudyCsv::Write(lines, text, Profile);
     WriteFileAtomically(Out, text.str());
-    Report << "exported " << lines.size() << " answers\n";
+    Report << "exported " << lines.size() << " answers";
+    if (bProfile && lines.empty())
+        Report << ": profile '" << Profile << "' has no answers yet";
+    Report << "\n";
 }
 
 void Import(const std::filesystem::path& Log, const std::filesystem::path& Bank, const std::filesystem::path& Studio,
-            std::ostream& Report)
+            const std::string* pOnlyProfile, std::ostream& Report)
 {
     const TFileBytes log = ReadRegularFile(Log, LOG_LIMIT);
     if (log.Fault == TFileFault::NotRegular)
@@ -59,7 +90,7 @@ void Import(const std::filesystem::path& Log, const std::filesystem::path& Bank,
     std::vector<TStudyLine> lines;
     try
     {
-        lines = TStudyCsv::Read(log.Bytes, bank);
+        lines = TStudyCsv::Read(log.Bytes, bank, pOnlyProfile);
     }
     catch (const TStudyCsv::ECsvError& e)
     {

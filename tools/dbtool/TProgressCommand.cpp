@@ -6,6 +6,7 @@
 #include "platform/core/Exceptions.h"
 #include "platform/core/PathText.h"
 #include "study/TReadiness.h"
+#include "study/TStudyCsv.h"
 #include "study/TStudyHistory.h"
 
 #include <cstdio>
@@ -37,6 +38,13 @@ void WriteJson(const TProgressReport& Report, std::ostream& Out)
         Out << (g ? ", " : "") << "{\"name\": " << JsonQuoteUtf8(topic.Name)
             << ", \"statements\": " << topic.nStatements << ", \"seen\": " << topic.nSeen
             << ", \"mastered\": " << topic.nMastered << ", \"p_correct\": " << Fixed(topic.fChance, 4) << "}";
+    }
+    Out << "], \"exams\": [";
+    for (std::size_t e = 0; e < Report.Exams.size(); ++e)
+    {
+        const TExamOutcome& exam = Report.Exams[e];
+        Out << (e ? ", " : "") << "{\"when\": \"" << TStudyCsv::IsoTime(exam.nWhenMs)
+            << "\", \"errors\": " << exam.nErrors << ", \"passed\": " << (exam.bPassed ? "true" : "false") << "}";
     }
     Out << "]}\n";
 }
@@ -70,19 +78,27 @@ void WriteTable(const TProgressReport& Report, std::ostream& Out)
 
 } // namespace
 
-void Run(const std::filesystem::path& Bank, const std::filesystem::path& Studio, int64_t nAtMs, bool bJson,
-         std::ostream& Out)
+void Run(const std::filesystem::path& Bank, const std::filesystem::path& Studio, const std::string* pProfile,
+         int64_t nAtMs, bool bJson, std::ostream& Out)
 {
     const TReadyBank bank = TReadyBank::Read(Bank);
     std::error_code error;
-    if (!std::filesystem::exists(Studio, error))
+    const bool bExists = std::filesystem::exists(Studio, error);
+    if (!bExists && !pProfile)
         throw Exception(PathText(Studio) + ": la storia dei progressi non esiste");
-    TStudyHistory history(Studio);
-    const TProgressReport report = MakeProgressReport(bank, history.Lines(), history.Quizzes(), nAtMs);
-    if (bJson)
-        WriteJson(report, Out);
+    TProgressReport report;
+    if (bExists)
+    {
+        TStudyHistory history(Studio);
+        report = MakeProgressReport(bank, history.Lines(), history.Quizzes(), nAtMs);
+    }
     else
-        WriteTable(report, Out);
+        report = MakeProgressReport(bank, {}, {}, nAtMs);
+    if (bJson)
+        return WriteJson(report, Out);
+    if (pProfile && report.nAnswers == 0)
+        Out << "profile '" << *pProfile << "': no answers on this bank yet\n";
+    WriteTable(report, Out);
 }
 
 } // namespace TProgressCommand

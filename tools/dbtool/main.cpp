@@ -7,6 +7,7 @@
 #include "TBankChecker.h"
 #include "TBankDumper.h"
 #include "TBankSource.h"
+#include "TClassCommand.h"
 #include "THistoryCommand.h"
 #include "TProgressCommand.h"
 #include "TSheetsCommand.h"
@@ -52,6 +53,7 @@ Commands:
   history import LOG.csv --bank BANK.db  merge a sheet of answers into the study history
   sheets BANK.db --count N -o OUT.pdf  print N exam sheets and their keys as a PDF
   progress BANK.db         how ready the study history says the candidate is on BANK.db
+  classe BANK.db           every profile on this computer on BANK.db, a line each
 
 Options:
   -h, --help               show this help (also after a command: brivo-dbtool build --help)
@@ -149,17 +151,20 @@ EARLIER.db); a damaged EARLIER.db is refused.
 Exit status: 0 imported; 1 error in the source or while writing; 64 wrong usage.
 )";
 
-const char* const HISTORYHELP = R"(Usage: brivo-dbtool history export OUT.csv [--studio FILE]
-       brivo-dbtool history import LOG.csv --bank BANK.db [--studio FILE]
+const char* const HISTORYHELP = R"(Usage: brivo-dbtool history export OUT.csv [--studio FILE] [--profilo NOME]
+       brivo-dbtool history import LOG.csv --bank BANK.db [--studio FILE] [--profilo NOME]
+                                   [--solo-profilo NOME]
 Writes the study history that Brivola keeps as a sheet, or merges such a sheet into it.
 The history is FILE, or the user's own: $XDG_DATA_HOME/brivola/studio.sqlite
-(~/.local/share/brivola/studio.sqlite when XDG_DATA_HOME is unset).
+(~/.local/share/brivola/studio.sqlite when XDG_DATA_HOME is unset); with --profilo, that
+profile's history among those kept beside it.
 
 The sheet: UTF-8, fields separated by ';', a header line, one answer a line. Columns, in any
 order: quando (ISO 8601 time with zone), numero (the statement's number in BANK), impronta
 (the statement's fingerprint, 32 hex digits; where present it wins over numero), esatta (1/0),
 indovinata (1/0, optional), modo (esame, simulazione, argomento, errori, indice, ripasso), quiz
-(any text grouping lines into one quiz), secondi (optional). Other columns are ignored.
+(any text grouping lines into one quiz), secondi (optional), profilo (whose answers: written on
+export, read on import only with --solo-profilo). Other columns are ignored.
 
 export writes every column, oldest answer first; OUT.csv is written atomically.
 import adds only the answers that are not there already (same fingerprint, time and quiz),
@@ -168,10 +173,14 @@ then nothing is written.
 
 Options:
       --studio FILE            the history to use instead of the user's own
+      --profilo NOME           the history of the profile NOME (a profile never used exports
+                               an empty sheet)
+      --solo-profilo NOME      import only the lines whose profilo is NOME
       --bank BANK.db           the database the sheet's numbers refer to (import)
   -h, --help                   show this help
 
-Exit status: 0 done; 1 error (the history cannot be used, a fault in the sheet); 64 wrong usage.
+Exit status: 0 done; 1 error (the history cannot be used, a fault in the sheet, no such
+profile); 64 wrong usage.
 )";
 
 const char* const SHEETSHELP = R"(Usage: brivo-dbtool sheets BANK.db --count N [--seed S] -o OUT.pdf
@@ -194,7 +203,8 @@ Exit status: 0 written; 1 error (BANK.db cannot be read or holds no statement, O
 written); 64 wrong usage.
 )";
 
-const char* const PROGRESSHELP = R"(Usage: brivo-dbtool progress BANK.db [--studio FILE] [--at TIME] [--json]
+const char* const PROGRESSHELP =
+    R"(Usage: brivo-dbtool progress BANK.db [--studio FILE] [--profilo NOME] [--at TIME] [--json]
 Reports from the study history how ready the candidate is on BANK.db: per topic the statements,
 how many were seen, how many are mastered (a chance of at least 0.9 of a right answer), weak
 (seen, below 0.75) and due for review; and the chance of passing today's exam (at most 3
@@ -204,14 +214,37 @@ The history is only read.
 
 Options:
       --studio FILE            the history to use instead of the user's own
+      --profilo NOME           the history of the profile NOME; one never used has no answers
       --at TIME                the moment asked about, ISO 8601 with zone
                                (2026-12-18T09:00:00+01:00); now when not given
       --json                   one JSON object: answers, statements, seen, p_pass, p_pass_low,
-                               p_pass_high (null below 50 answers), expected_errors, and topics
-                               (name, statements, seen, mastered, p_correct)
+                               p_pass_high (null below 50 answers), expected_errors, topics
+                               (name, statements, seen, mastered, p_correct) and today's exams
+                               on BANK.db, oldest first (when, errors, passed)
   -h, --help                   show this help
 
-Exit status: 0 done; 1 error (the bank or the history cannot be read); 64 wrong usage.
+Exit status: 0 done; 1 error (the bank or the history cannot be read, no such profile); 64
+wrong usage.
+)";
+
+const char* const CLASSHELP = R"(Usage: brivo-dbtool classe BANK.db [--studio FILE] [--at TIME] [--json]
+Reports on every profile of this computer (the user's own history and the profiles kept beside
+it) a line each on BANK.db: the answers, today's exams sat and passed, the last exam's errors and
+date, the chance of passing today's exam with its range (from 50 answers), and the three topics
+of the lowest chance of a right answer among those answered; then the three the class as a whole
+is weakest on. A profile never used, and one whose history cannot be read, say so on their line.
+Every history is only read.
+
+Options:
+      --studio FILE            the main history to use instead of the user's own; the profiles
+                               are those kept beside it
+      --at TIME                the moment asked about, ISO 8601 with zone; now when not given
+      --json                   one JSON object: bank, at, profiles (name, used, error, answers,
+                               exams, passed, last_exam {when, errors, passed} or null, p_pass,
+                               p_pass_low, p_pass_high, weakest) and the class's weakest
+  -h, --help                   show this help
+
+Exit status: 0 done; 1 error (the bank cannot be read); 64 wrong usage.
 )";
 
 struct TArguments
@@ -339,7 +372,7 @@ int RunImport(int argc, char** argv)
 
 int RunHistory(int argc, char** argv)
 {
-    const TArguments args = ParseArguments(argc, argv, 2, false, {"--studio", "--bank"});
+    const TArguments args = ParseArguments(argc, argv, 2, false, {"--studio", "--bank", "--profilo", "--solo-profilo"});
     if (args.bHelp)
         return std::cout << HISTORYHELP, EXIT_OK;
     const auto value = [&](const char* szName)
@@ -357,19 +390,30 @@ int RunHistory(int argc, char** argv)
     if (args.Positional.size() > 2)
         throw TUsageError("unexpected argument '" + args.Positional[2] + "'");
     const auto named = value("--studio");
-    const std::filesystem::path studio = named ? *named : THistoryCommand::DefaultStudio();
+    const auto profile = args.Values.find("--profilo");
+    const auto only = args.Values.find("--solo-profilo");
+    std::filesystem::path studio = named ? *named : THistoryCommand::DefaultStudio();
+    if (profile != args.Values.end())
+        studio = THistoryCommand::ProfileHistory(studio, profile->second);
     const std::filesystem::path file = PathFromText(args.Positional[1]);
     if (action == "export")
     {
         if (value("--bank"))
             throw TUsageError("--bank is for history import");
-        THistoryCommand::Export(file, studio, std::cout);
+        if (only != args.Values.end())
+            throw TUsageError("--solo-profilo is for history import");
+        const bool bProfile = profile != args.Values.end();
+        THistoryCommand::Export(file, studio,
+                                bProfile ? profile->second
+                                : named  ? std::string()
+                                         : THistoryCommand::MainProfileName(),
+                                bProfile, std::cout);
         return EXIT_OK;
     }
     const auto bank = value("--bank");
     if (!bank)
         throw TUsageError("missing --bank BANK.db");
-    THistoryCommand::Import(file, *bank, studio, std::cout);
+    THistoryCommand::Import(file, *bank, studio, only == args.Values.end() ? nullptr : &only->second, std::cout);
     return EXIT_OK;
 }
 
@@ -426,24 +470,51 @@ int RunSheets(int argc, char** argv)
     return EXIT_OK;
 }
 
+// --at TIME, or now.
+int64_t MomentOf(const TArguments& Args)
+{
+    const auto at = Args.Values.find("--at");
+    if (at == Args.Values.end())
+        return TStudyHistory::NowMs();
+    const std::optional<int64_t> parsed = TStudyCsv::ParseIsoTime(at->second);
+    if (!parsed)
+        throw TUsageError("--at takes an ISO 8601 time with zone, not '" + at->second + "'");
+    return *parsed;
+}
+
+// --studio FILE, or the user's own history.
+std::filesystem::path StudioOf(const TArguments& Args)
+{
+    const auto studio = Args.Values.find("--studio");
+    return studio == Args.Values.end() ? THistoryCommand::DefaultStudio() : PathFromText(studio->second);
+}
+
 int RunProgress(int argc, char** argv)
 {
-    const TArguments args = ParseArguments(argc, argv, 2, false, {"--studio", "--at"}, {"--json"});
+    const TArguments args = ParseArguments(argc, argv, 2, false, {"--studio", "--at", "--profilo"}, {"--json"});
     if (args.bHelp)
         return std::cout << PROGRESSHELP, EXIT_OK;
     RequireOne(args, "BANK.db");
-    const auto studio = args.Values.find("--studio");
-    int64_t nAtMs = TStudyHistory::NowMs();
-    if (const auto at = args.Values.find("--at"); at != args.Values.end())
-    {
-        const std::optional<int64_t> parsed = TStudyCsv::ParseIsoTime(at->second);
-        if (!parsed)
-            throw TUsageError("--at takes an ISO 8601 time with zone, not '" + at->second + "'");
-        nAtMs = *parsed;
-    }
-    TProgressCommand::Run(PathFromText(args.Positional[0]),
-                          studio == args.Values.end() ? THistoryCommand::DefaultStudio() : PathFromText(studio->second),
-                          nAtMs, !args.Flags.empty(), std::cout);
+    const int64_t nAtMs = MomentOf(args);
+    std::filesystem::path studio = StudioOf(args);
+    const auto profile = args.Values.find("--profilo");
+    if (profile != args.Values.end())
+        studio = THistoryCommand::ProfileHistory(studio, profile->second);
+    TProgressCommand::Run(PathFromText(args.Positional[0]), studio,
+                          profile == args.Values.end() ? nullptr : &profile->second, nAtMs, !args.Flags.empty(),
+                          std::cout);
+    return EXIT_OK;
+}
+
+int RunClass(int argc, char** argv)
+{
+    const TArguments args = ParseArguments(argc, argv, 2, false, {"--studio", "--at"}, {"--json"});
+    if (args.bHelp)
+        return std::cout << CLASSHELP, EXIT_OK;
+    RequireOne(args, "BANK.db");
+    const int64_t nAtMs = MomentOf(args);
+    TClassCommand::Run(PathFromText(args.Positional[0]), StudioOf(args), THistoryCommand::MainProfileName(), nAtMs,
+                       !args.Flags.empty(), std::cout);
     return EXIT_OK;
 }
 
@@ -489,6 +560,8 @@ int RunCommand(const std::string& Command, int argc, char** argv)
         return RunSheets(argc, argv);
     if (Command == "progress")
         return RunProgress(argc, argv);
+    if (Command == "classe")
+        return RunClass(argc, argv);
     throw TUsageError("unknown command '" + Command + "'");
 }
 
@@ -518,7 +591,7 @@ int main(int nArgs, char** szArgs)
     catch (const TUsageError& e)
     {
         const bool bKnown = command == "build" || command == "dump" || command == "check" || command == "import" ||
-                            command == "history" || command == "sheets" || command == "progress";
+                            command == "history" || command == "sheets" || command == "progress" || command == "classe";
         const std::string prefix = "brivo-dbtool" + (bKnown ? " " + command : std::string());
         std::cerr << prefix << ": " << e.Text() << "\nTry '" << prefix << " --help'.\n";
         return EXIT_USAGE;
