@@ -2,14 +2,19 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "TDlgProfiles.h"
 
+#include "TFormClass.h"
 #include "TFormMain.h"
+#include "TFormProgress.h"
 #include "TQuizPrinter.h"
 #include "TStudyRecorder.h"
+#include "bank/TDataBanker.h"
 #include "platform/core/Exceptions.h"
+#include "platform/gui/Conversions.h"
 #include "platform/gui/Dialogs.h"
 #include "platform/gui/ExceptionGuard.h"
 
 #include <QAction>
+#include <QFileInfo>
 #include <QHBoxLayout>
 #include <QInputDialog>
 #include <QLabel>
@@ -66,6 +71,8 @@ TDlgProfiles::TDlgProfiles(TFormMain& Main, TStudyRecorder& Study, const std::fi
     button(ButtonNew, "ButtonNew", QStringLiteral("&Nuovo\u2026"), &TDlgProfiles::ButtonNewClick);
     button(ButtonRename, "ButtonRename", QStringLiteral("&Rinomina\u2026"), &TDlgProfiles::ButtonRenameClick);
     button(ButtonDelete, "ButtonDelete", QStringLiteral("&Elimina\u2026"), &TDlgProfiles::ButtonDeleteClick);
+    pButtons->addSpacing(12);
+    button(ButtonClass, "ButtonClass", QStringLiteral("Cla&sse\u2026"), &TDlgProfiles::ButtonClassClick);
     pButtons->addStretch();
     button(ButtonClose, "ButtonClose", QStringLiteral("&Chiudi"), nullptr);
     connect(ButtonClose, &QPushButton::clicked, this, &QDialog::accept);
@@ -174,6 +181,30 @@ bool TDlgProfiles::DeleteProfile(const QString& Name)
     if (IsMain(Name) || Name == m_Current)
         throw EFileError("Il profilo \"" + Utf8(Name) + "\" \u00E8 " + (IsMain(Name) ? "il primo" : "in uso") +
                          ": non si pu\u00F2 eliminare.");
+    // What is deleted cannot come back: a copy of the progress is offered first, as a sheet that
+    // Importa i progressi… reads again.
+    std::error_code error;
+    if (std::filesystem::exists(HistoryOf(Name), error))
+    {
+        std::vector<TStudyLine> lines;
+        {
+            TStudyHistory history(HistoryOf(Name));
+            lines = history.Lines();
+        }
+        if (!lines.empty())
+        {
+            TMessageBoxRequest offer;
+            offer.Title = QStringLiteral("Brivola :");
+            offer.Text = QStringLiteral("Il profilo \"%1\" ha %2 risposte nei suoi progressi. Esportarle prima in un "
+                                        "foglio, da poter importare di nuovo?")
+                             .arg(Name)
+                             .arg(lines.size());
+            offer.Icon = TMsgIcon::Information;
+            offer.Buttons = TMsgButtons::YesNo;
+            if (ShowMessageBox(offer) == TMsgResult::Yes && !TStudyRecorder::ExportSheet(lines, Name))
+                return false;
+        }
+    }
     TMessageBoxRequest box;
     box.Title = QStringLiteral("Brivola :");
     box.Text = QStringLiteral("Eliminare il profilo \"%1\" con tutti i suoi progressi? Non si potr\u00E0 tornare "
@@ -250,6 +281,22 @@ void TDlgProfiles::ButtonUseClick()
         UseProfile(name);
 }
 
+TClassReport TDlgProfiles::ClassReport(int64_t nAtMs) const
+{
+    if (!DataBanker || !DataBanker->HasRecords())
+        throw EFileError("Aprire prima il database di domande su cui vedere la classe.");
+    std::vector<TClassMember> members;
+    for (const QString& name : Names())
+        members.push_back({Utf8(name), HistoryOf(name)});
+    return MakeClassReport(TFormProgress::ReadyBankOf(*DataBanker), members, nAtMs);
+}
+
+void TDlgProfiles::ButtonClassClick()
+{
+    TFormClass form(this, ClassReport(TStudyHistory::NowMs()), QFileInfo(FromPath(DataBanker->FileName())).fileName());
+    ShowModal(form);
+}
+
 void TDlgProfiles::Refresh()
 {
     const QString selected = Selected().isEmpty() ? m_Current : Selected();
@@ -275,4 +322,5 @@ void TDlgProfiles::Refresh()
     m_Main.setWindowTitle(bShared ? m_BaseTitle + QStringLiteral(" - ") + m_Current : m_BaseTitle);
     if (m_Main.Printer)
         m_Main.Printer->Candidate = bShared ? m_Current : QString();
+    m_Study.Profile = bShared ? m_Current : QString();
 }

@@ -2,6 +2,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include "study/TClassReport.h"
 #include "study/TProfiles.h"
 
 #include <QDialog>
@@ -41,8 +42,12 @@ public:
     /// The commands behind the buttons; each throws EFileError (Italian) when it cannot be done.
     void CreateProfile(const QString& Name);
     void RenameProfile(const QString& From, const QString& To);
-    /// Asks first; false when the candidate says no. The profile in use and the first one stay.
+    /// Offers first to export the profile's progress as a dated sheet, then asks; false when the
+    /// candidate says no, or cancels the export. The profile in use and the first one stay.
     bool DeleteProfile(const QString& Name);
+    /// Every candidate of this computer on the open bank at nAtMs: the first profile, then the
+    /// others by name. Throws EFileError when no bank is open.
+    TClassReport ClassReport(int64_t nAtMs) const;
     void UseProfile(const QString& Name);
 
     /// Told the profile in use after every change, and the first profile's name when it is renamed,
@@ -55,6 +60,8 @@ public:
     void ButtonRenameClick();
     void ButtonDeleteClick();
     void ButtonUseClick();
+    /// Opens the class's table (TFormClass) on the open bank.
+    void ButtonClassClick();
 
     // Components.
     QAction* FileProfiles = nullptr;
@@ -63,6 +70,7 @@ public:
     QPushButton* ButtonRename = nullptr;
     QPushButton* ButtonDelete = nullptr;
     QPushButton* ButtonUse = nullptr;
+    QPushButton* ButtonClass = nullptr;
     QPushButton* ButtonClose = nullptr;
 
 private:

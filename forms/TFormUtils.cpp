@@ -183,3 +183,21 @@ void TFormUtils::SetTabChain(const std::vector<QWidget*>& Controls)
     for (std::size_t i = 1; i < Controls.size(); ++i)
         QWidget::setTabOrder(Controls[i - 1], Controls[i]);
 }
+
+QString TFormUtils::OfferedFileName(const QStringList& Parts, const QString& Extension)
+{
+    QStringList kept;
+    for (const QString& part : Parts)
+        if (!part.trimmed().isEmpty())
+            kept.push_back(part.trimmed());
+    QString name = kept.join(QStringLiteral(" - "));
+    for (QChar& c : name)
+        if (c.unicode() < 0x20 || QStringLiteral("\\/:*?\"<>|").contains(c))
+            c = QLatin1Char('_');
+    // Windows drops a name's last dots and blanks; a name of dots alone is no name.
+    while (name.endsWith(QLatin1Char('.')) || name.endsWith(QLatin1Char(' ')))
+        name.chop(1);
+    if (name.isEmpty())
+        name = QStringLiteral("Brivola");
+    return name + QLatin1Char('.') + Extension;
+}

@@ -38,6 +38,10 @@ public:
     /// it was and EFileError says, in the user's words, which file and why.
     static void SaveFile(const QString& FileName, const QByteArray& Bytes);
 
+    /// A file name offered in a save dialog: Parts (a title, a candidate, a date) joined by " - ",
+    /// the empty ones left out, each character no system takes in a name made "_", and Extension.
+    static QString OfferedFileName(const QStringList& Parts, const QString& Extension);
+
     /// True for the main Return key and the keypad's Enter.
     static bool IsEnterKey(const QKeyEvent* pEvent);
 

@@ -257,12 +257,17 @@ void TQuizPrinter::PrintPreview()
     const auto chosen = ChosenDocument();
     if (!chosen)
         return;
-    const auto& [choice, document] = *chosen;
+    Preview(chosen->second, TitleOf(chosen->first), m_Main);
+}
+
+void TQuizPrinter::Preview(const TPrintDocument& Document, const QString& DocName, QWidget& Owner)
+{
+    const TPrintDocument& document = Document;
     QPrinter printer(QPrinter::HighResolution);
     printer.setPageLayout(QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Portrait, QMarginsF(15, 15, 15, 12),
                                       QPageLayout::Millimeter));
-    printer.setDocName(TitleOf(choice));
-    QPrintPreviewDialog dialog(&printer, &m_Main);
+    printer.setDocName(DocName);
+    QPrintPreviewDialog dialog(&printer, &Owner);
     dialog.setObjectName(QStringLiteral("PrintPreview"));
     dialog.setWindowTitle(QStringLiteral("Brivola :  Anteprima di stampa"));
     connect(&dialog, &QPrintPreviewDialog::paintRequested, &dialog,

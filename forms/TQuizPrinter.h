@@ -13,6 +13,7 @@
 #include <vector>
 
 class QAction;
+class QWidget;
 class TFormMain;
 class TStudyHistory;
 class TStudyRecorder;
@@ -49,6 +50,8 @@ public:
     std::optional<std::pair<TChoice, TPrintDocument>> ChosenDocument() const;
     /// Opens the print preview, from which the system's print dialog prints.
     void PrintPreview();
+    /// The print preview of Document on A4, named DocName, over Owner.
+    static void Preview(const TPrintDocument& Document, const QString& DocName, QWidget& Owner);
     /// Asks for a file name and writes the PDF there, atomically.
     void ExportPdf();
 

@@ -17,6 +17,7 @@
 
 #include <QAction>
 #include <QCheckBox>
+#include <QDate>
 #include <QMenu>
 #include <QPushButton>
 #include <QRandomGenerator>
@@ -276,23 +277,31 @@ void TStudyRecorder::ExportProgress()
 {
     if (!m_pHistory)
         return;
+    std::vector<TStudyLine> lines;
+    Guarded([&] { lines = m_pHistory->Lines(); });
+    if (m_pHistory)
+        ExportSheet(lines, Profile);
+}
+
+bool TStudyRecorder::ExportSheet(const std::vector<TStudyLine>& Lines, const QString& Profile)
+{
     TFileDialogRequest request;
     request.bSave = true;
     request.Title = QStringLiteral("Esporta i progressi");
     request.Filter = QStringLiteral("Progressi (CSV)|*.csv");
     request.DefaultExt = QStringLiteral("csv");
-    request.InitialName = QStringLiteral("progressi.csv");
+    // Named after the candidate and the day, so that a class's sheets never overwrite each other.
+    request.InitialName = TFormUtils::OfferedFileName(
+        {QStringLiteral("progressi"), Profile, QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd"))},
+        QStringLiteral("csv"));
     const std::optional<QString> fileName = PromptForFileName(request);
     if (!fileName)
-        return;
-    std::vector<TStudyLine> lines;
-    Guarded([&] { lines = m_pHistory->Lines(); });
-    if (!m_pHistory)
-        return;
+        return false;
     std::ostringstream text;
-    TStudyCsv::Write(lines, text);
+    TStudyCsv::Write(Lines, text, Profile.toStdString());
     TFormUtils::SaveFile(*fileName, QByteArray::fromStdString(text.str()));
-    Tell(QStringLiteral("Progressi esportati: %1 risposte.").arg(lines.size()), TMsgIcon::Information);
+    Tell(QStringLiteral("Progressi esportati: %1 risposte.").arg(Lines.size()), TMsgIcon::Information);
+    return true;
 }
 
 void TStudyRecorder::ImportProgress()

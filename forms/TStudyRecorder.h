@@ -55,6 +55,12 @@ public:
     void ClearProgress();
     /// Asks for a file and writes the history as a sheet.
     void ExportProgress();
+    /// Asks for a file, offering one named after Profile and today, and writes Lines there as a
+    /// sheet whose profilo column names Profile; says how many. False when the candidate cancels.
+    static bool ExportSheet(const std::vector<TStudyLine>& Lines, const QString& Profile);
+
+    /// The profile whose history this is, for the sheets; empty on a computer of one candidate.
+    QString Profile;
     /// Asks for a sheet and merges it, read against the open bank.
     void ImportProgress();
 

@@ -34,7 +34,8 @@ enum class TPrintKind
     Sheet,  // statements with empty boxes, for a candidate to answer on paper
     Scored, // statements with the candidate's ticks, the right answers and each verdict
     Key,    // the right answers alone, in a grid
-    Report  // a candidate's progress: topics, the chance of passing, the last exams
+    Report, // a candidate's progress: topics, the chance of passing, the last exams
+    Table   // a table on one page, shrunk to fit it: the class
 };
 
 /// One topic's line of a progress report.
@@ -66,6 +67,16 @@ struct TPrintReport
     std::vector<TReportExam> Exams; // oldest first
 };
 
+/// A table printed whole on one page: a heading row, then a row per line, then notes below it.
+struct TPrintTable
+{
+    std::vector<std::u16string> Heading;
+    std::vector<std::vector<std::u16string>> Rows;
+    std::vector<double> Shares; // each column's share of the width
+    std::vector<bool> Numeric;  // columns aligned right
+    std::vector<std::u16string> Notes;
+};
+
 /// A run of pages that starts on a page of its own, with a heading on its first page and its
 /// own page count in every footer.
 struct TPrintSection
@@ -80,6 +91,7 @@ struct TPrintSection
     bool bFormLines = true;
     std::vector<TPrintItem> Items;
     TPrintReport Report; // a Report section's content
+    TPrintTable Table;   // a Table section's content
 };
 
 /// Everything one print or one PDF holds.

@@ -439,15 +439,19 @@ private:
 class TTableRow
 {
 public:
-    TTableRow(const QStringList& Cells, const std::vector<double>& Shares, bool bHeading, double Width)
+    /// Numeric: the columns aligned right; without it every column but the first.
+    TTableRow(const QStringList& Cells, const std::vector<double>& Shares, bool bHeading, double Width,
+              const std::vector<bool>& Numeric = {})
         : m_bHeading(bHeading)
     {
         double x = 0;
         for (qsizetype i = 0; i < Cells.size(); ++i)
         {
-            const double cell = Width * Shares[static_cast<std::size_t>(i)];
+            const std::size_t c = static_cast<std::size_t>(i);
+            const double cell = Width * Shares[c];
+            const bool bRight = Numeric.empty() ? i > 0 : c < Numeric.size() && Numeric[c];
             m_Cells.emplace_back(Cells[i], PrintFont(BODYSIZE, bHeading), cell - COLUMNGAP,
-                                 i == 0 ? Qt::AlignLeft : Qt::AlignRight);
+                                 bRight ? Qt::AlignRight : Qt::AlignLeft);
             m_Left.push_back(x);
             m_Height = std::max(m_Height, m_Cells.back().Height());
             x += cell;
@@ -611,6 +615,42 @@ void AddReport(const TPrintReport& Report, double Width, TBlocks& Blocks)
     }
 }
 
+QStringList Cells(const std::vector<std::u16string>& Texts)
+{
+    QStringList cells;
+    for (const std::u16string& text : Texts)
+        cells.push_back(Text(text));
+    return cells;
+}
+
+void AddTable(const TPrintTable& Table, double Width, TBlocks& Blocks)
+{
+    Blocks.push_back(
+        std::make_unique<TBlockOf<TTableRow>>(Cells(Table.Heading), Table.Shares, true, Width, Table.Numeric));
+    for (const auto& row : Table.Rows)
+        Blocks.push_back(std::make_unique<TBlockOf<TTableRow>>(Cells(row), Table.Shares, false, Width, Table.Numeric));
+    for (const std::u16string& note : Table.Notes)
+        Blocks.push_back(std::make_unique<TBlockOf<TParagraph>>(Text(note), PrintFont(BODYSIZE), Width, 160));
+}
+
+// Every block on the first page, one below the other, all shrunk alike when they would not fit.
+std::vector<TPagePlace> OnePage(const std::vector<double>& Heights, double PageHeight, double FirstTop)
+{
+    double total = 0;
+    for (const double height : Heights)
+        total += height;
+    const double room = PageHeight - FirstTop;
+    const double scale = total > room && total > 0 ? room / total : 1.0;
+    std::vector<TPagePlace> places;
+    double y = FirstTop;
+    for (const double height : Heights)
+    {
+        places.push_back({0, y, scale});
+        y += height * scale;
+    }
+    return places;
+}
+
 void PaintFooter(QPainter& Painter, const TPrintSection& Section, int nPage, int nPages, double Width, double Bottom)
 {
     const QFont font = PrintFont(SMALLSIZE);
@@ -650,13 +690,17 @@ int TPrintLayout::Print(const TPrintDocument& Document, QPagedPaintDevice& Devic
                 blocks.push_back(std::make_unique<TBlockOf<TKeyRow>>(section.Items, i, width));
         else if (section.Kind == TPrintKind::Report)
             AddReport(section.Report, width, blocks);
+        else if (section.Kind == TPrintKind::Table)
+            AddTable(section.Table, width, blocks);
         else
             for (const TPrintItem& item : section.Items)
                 blocks.push_back(std::make_unique<TBlockOf<TCard>>(item, section.Kind == TPrintKind::Scored, width));
         std::vector<double> heights;
         for (const auto& block : blocks)
             heights.push_back(block->Height());
-        const std::vector<TPagePlace> places = TPagination::Place(heights, body, heading.Height(), CARDGAP);
+        const std::vector<TPagePlace> places = section.Kind == TPrintKind::Table
+                                                   ? OnePage(heights, body, heading.Height())
+                                                   : TPagination::Place(heights, body, heading.Height(), CARDGAP);
         const int nPages = TPagination::PageCount(places);
 
         std::size_t nBlock = 0;

@@ -3,18 +3,27 @@
 // File → Profili…: new, rename, delete and use through the window's buttons, each profile's history
 // its own, and a computer of one candidate left as it was.
 #include "FormsTestSupport.h"
+#include "bank/TDataBanker.h"
 #include "forms/TDlgProfiles.h"
+#include "forms/TFormClass.h"
 #include "forms/TFormMain.h"
+#include "forms/TFormProgress.h"
 #include "forms/TQuizPrinter.h"
 #include "forms/TStudyRecorder.h"
 #include "platform/core/Exceptions.h"
+#include "print/TPdfExport.h"
 #include "support/DbFixture.h"
+#include "support/PdfText.h"
 
 #include <QAction>
+#include <QDate>
 #include <QInputDialog>
 #include <QListWidget>
 #include <QPushButton>
+#include <QTableWidget>
 #include <gtest/gtest.h>
+
+#include <fstream>
 
 namespace
 {
@@ -56,6 +65,47 @@ protected:
     }
 
     void Select(const QString& Name) { p->ListProfiles->setCurrentRow(static_cast<int>(p->Names().indexOf(Name))); }
+
+    // Twelve statements of our own in two topics, opened in the window.
+    void OpenBank()
+    {
+        TFixtureDb db;
+        db.Topics = {u"Segnali", u"Precedenza"};
+        for (int i = 1; i <= 12; ++i)
+            db.Questions.push_back(MakeQuestion(i, i <= 6 ? 1 : 2));
+        t.Open(db);
+    }
+
+    // Records nAnswers answers into History, the first nWrong of them wrong; with bExam as one of
+    // today's exams with nWrong errors.
+    static void Record(const std::filesystem::path& History, int nAnswers, int nWrong, bool bExam)
+    {
+        const TReadyBank bank = TFormProgress::ReadyBankOf(*DataBanker);
+        const int64_t nThen = TStudyHistory::NowMs() - 3600000;
+        TStudyQuiz quiz;
+        quiz.Key = "quiz " + std::to_string(nAnswers) + (bExam ? " esame" : "");
+        quiz.nStartMs = nThen;
+        quiz.nEndMs = nThen + 60000;
+        quiz.Mode = bExam ? TStudyMode::Esame : TStudyMode::Argomento;
+        quiz.nSize = nAnswers;
+        quiz.nErrors = nWrong;
+        if (bExam)
+            quiz.bPassed = nWrong <= 3;
+        std::vector<TStudyAnswer> answers;
+        for (int i = 0; i < nAnswers; ++i)
+        {
+            TStudyAnswer answer;
+            answer.nWhenMs = nThen + i * 1000;
+            answer.Fingerprint = bank.Statements[static_cast<std::size_t>(i % 12)].Fingerprint;
+            answer.nNumber = i % 12 + 1;
+            answer.bRight = i >= nWrong;
+            answer.Mode = quiz.Mode;
+            answers.push_back(answer);
+        }
+        TStudyHistory(History).Record(quiz, answers);
+    }
+
+    std::filesystem::path HistoryOf(const std::string& Name) const { return TProfiles(dir.Path()).HistoryOf(Name); }
 
     QStringList Shown() const
     {
@@ -168,4 +218,116 @@ TEST_F(ProfilesDialog, AStartNamingAProfileMakesItAndBadNamesAreSaid)
     EXPECT_THROW(p->CreateProfile(QStringLiteral("a\tb")), EFileError);
     EXPECT_THROW(p->CreateProfile(QStringLiteral("Principale")), EFileError);
     EXPECT_THROW(p->DeleteProfile(QStringLiteral("Giulia")), EFileError); // in use
+}
+
+TEST_F(ProfilesDialog, ClassShowsEveryCandidateSortsAndPrintsOnOnePage)
+{
+    OpenBank();
+    p->CreateProfile(QStringLiteral("Bruno"));
+    p->CreateProfile(QStringLiteral("Carla"));
+    Record(study.Path(), 3, 1, false);
+    Record(HistoryOf("Bruno"), 60, 2, false);
+    Record(HistoryOf("Bruno"), 30, 2, true);
+
+    TFormClass* pShown = nullptr;
+    QStringList firstColumn;
+    SetModalHook(
+        [&](QDialog& Dialog)
+        {
+            pShown = dynamic_cast<TFormClass*>(&Dialog);
+            if (!pShown)
+                return int(QDialog::Rejected);
+            QTableWidget& table = *pShown->TableClass;
+            EXPECT_EQ(table.rowCount(), 3);
+            // By answers, most first: the profile never used last, below every figure.
+            table.sortItems(1, Qt::DescendingOrder);
+            for (int r = 0; r < table.rowCount(); ++r)
+                firstColumn.push_back(table.item(r, 0)->text());
+            EXPECT_EQ(table.item(0, 1)->text(), QStringLiteral("90"));
+            EXPECT_EQ(table.item(0, 2)->text(), QStringLiteral("1"));
+            EXPECT_EQ(table.item(0, 3)->text(), QStringLiteral("1"));
+            EXPECT_EQ(table.item(0, 4)->text(), QDate::currentDate().toString(QStringLiteral("dd/MM/yyyy")));
+            EXPECT_EQ(table.item(0, 5)->text(), QStringLiteral("2"));
+            EXPECT_TRUE(table.item(0, 6)->text().contains(QStringLiteral(" % (")))
+                << table.item(0, 6)->text().toStdString();
+            EXPECT_EQ(table.item(1, 6)->text(), QStringLiteral("troppo poche risposte"));
+            EXPECT_EQ(table.item(2, 7)->text(), QStringLiteral("profilo mai usato"));
+            EXPECT_TRUE(pShown->LabelWeakest->text().startsWith(QStringLiteral("Argomenti più deboli della classe: ")));
+            return int(QDialog::Accepted);
+        });
+    p->ButtonClass->click();
+    SetModalHook({});
+    EXPECT_EQ(firstColumn,
+              (QStringList{QStringLiteral("Bruno"), QStringLiteral("Principale"), QStringLiteral("Carla")}));
+    EXPECT_TRUE(t.Boxes.Boxes.empty()) << t.Boxes.Texts().front().toStdString();
+    EXPECT_FALSE(std::filesystem::exists(HistoryOf("Carla"))) << "a look at the class makes no history";
+
+    // On paper: one page, however large the class.
+    TClassReport report = p->ClassReport(TStudyHistory::NowMs());
+    for (int i = 0; i < 60; ++i)
+        report.Rows.push_back(report.Rows[static_cast<std::size_t>(i % 3)]);
+    const auto pdf = dir / "classe.pdf";
+    TPdfExport::Write(TFormClass::Document(report, QStringLiteral("bank.db"), QStringLiteral("18/12/2026")), u"Classe",
+                      pdf);
+    EXPECT_EQ(PdfPageCount(pdf), 1);
+    const std::string text = PdfPageTexts(pdf).at(0);
+    for (const char* szWanted :
+         {"Classe", "bank.db · 18/12/2026", "Bruno", "Carla", "profilo mai usato", "Argomenti più deboli della classe"})
+        EXPECT_NE(text.find(szWanted), std::string::npos) << szWanted << " in " << text;
+}
+
+TEST_F(ProfilesDialog, DeletingAProfileOffersItsProgressFirst)
+{
+    OpenBank();
+    for (const char* szName : {"Dora", "Elio", "Fabio"})
+        p->CreateProfile(QString::fromLatin1(szName));
+    Record(HistoryOf("Dora"), 5, 1, false);
+    Record(HistoryOf("Elio"), 4, 0, false);
+    const QString today = QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd"));
+
+    // Yes to the copy, a file, then Yes to deleting: the sheet holds the profile's answers.
+    Select(QStringLiteral("Dora"));
+    t.Boxes.Answers = {TMsgResult::Yes, TMsgResult::Yes};
+    t.Files.Names = {t.PathOf(QStringLiteral("dora.csv"))};
+    t.Files.Requests.clear(); // the bank's
+    p->ButtonDelete->click();
+    ASSERT_EQ(t.Files.Requests.size(), 1u);
+    EXPECT_EQ(t.Files.Requests[0].InitialName, QStringLiteral("progressi - Dora - ") + today + QStringLiteral(".csv"));
+    EXPECT_FALSE(p->Names().contains(QStringLiteral("Dora")));
+    std::ifstream sheet(t.PathOf(QStringLiteral("dora.csv")).toStdString());
+    std::string line;
+    int nLines = 0;
+    std::getline(sheet, line);
+    EXPECT_EQ(line, "quando;numero;impronta;esatta;indovinata;modo;quiz;secondi;profilo");
+    while (std::getline(sheet, line))
+    {
+        ++nLines;
+        EXPECT_TRUE(line.ends_with(";Dora")) << line;
+    }
+    EXPECT_EQ(nLines, 5);
+
+    // The copy cancelled at the file: nothing is deleted, and nothing more is asked.
+    Select(QStringLiteral("Elio"));
+    const std::size_t nBoxes = t.Boxes.Boxes.size();
+    t.Boxes.Answers = {TMsgResult::Yes};
+    t.Files.Names = {std::nullopt};
+    p->ButtonDelete->click();
+    EXPECT_TRUE(p->Names().contains(QStringLiteral("Elio")));
+    EXPECT_EQ(t.Boxes.Boxes.size(), nBoxes + 1);
+    // No copy, then No: still there; No copy, then Yes: gone, with no file asked for.
+    t.Boxes.Answers = {TMsgResult::No, TMsgResult::No};
+    p->ButtonDelete->click();
+    EXPECT_TRUE(p->Names().contains(QStringLiteral("Elio")));
+    t.Boxes.Answers = {TMsgResult::No, TMsgResult::Yes};
+    p->ButtonDelete->click();
+    EXPECT_FALSE(p->Names().contains(QStringLiteral("Elio")));
+    EXPECT_EQ(t.Files.Requests.size(), 2u);
+
+    // A profile never used has nothing to keep: only the question whether to delete it.
+    Select(QStringLiteral("Fabio"));
+    const std::size_t nBefore = t.Boxes.Boxes.size();
+    t.Boxes.Answers = {TMsgResult::Yes};
+    p->ButtonDelete->click();
+    EXPECT_FALSE(p->Names().contains(QStringLiteral("Fabio")));
+    EXPECT_EQ(t.Boxes.Boxes.size(), nBefore + 1);
 }
