@@ -10,6 +10,7 @@
 #include "forms/TDlgProfiles.h"
 #include "forms/TDlgSetup.h"
 #include "forms/TFormMain.h"
+#include "forms/TQuizPrinter.h"
 #include "forms/TStudyRecorder.h"
 #include "platform/gui/Conversions.h"
 #include "platform/gui/ExceptionGuard.h"
@@ -100,7 +101,11 @@ int RunMainWindow(int argc, char** argv, const TSessionStart& OnStarted)
         pProfiles = new TDlgProfiles(mainWindow, study, study.Path().parent_path(), TSettingsStore::MainProfileName());
         pProfiles->OnUsed = [](const QString& Name) { TSettingsStore::SaveLastProfile(Name); };
         pProfiles->OnMainRenamed = [](const QString& Name) { TSettingsStore::SaveMainProfileName(Name); };
+        pProfiles->SetSchool(TSettingsStore::School());
+        pProfiles->OnSchoolChanged = [](const QString& Name) { TSettingsStore::SaveSchool(Name); };
     }
+    else if (mainWindow.Printer)
+        mainWindow.Printer->School = TSettingsStore::School();
     mainWindow.show();
     // Opened once the window shows, so that a history it cannot use is said over it: the profile
     // asked for, else the one used last.

@@ -15,6 +15,8 @@ const QString GROUP = QStringLiteral("Impostazioni");
 const QString LASTBANK = QStringLiteral("UltimoDatabase");
 const QString LASTPROFILE = QStringLiteral("Profili/Ultimo");
 const QString MAINPROFILE = QStringLiteral("Profili/Principale");
+// brivo-dbtool reads this one too, for its sheets.
+const QString SCHOOL = QStringLiteral("Autoscuola");
 
 QSettings Store()
 {
@@ -129,13 +131,25 @@ void TSettingsStore::SaveMainProfileName(const QString& Name)
     Store().setValue(MAINPROFILE, Name);
 }
 
+QString TSettingsStore::School()
+{
+    return Store().value(SCHOOL).toString().simplified();
+}
+
+void TSettingsStore::SaveSchool(const QString& Name)
+{
+    Store().setValue(SCHOOL, Name);
+}
+
 void TSettingsStore::Forget()
 {
     QSettings s = Store();
-    const QVariant last = s.value(LASTPROFILE), main = s.value(MAINPROFILE);
+    const QVariant last = s.value(LASTPROFILE), main = s.value(MAINPROFILE), school = s.value(SCHOOL);
     s.clear();
     if (last.isValid())
         s.setValue(LASTPROFILE, last);
     if (main.isValid())
         s.setValue(MAINPROFILE, main);
+    if (school.isValid())
+        s.setValue(SCHOOL, school);
 }

@@ -27,7 +27,10 @@ public:
     /// The name the profile of the history in the data folder itself goes by; empty when never named.
     static QString MainProfileName();
     static void SaveMainProfileName(const QString& Name);
-    /// Forgets every setting kept. Which profile was used and the first profile's name stay: they
-    /// say whose history is whose, not how a quiz is set.
+    /// The school's name printed on the sheets, one for the computer; empty when never set.
+    static QString School();
+    static void SaveSchool(const QString& Name);
+    /// Forgets every setting kept. Which profile was used, the first profile's name and the school
+    /// stay: they say whose history is whose and whose computer it is, not how a quiz is set.
     static void Forget();
 };

@@ -18,6 +18,7 @@
 #include <QHBoxLayout>
 #include <QInputDialog>
 #include <QLabel>
+#include <QLineEdit>
 #include <QListWidget>
 #include <QMenu>
 #include <QPushButton>
@@ -76,6 +77,18 @@ TDlgProfiles::TDlgProfiles(TFormMain& Main, TStudyRecorder& Study, const std::fi
     pButtons->addStretch();
     button(ButtonClose, "ButtonClose", QStringLiteral("&Chiudi"), nullptr);
     connect(ButtonClose, &QPushButton::clicked, this, &QDialog::accept);
+    auto* pSchoolRow = new QHBoxLayout;
+    pLayout->addLayout(pSchoolRow);
+    auto* pSchoolLabel = new QLabel(QStringLiteral("&Autoscuola (sulle schede stampate):"), this);
+    pSchoolLabel->setObjectName(QStringLiteral("LabelSchool"));
+    EditSchool = new QLineEdit(this);
+    EditSchool->setObjectName(QStringLiteral("EditSchool"));
+    EditSchool->setAccessibleName(QStringLiteral("Autoscuola"));
+    EditSchool->setMaxLength(120);
+    pSchoolLabel->setBuddy(EditSchool);
+    pSchoolRow->addWidget(pSchoolLabel);
+    pSchoolRow->addWidget(EditSchool, 1);
+    connect(EditSchool, &QLineEdit::editingFinished, this, [this] { SetSchool(EditSchool->text()); });
     ButtonUse->setDefault(true);
     connect(ListProfiles, &QListWidget::currentRowChanged, this, [this] { Refresh(); });
     connect(ListProfiles, &QListWidget::itemActivated, this, [this] { RunGuarded([this] { ButtonUseClick(); }); });
@@ -94,6 +107,23 @@ TDlgProfiles::TDlgProfiles(TFormMain& Main, TStudyRecorder& Study, const std::fi
                         ShowModal(*this);
                     });
             });
+}
+
+void TDlgProfiles::SetSchool(const QString& Name)
+{
+    const QString name = Name.simplified();
+    const bool bChanged = name != School();
+    if (EditSchool->text() != name)
+        EditSchool->setText(name);
+    if (m_Main.Printer)
+        m_Main.Printer->School = name;
+    if (bChanged && OnSchoolChanged)
+        OnSchoolChanged(name);
+}
+
+QString TDlgProfiles::School() const
+{
+    return m_Main.Printer ? m_Main.Printer->School : EditSchool->text().simplified();
 }
 
 QStringList TDlgProfiles::Names() const

@@ -14,6 +14,7 @@
 #include <optional>
 
 class QAction;
+class QLineEdit;
 class QListWidget;
 class QPushButton;
 class TFormMain;
@@ -54,6 +55,12 @@ public:
     /// so that the next start finds them.
     std::function<void(const QString&)> OnUsed;
     std::function<void(const QString&)> OnMainRenamed;
+    /// Told the school's name when it is changed, so that the next start finds it.
+    std::function<void(const QString&)> OnSchoolChanged;
+
+    /// The school's name, one for the computer: shown for editing, printed on every sheet.
+    void SetSchool(const QString& Name);
+    QString School() const;
 
     // Event handlers.
     void ButtonNewClick();
@@ -72,6 +79,7 @@ public:
     QPushButton* ButtonUse = nullptr;
     QPushButton* ButtonClass = nullptr;
     QPushButton* ButtonClose = nullptr;
+    QLineEdit* EditSchool = nullptr;
 
 private:
     /// A name asked for in a small dialog shown through ShowModal; nothing when cancelled.

@@ -27,7 +27,7 @@ const QStringList HEADINGS = {QStringLiteral("Profilo"),
                               QStringLiteral("Errori"),
                               QStringLiteral("Probabilit\u00E0 di superarlo"),
                               QStringLiteral("Argomenti pi\u00F9 deboli")};
-const std::vector<double> SHARES = {0.14, 0.08, 0.06, 0.08, 0.11, 0.06, 0.15, 0.32};
+const std::vector<double> SHARES = {0.15, 0.09, 0.07, 0.09, 0.12, 0.07, 0.15, 0.26};
 const std::vector<bool> NUMERIC = {false, true, true, true, true, true, true, false};
 
 QString Percent(double f)

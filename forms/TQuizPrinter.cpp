@@ -4,6 +4,7 @@
 
 #include "TFormMain.h"
 #include "TFormProgress.h"
+#include "TFormUtils.h"
 #include "TStudyRecorder.h"
 #include "bank/TDataBanker.h"
 #include "bank/TQuizRules.h"
@@ -94,6 +95,7 @@ TPrintDocument TQuizPrinter::Document(TChoice Choice) const
     if (DataBanker)
         section.Subtitle = Utf16(QFileInfo(FromPath(DataBanker->FileName())).completeBaseName());
     section.Candidate = Utf16(Candidate);
+    section.School = Utf16(School);
     section.Date = Utf16(QDate::currentDate().toString(QStringLiteral("dd/MM/yyyy")));
     if (Choice == TChoice::Report)
     {
@@ -120,10 +122,17 @@ TPrintDocument TQuizPrinter::Document(TChoice Choice) const
     if (Choice == TChoice::Sheet)
     {
         section.Kind = TPrintKind::Sheet;
-        TPrintSection key = section;
+        section.bAnswerGrid = true;
+        TPrintSection key;
         key.Kind = TPrintKind::Key;
         key.Title = u"Chiave delle risposte";
+        key.Subtitle = section.Subtitle;
         key.bFormLines = false;
+        key.Keys.push_back(
+            {Utf16(Candidate.isEmpty() ? TitleOf(Choice) : TitleOf(Choice) + QStringLiteral(" \u00B7 ") + Candidate),
+             section.Items});
+        for (TPrintItem& item : key.Keys.back().Items)
+            item.Jpeg.clear();
         document.Sections = {section, key};
         return document;
     }
@@ -131,6 +140,14 @@ TPrintDocument TQuizPrinter::Document(TChoice Choice) const
     section.Result = Utf16(m_Main.LabelInfo->text());
     document.Sections = {section};
     return document;
+}
+
+QString TQuizPrinter::OfferedName(TChoice Choice) const
+{
+    // The candidate and the day in the name, so that a class's exports never overwrite each other.
+    return TFormUtils::OfferedFileName(
+        {TitleOf(Choice), Candidate, QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd"))},
+        QStringLiteral("pdf"));
 }
 
 std::vector<TQuizPrinter::TChoice> TQuizPrinter::Choices() const
@@ -210,11 +227,19 @@ TPrintReport TQuizPrinter::ReportOf(TStudyHistory& History) const
         ++topic.nAnswers;
         topic.nRight += line.Answer.bRight ? 1 : 0;
     }
-    for (auto& [name, topic] : topics)
-    {
-        topic.Name = name.empty() ? u"Senza argomento" : QString::fromStdString(name).toStdU16String();
-        report.Topics.push_back(topic);
-    }
+    // The bank's topics in the bank's order, then any the history holds beyond them, then none.
+    QStringList order = DataBanker ? TFormUtils::TopicNames(*DataBanker) : QStringList();
+    for (const auto& [name, topic] : topics)
+        if (!name.empty() && !order.contains(QString::fromStdString(name)))
+            order.push_back(QString::fromStdString(name));
+    order.push_back(QString());
+    for (const QString& name : order)
+        if (const auto it = topics.find(name.toStdString()); it != topics.end())
+        {
+            TReportTopic topic = it->second;
+            topic.Name = name.isEmpty() ? u"Senza argomento" : Utf16(name);
+            report.Topics.push_back(topic);
+        }
     // The last ten exams of today's kind that were scored, oldest first.
     std::vector<TStudyQuiz> exams;
     for (const TStudyQuiz& quiz : History.Quizzes())
@@ -286,7 +311,7 @@ void TQuizPrinter::ExportPdf()
     request.Title = QStringLiteral("Esporta in PDF");
     request.Filter = QStringLiteral("Documento PDF|*.pdf");
     request.DefaultExt = QStringLiteral("pdf");
-    request.InitialName = TitleOf(choice) + QStringLiteral(".pdf");
+    request.InitialName = OfferedName(choice);
     const std::optional<QString> name = PromptForFileName(request);
     if (!name)
         return;

@@ -57,6 +57,8 @@ public:
 
     /// The name printed on the candidate's line; empty leaves the line to be filled in by hand.
     QString Candidate;
+    /// The school's name printed on its line ("Autoscuola"); empty leaves the line to be filled in.
+    QString School;
     /// The chance of passing today's exam that the progress report prints, computed from the
     /// history; unset, or nothing returned, prints it as not yet known.
     std::function<std::optional<double>(TStudyHistory&)> PassChance;
@@ -66,6 +68,8 @@ public:
 
 private:
     static QString TitleOf(TChoice Choice);
+    /// The name the PDF export offers: the title, the candidate and the day.
+    QString OfferedName(TChoice Choice) const;
     TPrintReport ReportOf(TStudyHistory& History) const;
 
     TFormMain& m_Main;

@@ -43,3 +43,11 @@ std::u16string TPrintData::KeyText(const TPrintItem& Item)
             text += (text.empty() ? u"" : u", ") + std::u16string(1, static_cast<char16_t>(u'1' + k));
     return text.empty() ? u"nessuna" : text;
 }
+
+std::u16string TPrintData::GridKeyText(const TPrintItem& Item)
+{
+    std::u16string text = KeyText(Item);
+    for (std::size_t nAt = text.find(u", "); nAt != std::u16string::npos; nAt = text.find(u", ", nAt))
+        text.replace(nAt, 2, u" ");
+    return text;
+}

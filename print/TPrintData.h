@@ -77,6 +77,13 @@ struct TPrintTable
     std::vector<std::u16string> Notes;
 };
 
+/// One sheet's key: its name (the sheet and its code) and its statements.
+struct TPrintKey
+{
+    std::u16string Label;
+    std::vector<TPrintItem> Items;
+};
+
 /// A run of pages that starts on a page of its own, with a heading on its first page and its
 /// own page count in every footer.
 struct TPrintSection
@@ -84,12 +91,20 @@ struct TPrintSection
     TPrintKind Kind = TPrintKind::Sheet;
     std::u16string Title;     // "Scheda d'esame", "Chiave delle risposte", ...
     std::u16string Subtitle;  // the bank, or the code that reprints a class's sheet
-    std::u16string Candidate; // printed on the candidate's line; empty leaves the line to fill in
+    std::u16string Bank;      // the bank, in small type under the title
+    std::u16string School;    // printed on the school's line; empty leaves the line to fill in
+    std::u16string Candidate; // likewise on the candidate's line, and on every page of a sheet
     std::u16string Date;      // likewise
     std::u16string Result;    // a scored quiz's result line
+    std::u16string Notice;    // said in bold above the statements (a sheet shorter than an exam)
     /// The lines for school, candidate and date under the title.
     bool bFormLines = true;
+    /// A sheet's grid of answer boxes on its first page, a cell per statement, with room for the
+    /// errors and the verdict, where a teacher marks it against the key.
+    bool bAnswerGrid = false;
     std::vector<TPrintItem> Items;
+    /// A Key section's keys, as many to a page as fit, each laid out as the answer grid.
+    std::vector<TPrintKey> Keys;
     TPrintReport Report; // a Report section's content
     TPrintTable Table;   // a Table section's content
 };
@@ -111,4 +126,7 @@ public:
     /// The right answer as the key prints it: "V" or "F" for a true/false statement, else the
     /// numbers of the right answers ("1, 3"), or "nessuna".
     static std::u16string KeyText(const TPrintItem& Item);
+    /// The right answer as a key beside the answer grid prints it: "V" or "F", else the numbers of
+    /// the boxes to be ticked ("1 3"), or "nessuna".
+    static std::u16string GridKeyText(const TPrintItem& Item);
 };

@@ -45,7 +45,6 @@ constexpr double TRUEFALSECOLUMN = 900;
 constexpr double RIGHTMARK = 560; // "giusta" after a three-answer card's right answers
 constexpr double WRONGBAR = 35;   // the thick rule beside a wrong statement
 constexpr double FOOTERHEIGHT = 220;
-constexpr double KEYCOLUMNS = 5;
 
 QFont PrintFont(int nSize, bool bBold = false, bool bItalic = false)
 {
@@ -128,16 +127,16 @@ QImage PictureOf(const std::vector<uint8_t>& Jpeg)
     }
 }
 
-void PaintBox(QPainter& Painter, double x, double y, bool bTicked)
+void PaintBox(QPainter& Painter, double x, double y, bool bTicked, double Side = BOX)
 {
     Painter.setPen(QPen(Qt::black, 8));
     Painter.setBrush(Qt::NoBrush);
-    Painter.drawRect(QRectF(x, y, BOX, BOX));
+    Painter.drawRect(QRectF(x, y, Side, Side));
     if (bTicked)
     {
         Painter.setPen(QPen(Qt::black, 16, Qt::SolidLine, Qt::RoundCap));
-        Painter.drawLine(QPointF(x + 15, y + 15), QPointF(x + BOX - 15, y + BOX - 15));
-        Painter.drawLine(QPointF(x + BOX - 15, y + 15), QPointF(x + 15, y + BOX - 15));
+        Painter.drawLine(QPointF(x + 15, y + 15), QPointF(x + Side - 15, y + Side - 15));
+        Painter.drawLine(QPointF(x + Side - 15, y + 15), QPointF(x + 15, y + Side - 15));
     }
 }
 
@@ -199,10 +198,13 @@ public:
     }
 
     double Height() const { return m_Height; }
+    // Half of the room above and below the content may go, to keep a card off a page of its own.
+    double Slack() const { return CARDPADDING; }
 
-    void Paint(QPainter& Painter, double Width) const
+    void Paint(QPainter& Painter, double Width, double Squeeze) const
     {
-        const double top = CARDPADDING;
+        const double top = CARDPADDING - Squeeze / 2;
+        const double height = m_Height - Squeeze;
         Painter.setPen(Qt::black);
         m_Number.Paint(Painter, 80, top);
         if (m_bScored)
@@ -210,7 +212,7 @@ public:
             m_Verdict.Paint(Painter, 80, top + m_Number.Height() + 40);
             // A wrong statement stands out by a heavy rule at its side, not by a colour.
             if (!m_Item.bRight)
-                Painter.fillRect(QRectF(0, CARDPADDING / 2, WRONGBAR, m_Height - CARDPADDING), Qt::black);
+                Painter.fillRect(QRectF(0, top / 2, WRONGBAR, height - top), Qt::black);
         }
         if (m_bHasPicture)
         {
@@ -245,7 +247,7 @@ public:
                     .Paint(Painter, Width - RIGHTMARK + COLUMNGAP, y);
         }
         Painter.setPen(QPen(Qt::black, 5));
-        Painter.drawLine(QPointF(0, m_Height), QPointF(Width, m_Height));
+        Painter.drawLine(QPointF(0, height), QPointF(Width, height));
     }
 
 private:
@@ -294,32 +296,229 @@ private:
     double m_Height = 0;
 };
 
-// The heading on a section's first page: title, subtitle, the lines to fill in, the result.
+// The statements of a sheet in rows of GRIDCOLUMNS, as its answer grid and its key lay them out,
+// so that the key laid beside the grid reads cell against cell.
+constexpr std::size_t GRIDCOLUMNS = 10;
+constexpr double GRIDNUMBER = 150; // where a cell's number ends
+constexpr double GRIDBOX = 80;     // a grid box's side: three and a number fit a tenth of the width
+constexpr double GRIDBOXGAP = 28;  // between a cell's boxes
+constexpr double GRIDROWGAP = 60;
+constexpr double GRIDINDENT = 15; // the number and boxes of a cell, centred in it
+constexpr double KEYNUMBER = 140; // where a key cell's smaller number ends
+
+// One sheet's key: its name, then the right answers cell by cell.
+class TKeyGrid
+{
+public:
+    TKeyGrid(const TPrintKey& Key, double Width) : m_Label(Text(Key.Label), PrintFont(BODYSIZE, true), Width)
+    {
+        const double cell = Width / static_cast<double>(GRIDCOLUMNS);
+        double rowHeight = 0;
+        for (std::size_t i = 0; i < Key.Items.size(); ++i)
+        {
+            m_Numbers.emplace_back(QString::number(Key.Items[i].nNumber) + QStringLiteral("."), PrintFont(SMALLSIZE),
+                                   KEYNUMBER, Qt::AlignRight);
+            m_Answers.emplace_back(Text(TPrintData::GridKeyText(Key.Items[i])), PrintFont(BODYSIZE, true),
+                                   cell - KEYNUMBER - 40);
+            rowHeight = std::max(rowHeight, m_Answers.back().Height());
+            if ((i + 1) % GRIDCOLUMNS == 0 || i + 1 == Key.Items.size())
+            {
+                m_RowHeights.push_back(rowHeight + GRIDROWGAP);
+                rowHeight = 0;
+            }
+        }
+        m_Height = CARDPADDING + m_Label.Height() + 60;
+        for (const double height : m_RowHeights)
+            m_Height += height;
+        m_Height += CARDPADDING;
+    }
+    double Height() const { return m_Height; }
+    double Slack() const { return CARDPADDING; }
+    void Paint(QPainter& Painter, double Width, double Squeeze) const
+    {
+        const double cell = Width / static_cast<double>(GRIDCOLUMNS);
+        double y = CARDPADDING - Squeeze / 2;
+        Painter.setPen(Qt::black);
+        m_Label.Paint(Painter, 0, y);
+        y += m_Label.Height() + 60;
+        for (std::size_t i = 0; i < m_Numbers.size(); ++i)
+        {
+            const std::size_t nRow = i / GRIDCOLUMNS, nColumn = i % GRIDCOLUMNS;
+            const double x = cell * static_cast<double>(nColumn);
+            // Cells framed as the grid's are, so that a row of the key lies along a row of the grid.
+            Painter.setPen(QPen(Qt::black, 3));
+            Painter.drawRect(QRectF(x, y, cell, m_RowHeights[nRow]));
+            Painter.setPen(Qt::black);
+            const double textTop = y + GRIDROWGAP / 2 + 10;
+            m_Numbers[i].Paint(Painter, x, textTop + 15);
+            m_Answers[i].Paint(Painter, x + KEYNUMBER + 25, textTop);
+            if (nColumn + 1 == GRIDCOLUMNS)
+                y += m_RowHeights[nRow];
+        }
+    }
+
+private:
+    TTextBlock m_Label;
+    std::vector<TTextBlock> m_Numbers;
+    std::vector<TTextBlock> m_Answers;
+    std::vector<double> m_RowHeights;
+    double m_Height = 0;
+};
+
+// What a sheet asks of the candidate, by the kinds of its statements.
+QString Instructions(const TPrintSection& Section)
+{
+    bool bTrueFalse = false, bThreeAnswers = false;
+    for (const TPrintItem& item : Section.Items)
+        (item.bTrueFalse ? bTrueFalse : bThreeAnswers) = true;
+    const QString where = Section.bAnswerGrid ? QStringLiteral(" nella griglia qui sopra") : QString();
+    if (!bThreeAnswers)
+        return QStringLiteral("Per ogni affermazione segnare con una X%1 la casella V se \u00E8 vera, F se \u00E8 "
+                              "falsa.")
+            .arg(where);
+    if (!bTrueFalse)
+        return QStringLiteral("Per ogni domanda segnare con una X%1 la casella di ogni risposta esatta (1, 2 o 3): "
+                              "le risposte esatte possono essere pi\u00F9 d'una.")
+            .arg(where);
+    return QStringLiteral("Segnare con una X%1 la casella V (vera) o F (falsa) di ogni affermazione, e le risposte "
+                          "esatte (1, 2 o 3) delle altre domande.")
+        .arg(where);
+}
+
+// A sheet's answer grid: a cell per statement, GRIDCOLUMNS to a row, each with its number and its
+// boxes (V and F, or one per answer), then boxes for the errors and the verdict.
+class TAnswerGrid
+{
+public:
+    TAnswerGrid() = default;
+    TAnswerGrid(const std::vector<TPrintItem>& Items) : m_pItems(&Items)
+    {
+        const QFontMetricsF small(PrintFont(SMALLSIZE, true));
+        m_LabelHeight = small.height();
+        m_RowHeight = m_LabelHeight + 20 + GRIDBOX + GRIDROWGAP;
+        const std::size_t nRows = (Items.size() + GRIDCOLUMNS - 1) / GRIDCOLUMNS;
+        m_Height = m_RowHeight * static_cast<double>(nRows) + 80 + BOX + 60;
+    }
+    double Height() const { return m_Height; }
+    void Paint(QPainter& Painter, double Width, double Top) const
+    {
+        if (!m_pItems)
+            return;
+        const double cell = Width / static_cast<double>(GRIDCOLUMNS);
+        const QFont number = PrintFont(BODYSIZE, true), label = PrintFont(SMALLSIZE, true);
+        const QFontMetricsF numberMetrics(number), labelMetrics(label);
+        for (std::size_t i = 0; i < m_pItems->size(); ++i)
+        {
+            const TPrintItem& item = (*m_pItems)[i];
+            const double x = cell * static_cast<double>(i % GRIDCOLUMNS);
+            const double y = Top + m_RowHeight * static_cast<double>(i / GRIDCOLUMNS);
+            Painter.setPen(QPen(Qt::black, 3));
+            Painter.drawRect(QRectF(x, y, cell, m_RowHeight));
+            const double boxTop = y + GRIDROWGAP / 2 + m_LabelHeight + 20;
+            Painter.setFont(number);
+            Painter.setPen(Qt::black);
+            const QString n = QString::number(item.nNumber);
+            Painter.drawText(QPointF(x + GRIDINDENT + GRIDNUMBER - numberMetrics.horizontalAdvance(n),
+                                     boxTop + GRIDBOX / 2 + numberMetrics.ascent() / 2 - numberMetrics.descent() / 2),
+                             n);
+            QStringList labels;
+            if (item.bTrueFalse)
+                labels = {QStringLiteral("V"), QStringLiteral("F")};
+            else
+                for (std::size_t k = 0; k < item.Answers.size(); ++k)
+                    if (!item.Answers[k].empty())
+                        labels.push_back(QString::number(k + 1));
+            double boxLeft = x + GRIDINDENT + GRIDNUMBER + 35;
+            for (const QString& text : labels)
+            {
+                Painter.setFont(label);
+                Painter.setPen(Qt::black);
+                Painter.drawText(QPointF(boxLeft + (GRIDBOX - labelMetrics.horizontalAdvance(text)) / 2,
+                                         y + GRIDROWGAP / 2 + labelMetrics.ascent()),
+                                 text);
+                PaintBox(Painter, boxLeft, boxTop, false, GRIDBOX);
+                boxLeft += GRIDBOX + GRIDBOXGAP;
+            }
+        }
+        // The teacher's boxes: the errors counted against the key, and the verdict.
+        const std::size_t nRows = (m_pItems->size() + GRIDCOLUMNS - 1) / GRIDCOLUMNS;
+        const double y = Top + m_RowHeight * static_cast<double>(nRows) + 80;
+        const QFont body = PrintFont(BODYSIZE);
+        const QFontMetricsF metrics(body);
+        const double baseline = y + BOX / 2 + metrics.ascent() / 2 - metrics.descent() / 2;
+        Painter.setFont(body);
+        Painter.setPen(Qt::black);
+        double x = 0;
+        const auto write = [&](const QString& Text)
+        {
+            Painter.setFont(body);
+            Painter.setPen(Qt::black);
+            Painter.drawText(QPointF(x, baseline), Text);
+            x += metrics.horizontalAdvance(Text) + 50;
+        };
+        write(QStringLiteral("Errori"));
+        Painter.setPen(QPen(Qt::black, 8));
+        Painter.drawRect(QRectF(x, y - 20, 400, BOX + 40));
+        x += 400 + 200;
+        write(QStringLiteral("Esito"));
+        for (const QString& verdict : {QStringLiteral("superato"), QStringLiteral("non superato")})
+        {
+            PaintBox(Painter, x, y, false);
+            x += BOX + 40;
+            write(verdict);
+            x += 80;
+        }
+    }
+
+private:
+    const std::vector<TPrintItem>* m_pItems = nullptr;
+    double m_LabelHeight = 0;
+    double m_RowHeight = 0;
+    double m_Height = 0;
+};
+
+// The heading on a section's first page: title and subtitle on one line, the bank, the lines to
+// fill in, a sheet's answer grid, a notice, the instructions or the result.
 class THeading
 {
 public:
     THeading(const TPrintSection& Section, double Width) : m_Section(Section)
     {
-        m_Title = TTextBlock(Text(Section.Title), PrintFont(TITLESIZE, true), Width * 0.6);
-        m_Subtitle = TTextBlock(Text(Section.Subtitle), PrintFont(BODYSIZE), Width * 0.4 - COLUMNGAP, Qt::AlignRight);
-        m_Height = std::max(m_Title.Height(), m_Subtitle.Height()) + 100;
+        const QFont titleFont = PrintFont(TITLESIZE, true);
+        // The subtitle (a sheet's number and code) stays on one line: it takes the room it needs,
+        // and only a subtitle longer than half the width wraps.
+        const double subtitleWidth =
+            std::min(QFontMetricsF(PrintFont(BODYSIZE)).horizontalAdvance(Text(Section.Subtitle)) + 20, Width * 0.5);
+        m_SubtitleLeft = Width - subtitleWidth;
+        m_Title = TTextBlock(Text(Section.Title), titleFont, m_SubtitleLeft - COLUMNGAP);
+        m_Subtitle = TTextBlock(Text(Section.Subtitle), PrintFont(BODYSIZE), subtitleWidth, Qt::AlignRight);
+        m_Height = std::max(m_Title.Height(), m_Subtitle.Height());
+        if (!Section.Bank.empty())
+        {
+            m_Bank = TTextBlock(QStringLiteral("Domande: ") + Text(Section.Bank), PrintFont(SMALLSIZE), Width);
+            m_BankTop = m_Height + 20;
+            m_Height = m_BankTop + m_Bank.Height();
+        }
+        m_Height += 100;
         if (Section.bFormLines)
         {
             m_FormTop = m_Height;
             m_Height += QFontMetricsF(PrintFont(BODYSIZE)).height() + 140;
         }
-        if (Section.Kind == TPrintKind::Sheet)
+        if (Section.Kind == TPrintKind::Sheet && Section.bAnswerGrid && !Section.Items.empty())
         {
-            bool bTrueFalseOnly = true;
-            for (const TPrintItem& item : Section.Items)
-                bTrueFalseOnly = bTrueFalseOnly && item.bTrueFalse;
-            m_Instructions =
-                TTextBlock(bTrueFalseOnly ? QStringLiteral("Per ogni affermazione segnare con una X la casella V se è "
-                                                           "vera, F se è falsa.")
-                                          : QStringLiteral("Segnare con una X la casella V (vera) o F (falsa) di ogni "
-                                                           "affermazione, e le risposte esatte delle altre domande."),
-                           PrintFont(BODYSIZE, false, true), Width);
+            m_Grid = TAnswerGrid(Section.Items);
+            m_GridTop = m_Height;
+            m_Height += m_Grid.Height() + 60;
         }
+        if (!Section.Notice.empty())
+        {
+            m_Notice = TTextBlock(Text(Section.Notice), PrintFont(BODYSIZE, true), Width);
+            m_NoticeTop = m_Height;
+            m_Height += m_Notice.Height() + 60;
+        }
+        if (Section.Kind == TPrintKind::Sheet)
+            m_Instructions = TTextBlock(Instructions(Section), PrintFont(BODYSIZE, false, true), Width);
         if (!Section.Result.empty())
             m_Instructions = TTextBlock(Text(Section.Result), PrintFont(BODYSIZE, true), Width);
         m_InstructionsTop = m_Height;
@@ -332,7 +531,10 @@ public:
     {
         Painter.setPen(Qt::black);
         m_Title.Paint(Painter, 0, 0);
-        m_Subtitle.Paint(Painter, Width * 0.6 + COLUMNGAP, 0);
+        m_Subtitle.Paint(Painter, m_SubtitleLeft,
+                         m_Title.Height() - m_Subtitle.Height() > 0 ? (m_Title.Height() - m_Subtitle.Height()) * 0.7
+                                                                    : 0);
+        m_Bank.Paint(Painter, 0, m_BankTop);
         if (m_Section.bFormLines)
         {
             // Three fields side by side: a label, then the value given or a line to write on.
@@ -343,7 +545,7 @@ public:
                 QString Label;
                 QString Value;
                 double Share;
-            } fields[] = {{QStringLiteral("Autoscuola"), QString(), 0.38},
+            } fields[] = {{QStringLiteral("Autoscuola"), Text(m_Section.School), 0.38},
                           {QStringLiteral("Candidato"), Text(m_Section.Candidate), 0.38},
                           {QStringLiteral("Data"), Text(m_Section.Date), 0.24}};
             double x = 0;
@@ -366,6 +568,9 @@ public:
                 x += Width * field.Share;
             }
         }
+        m_Grid.Paint(Painter, Width, m_GridTop);
+        Painter.setPen(Qt::black);
+        m_Notice.Paint(Painter, 0, m_NoticeTop);
         m_Instructions.Paint(Painter, 0, m_InstructionsTop);
         Painter.setPen(QPen(Qt::black, 10));
         Painter.drawLine(QPointF(0, m_Height - 20), QPointF(Width, m_Height - 20));
@@ -375,43 +580,16 @@ private:
     const TPrintSection& m_Section;
     TTextBlock m_Title;
     TTextBlock m_Subtitle;
+    TTextBlock m_Bank;
+    TTextBlock m_Notice;
     TTextBlock m_Instructions;
+    TAnswerGrid m_Grid;
+    double m_SubtitleLeft = 0;
+    double m_BankTop = 0;
     double m_FormTop = 0;
+    double m_GridTop = 0;
+    double m_NoticeTop = 0;
     double m_InstructionsTop = 0;
-    double m_Height = 0;
-};
-
-// A row of the key's grid: up to KEYCOLUMNS statements with their right answers.
-class TKeyRow
-{
-public:
-    TKeyRow(const std::vector<TPrintItem>& Items, std::size_t nFirst, double Width)
-    {
-        const double cell = Width / KEYCOLUMNS;
-        for (std::size_t i = nFirst; i < Items.size() && i < nFirst + static_cast<std::size_t>(KEYCOLUMNS); ++i)
-        {
-            m_Numbers.emplace_back(QString::number(Items[i].nNumber) + QStringLiteral("."), PrintFont(BODYSIZE), 340,
-                                   Qt::AlignRight);
-            m_Answers.emplace_back(Text(TPrintData::KeyText(Items[i])), PrintFont(BODYSIZE, true), cell - 460);
-            m_Height = std::max({m_Height, m_Numbers.back().Height(), m_Answers.back().Height()});
-        }
-        m_Height += 90;
-    }
-    double Height() const { return m_Height; }
-    void Paint(QPainter& Painter, double Width) const
-    {
-        const double cell = Width / KEYCOLUMNS;
-        Painter.setPen(Qt::black);
-        for (std::size_t i = 0; i < m_Numbers.size(); ++i)
-        {
-            m_Numbers[i].Paint(Painter, cell * static_cast<double>(i), 45);
-            m_Answers[i].Paint(Painter, cell * static_cast<double>(i) + 420, 45);
-        }
-    }
-
-private:
-    std::vector<TTextBlock> m_Numbers;
-    std::vector<TTextBlock> m_Answers;
     double m_Height = 0;
 };
 
@@ -424,10 +602,11 @@ public:
     {
     }
     double Height() const { return m_Above + m_Text.Height(); }
-    void Paint(QPainter& Painter, double) const
+    double Slack() const { return m_Above / 2; }
+    void Paint(QPainter& Painter, double, double Squeeze) const
     {
         Painter.setPen(Qt::black);
-        m_Text.Paint(Painter, 0, m_Above);
+        m_Text.Paint(Painter, 0, m_Above - Squeeze);
     }
 
 private:
@@ -440,17 +619,19 @@ class TTableRow
 {
 public:
     /// Numeric: the columns aligned right; without it every column but the first.
+    /// nSize: the type's size; a table of many columns takes the small one, with narrower gaps.
     TTableRow(const QStringList& Cells, const std::vector<double>& Shares, bool bHeading, double Width,
-              const std::vector<bool>& Numeric = {})
+              const std::vector<bool>& Numeric = {}, int nSize = BODYSIZE)
         : m_bHeading(bHeading)
     {
         double x = 0;
+        const double gap = nSize < BODYSIZE ? COLUMNGAP / 2 : COLUMNGAP;
         for (qsizetype i = 0; i < Cells.size(); ++i)
         {
             const std::size_t c = static_cast<std::size_t>(i);
             const double cell = Width * Shares[c];
             const bool bRight = Numeric.empty() ? i > 0 : c < Numeric.size() && Numeric[c];
-            m_Cells.emplace_back(Cells[i], PrintFont(BODYSIZE, bHeading), cell - COLUMNGAP,
+            m_Cells.emplace_back(Cells[i], PrintFont(nSize, bHeading), cell - gap,
                                  bRight ? Qt::AlignRight : Qt::AlignLeft);
             m_Left.push_back(x);
             m_Height = std::max(m_Height, m_Cells.back().Height());
@@ -459,13 +640,14 @@ public:
         m_Height += 70;
     }
     double Height() const { return m_Height; }
-    void Paint(QPainter& Painter, double Width) const
+    double Slack() const { return 35; }
+    void Paint(QPainter& Painter, double Width, double Squeeze) const
     {
         Painter.setPen(Qt::black);
         for (std::size_t i = 0; i < m_Cells.size(); ++i)
-            m_Cells[i].Paint(Painter, m_Left[i], 35);
+            m_Cells[i].Paint(Painter, m_Left[i], 35 - Squeeze / 2);
         Painter.setPen(QPen(Qt::black, m_bHeading ? 8 : 3));
-        Painter.drawLine(QPointF(0, m_Height), QPointF(Width, m_Height));
+        Painter.drawLine(QPointF(0, m_Height - Squeeze), QPointF(Width, m_Height - Squeeze));
     }
 
 private:
@@ -489,7 +671,8 @@ public:
         m_nTop = std::max(m_nTop, Report.nMaxErrors + 1);
     }
     double Height() const { return CHARTHEIGHT + 500; }
-    void Paint(QPainter& Painter, double Width) const
+    double Slack() const { return 0; }
+    void Paint(QPainter& Painter, double Width, double) const
     {
         const QFont small = PrintFont(SMALLSIZE);
         const QFontMetricsF metrics(small);
@@ -542,7 +725,10 @@ class TBlock
 public:
     virtual ~TBlock() = default;
     virtual double Height() const = 0;
-    virtual void Paint(QPainter& Painter, double Width) const = 0;
+    /// The blank room the block can give up.
+    virtual double Slack() const = 0;
+    /// Paints the block at Width, Squeeze of its slack given up.
+    virtual void Paint(QPainter& Painter, double Width, double Squeeze) const = 0;
 };
 
 template <typename T> class TBlockOf : public TBlock
@@ -550,7 +736,11 @@ template <typename T> class TBlockOf : public TBlock
 public:
     template <typename... A> explicit TBlockOf(A&&... Args) : m_Block(std::forward<A>(Args)...) {}
     double Height() const override { return m_Block.Height(); }
-    void Paint(QPainter& Painter, double Width) const override { m_Block.Paint(Painter, Width); }
+    double Slack() const override { return m_Block.Slack(); }
+    void Paint(QPainter& Painter, double Width, double Squeeze) const override
+    {
+        m_Block.Paint(Painter, Width, Squeeze);
+    }
 
 private:
     T m_Block;
@@ -625,10 +815,11 @@ QStringList Cells(const std::vector<std::u16string>& Texts)
 
 void AddTable(const TPrintTable& Table, double Width, TBlocks& Blocks)
 {
-    Blocks.push_back(
-        std::make_unique<TBlockOf<TTableRow>>(Cells(Table.Heading), Table.Shares, true, Width, Table.Numeric));
+    Blocks.push_back(std::make_unique<TBlockOf<TTableRow>>(Cells(Table.Heading), Table.Shares, true, Width,
+                                                           Table.Numeric, SMALLSIZE));
     for (const auto& row : Table.Rows)
-        Blocks.push_back(std::make_unique<TBlockOf<TTableRow>>(Cells(row), Table.Shares, false, Width, Table.Numeric));
+        Blocks.push_back(
+            std::make_unique<TBlockOf<TTableRow>>(Cells(row), Table.Shares, false, Width, Table.Numeric, SMALLSIZE));
     for (const std::u16string& note : Table.Notes)
         Blocks.push_back(std::make_unique<TBlockOf<TParagraph>>(Text(note), PrintFont(BODYSIZE), Width, 160));
 }
@@ -662,8 +853,27 @@ void PaintFooter(QPainter& Painter, const TPrintSection& Section, int nPage, int
         left += QStringLiteral(" · ") + Text(Section.Subtitle);
     const QString right = QStringLiteral("Pagina %1 di %2").arg(nPage).arg(nPages);
     const double baseline = Bottom - metrics.descent();
-    Painter.drawText(QPointF(0, baseline),
-                     metrics.elidedText(left, Qt::ElideRight, Width - metrics.horizontalAdvance(right) - COLUMNGAP));
+    double room = Width - metrics.horizontalAdvance(right) - COLUMNGAP;
+    // A sheet's pages may come apart: each names its candidate, or has a line for the name.
+    if (Section.Kind == TPrintKind::Sheet)
+    {
+        const QString candidate = QStringLiteral(" · Candidato: ");
+        const double line = Section.Candidate.empty() ? 1100 : 0;
+        left += candidate;
+        if (!Section.Candidate.empty())
+            left += Text(Section.Candidate);
+        left = metrics.elidedText(left, Qt::ElideRight, room - line);
+        Painter.drawText(QPointF(0, baseline), left);
+        if (line > 0)
+        {
+            const double x = metrics.horizontalAdvance(left) + 30;
+            Painter.setPen(QPen(Qt::black, 4));
+            Painter.drawLine(QPointF(x, baseline + 15), QPointF(x + line - 60, baseline + 15));
+            Painter.setPen(Qt::black);
+        }
+    }
+    else
+        Painter.drawText(QPointF(0, baseline), metrics.elidedText(left, Qt::ElideRight, room));
     Painter.drawText(QPointF(Width - metrics.horizontalAdvance(right), baseline), right);
 }
 
@@ -686,8 +896,13 @@ int TPrintLayout::Print(const TPrintDocument& Document, QPagedPaintDevice& Devic
         const THeading heading(section, width);
         TBlocks blocks;
         if (section.Kind == TPrintKind::Key)
-            for (std::size_t i = 0; i < section.Items.size(); i += static_cast<std::size_t>(KEYCOLUMNS))
-                blocks.push_back(std::make_unique<TBlockOf<TKeyRow>>(section.Items, i, width));
+        {
+            for (const TPrintKey& key : section.Keys)
+                blocks.push_back(std::make_unique<TBlockOf<TKeyGrid>>(key, width));
+            if (section.Keys.empty() && !section.Items.empty())
+                blocks.push_back(
+                    std::make_unique<TBlockOf<TKeyGrid>>(TPrintKey{section.Subtitle, section.Items}, width));
+        }
         else if (section.Kind == TPrintKind::Report)
             AddReport(section.Report, width, blocks);
         else if (section.Kind == TPrintKind::Table)
@@ -695,12 +910,15 @@ int TPrintLayout::Print(const TPrintDocument& Document, QPagedPaintDevice& Devic
         else
             for (const TPrintItem& item : section.Items)
                 blocks.push_back(std::make_unique<TBlockOf<TCard>>(item, section.Kind == TPrintKind::Scored, width));
-        std::vector<double> heights;
+        std::vector<double> heights, slack;
         for (const auto& block : blocks)
+        {
             heights.push_back(block->Height());
-        const std::vector<TPagePlace> places = section.Kind == TPrintKind::Table
-                                                   ? OnePage(heights, body, heading.Height())
-                                                   : TPagination::Place(heights, body, heading.Height(), CARDGAP);
+            slack.push_back(block->Slack());
+        }
+        const std::vector<TPagePlace> places =
+            section.Kind == TPrintKind::Table ? OnePage(heights, body, heading.Height())
+                                              : TPagination::Place(heights, body, heading.Height(), CARDGAP, slack);
         const int nPages = TPagination::PageCount(places);
 
         std::size_t nBlock = 0;
@@ -716,7 +934,7 @@ int TPrintLayout::Print(const TPrintDocument& Document, QPagedPaintDevice& Devic
                 painter.save();
                 painter.translate(0, places[nBlock].Top);
                 painter.scale(places[nBlock].Scale, places[nBlock].Scale);
-                blocks[nBlock]->Paint(painter, width / places[nBlock].Scale);
+                blocks[nBlock]->Paint(painter, width / places[nBlock].Scale, places[nBlock].Squeeze);
                 painter.restore();
             }
             PaintFooter(painter, section, nPage + 1, nPages, width, height);

@@ -18,6 +18,7 @@
 #include <QAction>
 #include <QDate>
 #include <QInputDialog>
+#include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
 #include <QTableWidget>
@@ -330,4 +331,19 @@ TEST_F(ProfilesDialog, DeletingAProfileOffersItsProgressFirst)
     p->ButtonDelete->click();
     EXPECT_FALSE(p->Names().contains(QStringLiteral("Fabio")));
     EXPECT_EQ(t.Boxes.Boxes.size(), nBefore + 1);
+}
+
+TEST_F(ProfilesDialog, TheSchoolsNameGoesOnTheSheetsAndIsKept)
+{
+    std::vector<QString> kept;
+    p->OnSchoolChanged = [&](const QString& Name) { kept.push_back(Name); };
+    p->EditSchool->setText(QStringLiteral("  Scuola   Guida Lupo "));
+    Q_EMIT p->EditSchool->editingFinished();
+    EXPECT_EQ(m.Printer->School, QStringLiteral("Scuola Guida Lupo"));
+    EXPECT_EQ(p->EditSchool->text(), QStringLiteral("Scuola Guida Lupo"));
+    Q_EMIT p->EditSchool->editingFinished(); // unchanged: nothing more to keep
+    EXPECT_EQ(kept, std::vector<QString>{QStringLiteral("Scuola Guida Lupo")});
+    p->SetSchool(QString());
+    EXPECT_EQ(m.Printer->School, QString());
+    EXPECT_EQ(kept.size(), 2u);
 }

@@ -131,8 +131,30 @@ TEST_F(QuizPrint, BeforeScoringTheQuizPrintsAsASheetWithItsKeyOnAPageOfItsOwn)
               std::string::npos)
         << pages[0];
     EXPECT_EQ(pages[0].find("giusta"), std::string::npos) << "the sheet gives nothing away";
-    EXPECT_NE(pages[1].find("Chiave delle risposte bank 1. V 2. F 3. F 4. V 5. 1 6. 1"), std::string::npos) << pages[1];
+    EXPECT_NE(pages[1].find("Chiave delle risposte bank Scheda del quiz 1. V 2. F 3. F 4. V 5. 1 6. 1"),
+              std::string::npos)
+        << pages[1];
     EXPECT_EQ(PdfImagesPerPage(t.PathOf(QStringLiteral("scheda.pdf")).toStdString(), 2), (std::vector<int>{1, 0}));
+    // The answer grid, with the boxes for the teacher, above the statements.
+    EXPECT_NE(
+        pages[0].find("1 V F 2 V F 3 V F 4 V F 5 1 2 3 6 1 2 3 Errori Esito superato non superato Segnare con una "
+                      "X nella griglia qui sopra"),
+        std::string::npos)
+        << pages[0];
+    const std::string today = QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd")).toStdString();
+    EXPECT_EQ(t.Files.Requests[0].InitialName.toStdString(), "Scheda del quiz - " + today + ".pdf");
+
+    // The school and the candidate set: on the sheet, on every page, and in the name offered.
+    m.Printer->School = QStringLiteral("Scuola Guida Lupo");
+    m.Printer->Candidate = QStringLiteral("Anna/Neri");
+    const std::vector<std::string> named = Export(QStringLiteral("anna.pdf"));
+    ASSERT_EQ(t.Files.Requests.size(), 2u);
+    EXPECT_EQ(t.Files.Requests[1].InitialName.toStdString(), "Scheda del quiz - Anna_Neri - " + today + ".pdf");
+    ASSERT_EQ(named.size(), 2u);
+    EXPECT_NE(named[0].find("Autoscuola Scuola Guida Lupo Candidato Anna/Neri Data " + date), std::string::npos)
+        << named[0];
+    EXPECT_NE(named[0].find("Scheda del quiz · bank · Candidato: Anna/Neri Pagina 1 di 1"), std::string::npos)
+        << named[0];
 }
 
 TEST_F(QuizPrint, AScoredQuizShowsEachVerdictInWordsAndTheRightAnswersAndTheErrorsPrintAlone)
@@ -288,4 +310,43 @@ TEST(QuizPrintReport, TheReportPrintsTheTopicsTheChanceAndTheLastTenExams)
     EXPECT_NE(All(PdfPageTexts(t.PathOf(QStringLiteral("progressi.pdf")).toStdString()))
                   .find("Probabilità di superare oggi l'esame: 72 %"),
               std::string::npos);
+}
+
+// The report's topics follow the open bank, not the alphabet; a topic the bank lacks comes after.
+TEST(QuizPrintReport, TopicsComeInTheBanksOrder)
+{
+    TTempDir dir;
+    const std::filesystem::path path = dir / "studio.sqlite";
+    {
+        TStudyHistory history(path);
+        TStudyQuiz quiz;
+        quiz.Key = "studio";
+        quiz.nStartMs = 1'800'000'000'000;
+        quiz.Mode = TStudyMode::Argomento;
+        std::vector<TStudyAnswer> answers;
+        const char* topics[] = {"Precedenza", "Velocit\u00E0", "Alcol", "Zone"};
+        for (int a = 0; a < 4; ++a)
+        {
+            TStudyAnswer answer;
+            answer.nWhenMs = quiz.nStartMs + a * 1000;
+            answer.Fingerprint[0] = static_cast<uint8_t>(a);
+            answer.Topic = topics[a];
+            answer.Mode = TStudyMode::Argomento;
+            answers.push_back(answer);
+        }
+        history.Record(quiz, answers);
+    }
+    TStudyRecorder study(path);
+    TMainWindowTest t(&study);
+    study.Open();
+    TFixtureDb db;
+    db.Topics = {u"Zone", u"Velocit\u00E0", u"Precedenza"};
+    for (int i = 1; i <= 3; ++i)
+        db.Questions.push_back(MakeQuestion(i, i));
+    t.Open(db);
+    const TPrintDocument document = t.pMain->Printer->Document(TQuizPrinter::TChoice::Report);
+    std::vector<std::u16string> names;
+    for (const TReportTopic& topic : document.Sections.at(0).Report.Topics)
+        names.push_back(topic.Name);
+    EXPECT_EQ(names, (std::vector<std::u16string>{u"Zone", u"Velocit\u00E0", u"Precedenza", u"Alcol"}));
 }

@@ -101,22 +101,17 @@ std::string Unescaped(std::string Text)
 
 } // namespace
 
-std::vector<TPdfFooterCheck> PdfFooters(const std::filesystem::path& Pdf)
+std::vector<std::vector<TPdfWord>> PdfWords(const std::filesystem::path& Pdf)
 {
     const TChildResult r = RunChild(Tool("pdftotext"), {"-bbox", "-enc", "UTF-8", Pdf.string(), "-"});
     EXPECT_EQ(r.nExit, 0) << r.Err;
-    struct TWord
-    {
-        double yMin, yMax;
-        std::string Text;
-    };
-    std::vector<std::vector<TWord>> pages;
+    std::vector<std::vector<TPdfWord>> pages;
     std::istringstream lines(r.Out);
     std::string line;
     const auto attribute = [](const std::string& Line, const char* szName)
     {
-        const std::size_t nAt = Line.find(std::string(szName) + "=\"");
-        return nAt == std::string::npos ? 0.0 : std::atof(Line.c_str() + nAt + std::strlen(szName) + 2);
+        const std::size_t nAt = Line.find(std::string(" ") + szName + "=\"");
+        return nAt == std::string::npos ? 0.0 : std::atof(Line.c_str() + nAt + std::strlen(szName) + 3);
     };
     while (std::getline(lines, line))
     {
@@ -125,20 +120,27 @@ std::vector<TPdfFooterCheck> PdfFooters(const std::filesystem::path& Pdf)
         else if (const std::size_t nAt = line.find("<word "); nAt != std::string::npos && !pages.empty())
         {
             const std::size_t nText = line.find('>', nAt) + 1;
-            pages.back().push_back({attribute(line, "yMin"), attribute(line, "yMax"),
+            pages.back().push_back({attribute(line, "xMin"), attribute(line, "yMin"), attribute(line, "xMax"),
+                                    attribute(line, "yMax"),
                                     Unescaped(line.substr(nText, line.find("</word>") - nText))});
         }
     }
+    return pages;
+}
+
+std::vector<TPdfFooterCheck> PdfFooters(const std::filesystem::path& Pdf)
+{
+    std::vector<std::vector<TPdfWord>> pages = PdfWords(Pdf);
     std::vector<TPdfFooterCheck> checks;
-    for (const std::vector<TWord>& words : pages)
+    for (const std::vector<TPdfWord>& words : pages)
     {
         TPdfFooterCheck check;
         double footerTop = 0;
-        for (const TWord& word : words)
+        for (const TPdfWord& word : words)
             footerTop = std::max(footerTop, word.yMin);
         // The footer's line: words whose top lies within a point of the lowest top.
         footerTop -= 1;
-        for (const TWord& word : words)
+        for (const TPdfWord& word : words)
         {
             if (word.yMin >= footerTop)
                 check.Footer += (check.Footer.empty() ? "" : " ") + word.Text;

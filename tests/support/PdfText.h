@@ -24,5 +24,13 @@ struct TPdfFooterCheck
     std::string Intruder; // the first word that reaches into the footer's line or below it
 };
 std::vector<TPdfFooterCheck> PdfFooters(const std::filesystem::path& Pdf);
+/// A word of a page where it stands, in points from the page's top left corner (pdftotext -bbox).
+struct TPdfWord
+{
+    double xMin = 0, yMin = 0, xMax = 0, yMax = 0;
+    std::string Text;
+};
+/// Each page's words, in the order they were written.
+std::vector<std::vector<TPdfWord>> PdfWords(const std::filesystem::path& Pdf);
 /// Text with runs of blanks and line breaks made one blank, trimmed.
 std::string Squeezed(const std::string& Text);

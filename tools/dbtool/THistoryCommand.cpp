@@ -44,6 +44,13 @@ std::string MainProfileName()
     return name.isEmpty() ? std::string("Principale") : name.toStdString();
 }
 
+std::string SchoolName()
+{
+    const QSettings settings(QSettings::NativeFormat, QSettings::UserScope, QStringLiteral("Brivola"),
+                             QStringLiteral("Brivola"));
+    return settings.value(QStringLiteral("Autoscuola")).toString().trimmed().toStdString();
+}
+
 std::filesystem::path ProfileHistory(const std::filesystem::path& MainStudio, const std::string& Name)
 {
     const std::string main = MainProfileName();

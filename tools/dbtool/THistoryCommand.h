@@ -18,6 +18,9 @@ std::filesystem::path DefaultStudio();
 /// else "Principale".
 std::string MainProfileName();
 
+/// The school's name set in the window ("Autoscuola", one for the computer); empty when none is.
+std::string SchoolName();
+
 /// The history of the profile Name among those kept beside the history MainStudio: MainStudio
 /// itself under MainProfileName, else the profile's own (which exists only once it was used).
 /// Throws Exception naming the profiles there when none is called Name.

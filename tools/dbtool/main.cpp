@@ -183,10 +183,14 @@ Exit status: 0 done; 1 error (the history cannot be used, a fault in the sheet, 
 profile); 64 wrong usage.
 )";
 
-const char* const SHEETSHELP = R"(Usage: brivo-dbtool sheets BANK.db --count N [--seed S] -o OUT.pdf
+const char* const SHEETSHELP = R"(Usage: brivo-dbtool sheets BANK.db --count N [--seed S] [--autoscuola NOME] -o OUT.pdf
 Prints N exam sheets drawn from BANK.db as today's exam draws them (30 statements shared among
-the topics by their size), for a class to answer on paper, and after them the key of each sheet
-on a page of its own. A4 pages; a statement is never cut across two pages.
+the topics by their size), for a class to answer on paper, and after them the keys. A4 pages; a
+statement is never cut across two pages, and a last page never holds one alone where the page
+before can take it. Page one of a sheet holds the school, the candidate, the date, the sheet's
+number and code, and an answer grid (a cell of boxes per statement, and boxes for the errors and
+the verdict); every page names the sheet and has a line for the candidate. The keys are laid out
+as the grids, several to a page. A bank smaller than an exam gives shorter sheets, which say so.
 
 Sheet k is drawn with the seed S+k-1 and carries it as its code, so the same seed prints the
 same sheets again, and 'sheets BANK.db --count 1 --seed CODE' prints one sheet again alone.
@@ -196,6 +200,8 @@ OUT.pdf is written to a temporary file beside it and renamed at the end.
 Options:
       --count N                how many sheets (1 to 1000; required)
       --seed S                 the first sheet's seed, 0 to 4294967295
+      --autoscuola NOME        the school's name on the sheets, for this run; else the one set
+                               in Brivola (File > Profili...), else a line to fill in
   -o, --output OUT.pdf         the PDF to write (required)
   -h, --help                   show this help
 
@@ -431,7 +437,7 @@ template <typename T> std::optional<T> WholeNumber(const std::string& Text, T nM
 
 int RunSheets(int argc, char** argv)
 {
-    const TArguments args = ParseArguments(argc, argv, 2, true, {"--count", "--seed"});
+    const TArguments args = ParseArguments(argc, argv, 2, true, {"--count", "--seed", "--autoscuola"});
     if (args.bHelp)
         return std::cout << SHEETSHELP, EXIT_OK;
     RequireOne(args, "BANK.db");
@@ -466,7 +472,14 @@ int RunSheets(int argc, char** argv)
     int nQtArgs = 1;
     char* qtArgs[] = {argv[0], nullptr};
     const QGuiApplication application(nQtArgs, qtArgs);
-    TSheetsCommand::Run(PathFromText(args.Positional[0]), *nCount, nSeed, PathFromText(*args.Output), std::cout);
+    TSheetsCommand::TSheetsOptions options;
+    options.nCount = *nCount;
+    options.nSeed = nSeed;
+    const auto school = args.Values.find("--autoscuola");
+    options.School =
+        QString::fromStdString(school == args.Values.end() ? THistoryCommand::SchoolName() : school->second)
+            .toStdU16String();
+    TSheetsCommand::Run(PathFromText(args.Positional[0]), options, PathFromText(*args.Output), std::cout);
     return EXIT_OK;
 }
 
