@@ -81,25 +81,41 @@ int RunMainWindow(int argc, char** argv, const TSessionStart& OnStarted)
     FormMain = &mainWindow;
     if (options.bReset)
         TSettingsStore::Forget();
-    // The choices kept from the last run go into the dialog when the first bank has brought its
-    // topics, before its quiz is composed; a window built alone, as the tests build it, never
-    // reads them.
-    std::optional<TSetupValues> kept = TSettingsStore::Values(DlgSetup->Values());
-    mainWindow.OnBankLoaded = [&kept](const std::filesystem::path& Path)
-    {
-        if (kept)
-            DlgSetup->SetValues(*kept);
-        kept.reset();
-        TSettingsStore::SaveLastBank(Path);
-    };
-    QObject::connect(DlgSetup, &QDialog::accepted, &mainWindow,
-                     [] { RunGuarded([] { TSettingsStore::SaveValues(DlgSetup->Values()); }); });
+    // The settings as the dialog starts: what a profile with none kept starts from.
+    const TSetupValues defaults = DlgSetup->Values();
     // Profiles live beside the user's own history; a history named on the command line, or none, has none.
     TDlgProfiles* pProfiles = nullptr;
+    // Each profile keeps its own settings; the first profile's are kept where they always were.
+    const auto settingsOf = [&pProfiles]
+    { return pProfiles && !pProfiles->IsFirst(pProfiles->Current()) ? pProfiles->Current() : QString(); };
+    // The choices kept go into the dialog when the first bank has brought its topics, before its
+    // quiz is composed; a window built alone, as the tests build it, never reads them.
+    bool bBankLoaded = false;
+    mainWindow.OnBankLoaded = [&](const std::filesystem::path& Path)
+    {
+        if (!bBankLoaded)
+            if (const std::optional<TSetupValues> kept = TSettingsStore::Values(defaults, settingsOf()))
+                DlgSetup->SetValues(*kept);
+        bBankLoaded = true;
+        TSettingsStore::SaveLastBank(Path);
+    };
+    // Ok hands the dialog's settings back: they are kept for the profile in use.
+    QObject::connect(DlgSetup, &TDlgSetup::SettingsAccepted, &mainWindow,
+                     [&](const TSetupValues& Values)
+                     { RunGuarded([&] { TSettingsStore::SaveValues(Values, settingsOf()); }); });
     if (!options.bNoStudio && options.nStudioArgument == 0 && !study.Path().empty())
     {
         pProfiles = new TDlgProfiles(mainWindow, study, study.Path().parent_path(), TSettingsStore::MainProfileName());
-        pProfiles->OnUsed = [](const QString& Name) { TSettingsStore::SaveLastProfile(Name); };
+        pProfiles->OnUsed = [&](const QString& Name)
+        {
+            TSettingsStore::SaveLastProfile(Name);
+            // Another candidate takes the seat: their settings, or the defaults for one with none.
+            if (bBankLoaded)
+                DlgSetup->SetValues(TSettingsStore::Values(defaults, settingsOf()).value_or(defaults));
+        };
+        pProfiles->OnRenamed = [](const QString& From, const QString& To)
+        { TSettingsStore::RenameProfileValues(From, To); };
+        pProfiles->OnDeleted = [](const QString& Name) { TSettingsStore::ForgetProfileValues(Name); };
         pProfiles->OnMainRenamed = [](const QString& Name) { TSettingsStore::SaveMainProfileName(Name); };
         pProfiles->SetSchool(TSettingsStore::School());
         pProfiles->OnSchoolChanged = [](const QString& Name) { TSettingsStore::SaveSchool(Name); };

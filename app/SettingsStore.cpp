@@ -5,6 +5,7 @@
 
 #include "platform/core/Exceptions.h"
 #include "platform/gui/Conversions.h"
+#include "study/TProfiles.h"
 
 #include <QSettings>
 
@@ -46,50 +47,77 @@ int CheckedInt(const QVariant& Kept, int nDefault)
     return bOk ? n : nDefault;
 }
 
+// The group a profile's settings are kept in: the first profile's where they always were, every
+// other profile's under its folder's name, which any name has and no two names share.
+QString GroupOf(const QString& Profile)
+{
+    if (Profile.isEmpty())
+        return GROUP;
+    return QStringLiteral("Profili/") + QString::fromStdString(TProfiles::FolderName(Profile.toStdString())) +
+           QLatin1Char('/') + GROUP;
+}
+
+const std::pair<TQuizMode, const char*> MODES[] = {{TQuizMode::Topics, "argomenti"},
+                                                   {TQuizMode::IndexFile, "indici"},
+                                                   {TQuizMode::ExamSimulation, "simulazione"},
+                                                   {TQuizMode::TodaysExam, "esame"},
+                                                   {TQuizMode::Review, "ripasso"}};
+
 } // namespace
 
-std::optional<TSetupValues> TSettingsStore::Values(const TSetupValues& Defaults)
+std::optional<TSetupValues> TSettingsStore::Values(const TSetupValues& Defaults, const QString& Profile)
 {
     QSettings s = Store();
-    if (!s.childGroups().contains(GROUP))
+    const QString group = GroupOf(Profile);
+    s.beginGroup(group);
+    if (s.childKeys().isEmpty())
         return std::nullopt;
-    s.beginGroup(GROUP);
     TSetupValues v = Defaults;
     auto flag = [&](const char* szKey, bool bDefault)
     { return s.value(QLatin1String(szKey), bDefault).toString() == QStringLiteral("true"); };
     v.nTopicSelector = CheckedInt(s.value(QStringLiteral("Argomenti")), Defaults.nTopicSelector);
-    v.bIndexFromFile = flag("IndiciDaFile", Defaults.bIndexFromFile);
+    const QString mode = s.value(QStringLiteral("Modo")).toString();
+    v.Mode = Defaults.Mode;
+    for (const auto& [value, szName] : MODES)
+        if (mode == QLatin1String(szName))
+            v.Mode = value;
+    // Kept before the way of composing was one choice: a flag for each, the first ticked wins.
+    if (mode.isEmpty())
+        for (const auto& [value, szKey] :
+             {std::pair{TQuizMode::TodaysExam, "EsameDiOggi"}, std::pair{TQuizMode::Review, "Ripasso"},
+              std::pair{TQuizMode::ExamSimulation, "SimulazioneEsame"},
+              std::pair{TQuizMode::IndexFile, "IndiciDaFile"}})
+            if (v.Mode == Defaults.Mode && flag(szKey, false))
+                v.Mode = value;
     v.IndexFile = s.value(QStringLiteral("FileIndici"), Defaults.IndexFile).toString();
     v.QuizCount = Checked(s.value(QStringLiteral("NumeroDomande")), Defaults.QuizCount, StrToInt);
     v.Threshold = Checked(s.value(QStringLiteral("SogliaErrore")), Defaults.Threshold, StrToDecimal);
     v.bCorrectInstantly = flag("CorreggeSubito", Defaults.bCorrectInstantly);
     v.bAutoScroll = flag("Autoscorrimento", Defaults.bAutoScroll);
-    v.bExamSimulation = flag("SimulazioneEsame", Defaults.bExamSimulation);
-    v.bTodaysExam = flag("EsameDiOggi", Defaults.bTodaysExam);
     v.ExamMinutes = Checked(s.value(QStringLiteral("MinutiEsame")), Defaults.ExamMinutes, StrToInt);
-    v.bReview = flag("Ripasso", Defaults.bReview);
     v.nSpeechRate = CheckedInt(s.value(QStringLiteral("VelocitaLettura")), Defaults.nSpeechRate);
     v.bReadOnArrival = flag("LeggiQuandoArriva", Defaults.bReadOnArrival);
     v.bRemember = flag("RicordaProgressi", Defaults.bRemember);
     return v;
 }
 
-void TSettingsStore::SaveValues(const TSetupValues& v)
+void TSettingsStore::SaveValues(const TSetupValues& v, const QString& Profile)
 {
     QSettings s = Store();
-    s.beginGroup(GROUP);
+    s.beginGroup(GroupOf(Profile));
     auto flag = [](bool b) { return b ? QStringLiteral("true") : QStringLiteral("false"); };
     s.setValue(QStringLiteral("Argomenti"), v.nTopicSelector);
-    s.setValue(QStringLiteral("IndiciDaFile"), flag(v.bIndexFromFile));
+    for (const auto& [value, szName] : MODES)
+        if (v.Mode == value)
+            s.setValue(QStringLiteral("Modo"), QLatin1String(szName));
+    for (const char* szOld : {"IndiciDaFile", "SimulazioneEsame", "EsameDiOggi", "Ripasso"})
+        s.remove(QLatin1String(szOld));
     s.setValue(QStringLiteral("FileIndici"), v.IndexFile);
     s.setValue(QStringLiteral("NumeroDomande"), v.QuizCount);
     s.setValue(QStringLiteral("SogliaErrore"), v.Threshold);
     s.setValue(QStringLiteral("CorreggeSubito"), flag(v.bCorrectInstantly));
     s.setValue(QStringLiteral("Autoscorrimento"), flag(v.bAutoScroll));
-    s.setValue(QStringLiteral("SimulazioneEsame"), flag(v.bExamSimulation));
-    s.setValue(QStringLiteral("EsameDiOggi"), flag(v.bTodaysExam));
     s.setValue(QStringLiteral("MinutiEsame"), v.ExamMinutes);
-    s.setValue(QStringLiteral("Ripasso"), flag(v.bReview));
     s.setValue(QStringLiteral("VelocitaLettura"), v.nSpeechRate);
     s.setValue(QStringLiteral("LeggiQuandoArriva"), flag(v.bReadOnArrival));
     s.setValue(QStringLiteral("RicordaProgressi"), flag(v.bRemember));
@@ -139,6 +167,20 @@ QString TSettingsStore::School()
 void TSettingsStore::SaveSchool(const QString& Name)
 {
     Store().setValue(SCHOOL, Name);
+}
+
+void TSettingsStore::RenameProfileValues(const QString& From, const QString& To)
+{
+    const std::optional<TSetupValues> kept = Values(TSetupValues(), From);
+    ForgetProfileValues(From);
+    if (kept)
+        SaveValues(*kept, To);
+}
+
+void TSettingsStore::ForgetProfileValues(const QString& Profile)
+{
+    if (!Profile.isEmpty())
+        Store().remove(GroupOf(Profile));
 }
 
 void TSettingsStore::Forget()

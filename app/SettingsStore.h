@@ -14,10 +14,14 @@
 class TSettingsStore
 {
 public:
-    /// The choices kept, each over its value in Defaults; nullopt when none were kept. A value that
-    /// is not what its field takes (edited by hand, or from another version) keeps the default.
-    static std::optional<TSetupValues> Values(const TSetupValues& Defaults);
-    static void SaveValues(const TSetupValues& Values);
+    /// The choices kept for Profile (empty: the first profile, the history in the data folder),
+    /// each over its value in Defaults; nullopt when none were kept. A value that is not what its
+    /// field takes (edited by hand, or from another version) keeps the default.
+    static std::optional<TSetupValues> Values(const TSetupValues& Defaults, const QString& Profile = {});
+    static void SaveValues(const TSetupValues& Values, const QString& Profile = {});
+    /// A profile renamed or deleted takes its kept choices along, or away.
+    static void RenameProfileValues(const QString& From, const QString& To);
+    static void ForgetProfileValues(const QString& Profile);
     /// The bank opened last, when one was kept.
     static std::optional<std::filesystem::path> LastBank();
     static void SaveLastBank(const std::filesystem::path& Path);

@@ -196,6 +196,8 @@ void TDlgProfiles::RenameProfile(const QString& From, const QString& To)
         }
         if (bInUse)
             m_Study.Reopen(HistoryOf(to));
+        if (OnRenamed)
+            OnRenamed(From, to);
     }
     if (m_Current == From)
     {
@@ -246,6 +248,8 @@ bool TDlgProfiles::DeleteProfile(const QString& Name)
     if (ShowMessageBox(box) != TMsgResult::Yes)
         return false;
     m_Profiles.Remove(Utf8(Name));
+    if (OnDeleted)
+        OnDeleted(Name);
     Refresh();
     return true;
 }

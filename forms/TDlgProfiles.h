@@ -39,6 +39,8 @@ public:
     QStringList Names() const;
     /// The profile in use.
     QString Current() const { return m_Current; }
+    /// True for the first profile, the history in the data folder itself.
+    bool IsFirst(const QString& Name) const { return IsMain(Name); }
 
     /// The commands behind the buttons; each throws EFileError (Italian) when it cannot be done.
     void CreateProfile(const QString& Name);
@@ -55,6 +57,9 @@ public:
     /// so that the next start finds them.
     std::function<void(const QString&)> OnUsed;
     std::function<void(const QString&)> OnMainRenamed;
+    /// Told a profile's old and new names when it is renamed, and a profile's name when deleted.
+    std::function<void(const QString&, const QString&)> OnRenamed;
+    std::function<void(const QString&)> OnDeleted;
     /// Told the school's name when it is changed, so that the next start finds it.
     std::function<void(const QString&)> OnSchoolChanged;
 

@@ -459,6 +459,7 @@ void TDlgSetup::ButtonOkClick()
                            TQuizRules::TODAYSEXAMMINUTES))
         return;
     accept();
+    Q_EMIT SettingsAccepted(Values());
 }
 
 void TDlgSetup::reject()
@@ -467,20 +468,25 @@ void TDlgSetup::reject()
     QDialog::reject();
 }
 
+TQuizMode TDlgSetup::GetMode() const
+{
+    for (const auto& [mode, pBox] : ModeBoxes())
+        if (pBox->isChecked())
+            return mode;
+    return TQuizMode::Topics;
+}
+
 TSetupValues TDlgSetup::Values() const
 {
     TSetupValues v;
+    v.Mode = GetMode();
     v.nTopicSelector = ComboBoxTopicId->count() > 0 ? GetTopicSelector() : -2;
-    v.bIndexFromFile = CheckBoxIndexFromFile->isChecked();
     v.IndexFile = EditIndexFile->text();
     v.QuizCount = EditQuizCount->text();
     v.Threshold = EditQuizThreshold->text();
     v.bCorrectInstantly = CheckBoxCorrectInstantly->isChecked();
     v.bAutoScroll = CheckBoxAutoScroll->isChecked();
-    v.bExamSimulation = CheckBoxExamSimulation->isChecked();
-    v.bTodaysExam = CheckBoxTodaysExam->isChecked();
     v.ExamMinutes = EditExamMinutes->text();
-    v.bReview = CheckBoxReview->isChecked();
     v.nSpeechRate = static_cast<int>(GetSpeechRate());
     v.bReadOnArrival = CheckBoxReadOnArrival->isChecked();
     v.bRemember = CheckBoxRemember->isChecked();
@@ -489,25 +495,19 @@ TSetupValues TDlgSetup::Values() const
 
 void TDlgSetup::SetValues(const TSetupValues& v)
 {
-    // The ways of composing first, each left before another is taken, since ticking one sets the
-    // count and the boxes its way; then what the candidate typed and ticked.
-    for (QCheckBox* pMode : {CheckBoxExamSimulation, CheckBoxTodaysExam, CheckBoxReview, CheckBoxIndexFromFile})
-    {
-        const bool bWanted = pMode == CheckBoxExamSimulation ? v.bExamSimulation
-                             : pMode == CheckBoxTodaysExam   ? v.bTodaysExam
-                             : pMode == CheckBoxReview       ? v.bReview
-                                                             : v.bIndexFromFile;
-        if (!bWanted && pMode->isChecked())
-            pMode->setChecked(false);
-    }
-    if (v.bExamSimulation && !CheckBoxExamSimulation->isChecked() && CheckBoxExamSimulation->isEnabled())
-        CheckBoxExamSimulation->setChecked(true);
-    if (v.bTodaysExam && !CheckBoxTodaysExam->isChecked())
-        CheckBoxTodaysExam->setChecked(true);
-    if (v.bReview && !CheckBoxReview->isChecked())
-        CheckBoxReview->setChecked(true);
-    if (v.bIndexFromFile && !CheckBoxIndexFromFile->isChecked())
-        CheckBoxIndexFromFile->setChecked(true);
+    // The way of composing first, since taking one sets the count and the boxes its way; then what
+    // the candidate typed and ticked. A simulation the bank cannot hold (no topics) is not taken.
+    // The simulation's box is disabled by a bank without topics, or by the index-file mode.
+    const bool bSimulationAllowed = CheckBoxExamSimulation->isEnabled() || GetMode() == TQuizMode::IndexFile;
+    QCheckBox* pWanted = nullptr;
+    for (const auto& [mode, pBox] : ModeBoxes())
+        if (mode == v.Mode && (pBox != CheckBoxExamSimulation || bSimulationAllowed))
+            pWanted = pBox;
+    if (pWanted)
+        pWanted->setChecked(true);
+    else
+        for (const auto& [mode, pBox] : ModeBoxes())
+            pBox->setChecked(false);
     const int nTopic = ComboBoxTopicId->findData(v.nTopicSelector);
     if (nTopic >= 0)
         ComboBoxTopicId->setCurrentIndex(nTopic);
@@ -533,18 +533,70 @@ void TDlgSetup::EditQuizCountKeyDown(QKeyEvent* pEvent)
     pEvent->accept();
 }
 
+std::vector<std::pair<TQuizMode, QCheckBox*>> TDlgSetup::ModeBoxes() const
+{
+    return {{TQuizMode::IndexFile, CheckBoxIndexFromFile},
+            {TQuizMode::ExamSimulation, CheckBoxExamSimulation},
+            {TQuizMode::TodaysExam, CheckBoxTodaysExam},
+            {TQuizMode::Review, CheckBoxReview}};
+}
+
+void TDlgSetup::ModeBoxToggled(QCheckBox* pBox)
+{
+    if (m_bChangingMode)
+        return;
+    if (pBox->isChecked())
+    {
+        // One way at a time: the others are left first, quietly, and the controls follow once.
+        m_bChangingMode = true;
+        for (const auto& [mode, pOther] : ModeBoxes())
+            if (pOther != pBox)
+                pOther->setChecked(false);
+        m_bChangingMode = false;
+    }
+    ApplyMode();
+}
+
+void TDlgSetup::ApplyMode()
+{
+    const TQuizMode mode = GetMode();
+    EnableQuizControls(mode == TQuizMode::Topics);
+    // What each way reads beyond the boxes that choose it, and the index file's controls, which stay
+    // one click away (ticking them leaves the mode).
+    const std::vector<QWidget*> indexFile = {CheckBoxIndexFromFile, EditIndexFile, SpeedButtonFileOpen};
+    std::vector<QWidget*> used;
+    switch (mode)
+    {
+    case TQuizMode::Topics:
+    case TQuizMode::ExamSimulation: break;
+    case TQuizMode::IndexFile:
+        // The topic, the count and the simulation do not count; "Corregge Subito" does.
+        CheckBoxExamSimulation->setEnabled(false);
+        used = {CheckBoxCorrectInstantly};
+        break;
+    case TQuizMode::TodaysExam:
+        // The exam draws its own questions and passes by its own rule: count, topic and threshold do
+        // not count, nor does "Corregge Subito", which the exam ignores until its end.
+        break;
+    case TQuizMode::Review:
+        // From the whole bank: the topic does not count; the count, the threshold and "Corregge
+        // Subito" do, as in any quiz.
+        used = {LabelQuizCount,    EditQuizCount, LabelQuizThreshold,
+                EditQuizThreshold, LabelPercent,  CheckBoxCorrectInstantly};
+        break;
+    }
+    if (mode != TQuizMode::Topics && mode != TQuizMode::ExamSimulation)
+        used.insert(used.end(), indexFile.begin(), indexFile.end());
+    for (QWidget* pControl : used)
+        pControl->setEnabled(true);
+    LabelExamMinutes->setEnabled(mode == TQuizMode::TodaysExam);
+    EditExamMinutes->setEnabled(mode == TQuizMode::TodaysExam);
+}
+
 void TDlgSetup::CheckBoxExamSimulationClick()
 {
-    const bool bTicked = CheckBoxExamSimulation->isChecked();
-    // Leave today's exam and the review first: clearing their boxes runs their rules, which would
-    // enable the controls again.
-    if (bTicked)
-    {
-        CheckBoxTodaysExam->setChecked(false);
-        CheckBoxReview->setChecked(false);
-    }
-    EnableQuizControls(!bTicked);
-    if (bTicked)
+    ModeBoxToggled(CheckBoxExamSimulation);
+    if (CheckBoxExamSimulation->isChecked() && !m_bChangingMode)
     {
         EditQuizCount->setText(QString::number(MINQUIZCOUNT));
         EditQuizThreshold->setText(QStringLiteral("15"));
@@ -554,67 +606,17 @@ void TDlgSetup::CheckBoxExamSimulationClick()
 
 void TDlgSetup::CheckBoxIndexFromFileClick()
 {
-    if (!CheckBoxIndexFromFile->isChecked())
-    {
-        EnableQuizControls(true);
-        return;
-    }
-    // Leave the other ways first: clearing their boxes runs their rules, which would enable the controls again.
-    CheckBoxTodaysExam->setChecked(false);
-    CheckBoxReview->setChecked(false);
-    CheckBoxExamSimulation->setChecked(false);
-    EnableQuizControls(false);
-    CheckBoxExamSimulation->setEnabled(false);
-    CheckBoxCorrectInstantly->setEnabled(true);
-    // The file stays changeable, and the box can be cleared to leave the mode.
-    CheckBoxIndexFromFile->setEnabled(true);
-    EditIndexFile->setEnabled(true);
-    SpeedButtonFileOpen->setEnabled(true);
+    ModeBoxToggled(CheckBoxIndexFromFile);
 }
 
 void TDlgSetup::CheckBoxTodaysExamClick()
 {
-    const bool bTicked = CheckBoxTodaysExam->isChecked();
-    LabelExamMinutes->setEnabled(bTicked);
-    EditExamMinutes->setEnabled(bTicked);
-    if (!bTicked)
-    {
-        EnableQuizControls(true);
-        return;
-    }
-    // Leave the other ways first: clearing their boxes runs their rules, which would enable the controls again.
-    CheckBoxExamSimulation->setChecked(false);
-    CheckBoxIndexFromFile->setChecked(false);
-    CheckBoxReview->setChecked(false);
-    // The exam draws its own questions and passes by its own rule: count, topic and threshold do not
-    // count, nor does "Corregge Subito", which the exam ignores until its end.
-    EnableQuizControls(false);
-    // Both other ways stay one click away: ticking either leaves the exam.
-    CheckBoxIndexFromFile->setEnabled(true);
-    EditIndexFile->setEnabled(true);
-    SpeedButtonFileOpen->setEnabled(true);
+    ModeBoxToggled(CheckBoxTodaysExam);
 }
 
 void TDlgSetup::CheckBoxReviewClick()
 {
-    if (!CheckBoxReview->isChecked())
-    {
-        EnableQuizControls(true);
-        return;
-    }
-    // Leave the other ways first: clearing their boxes runs their rules, which would enable the controls again.
-    CheckBoxExamSimulation->setChecked(false);
-    CheckBoxIndexFromFile->setChecked(false);
-    CheckBoxTodaysExam->setChecked(false);
-    // The review chooses its statements from the whole bank: the topic does not count; the count,
-    // the threshold and "Corregge Subito" do, as in any quiz.
-    EnableQuizControls(false);
-    for (QWidget* pControl : {static_cast<QWidget*>(LabelQuizCount), static_cast<QWidget*>(EditQuizCount),
-                              static_cast<QWidget*>(LabelQuizThreshold), static_cast<QWidget*>(EditQuizThreshold),
-                              static_cast<QWidget*>(LabelPercent), static_cast<QWidget*>(CheckBoxCorrectInstantly),
-                              static_cast<QWidget*>(CheckBoxIndexFromFile), static_cast<QWidget*>(EditIndexFile),
-                              static_cast<QWidget*>(SpeedButtonFileOpen)})
-        pControl->setEnabled(true);
+    ModeBoxToggled(CheckBoxReview);
 }
 
 void TDlgSetup::SpeedButtonFileOpenClick()

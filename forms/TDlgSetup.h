@@ -11,6 +11,7 @@
 #include <QDialog>
 #include <QStringList>
 
+#include <utility>
 #include <vector>
 
 class QCheckBox;
@@ -24,21 +25,29 @@ class QPushButton;
 class QShowEvent;
 class QToolButton;
 
+/// The ways of composing a quiz, of which one is chosen: by the topic box, or by the one mode box
+/// that is ticked.
+enum class TQuizMode
+{
+    Topics,
+    IndexFile,
+    ExamSimulation,
+    TodaysExam,
+    Review
+};
+
 /// Everything the settings dialog lets the candidate choose, as the controls hold it: what
-/// Annulla puts back and what is kept from one run to the next.
+/// Annulla puts back, what Ok hands back and what is kept for each profile.
 struct TSetupValues
 {
+    TQuizMode Mode = TQuizMode::Topics;
     int nTopicSelector = -2; // the topic box's entry, by its selector
-    bool bIndexFromFile = false;
     QString IndexFile;
     QString QuizCount;
-    QString Threshold;
+    QString Threshold; // a decimal, as typed in the user's locale
     bool bCorrectInstantly = false;
     bool bAutoScroll = false;
-    bool bExamSimulation = false;
-    bool bTodaysExam = false;
     QString ExamMinutes;
-    bool bReview = false;
     int nSpeechRate = static_cast<int>(TSpeechRate::Normal);
     bool bReadOnArrival = false;
     bool bRemember = true;
@@ -90,12 +99,20 @@ public:
     TSpeechRate GetSpeechRate() const;
     bool IsReadOnArrival() const;
 
+    /// The way of composing chosen now.
+    TQuizMode GetMode() const;
+
     /// What the controls hold now.
     TSetupValues Values() const;
     /// Puts Values into the controls through their rules, so that each mode enables what it
     /// enables when ticked by hand; a topic the bank lacks leaves the topic box as it is.
     void SetValues(const TSetupValues& Values);
 
+Q_SIGNALS:
+    /// Ok closed the dialog: the settings it hands back, to be kept for the candidate.
+    void SettingsAccepted(const TSetupValues& Values);
+
+public:
     // Event handlers.
     void FormCreate();
     /// Closes the dialog only when every number field holds a number; otherwise the first bad
@@ -166,6 +183,15 @@ private:
     void BuildProgressControls(int nTop);
     /// Chains Tab through the controls in the order they are read; returns that order.
     std::vector<QWidget*> ApplyTabOrder();
+    /// The mode boxes, each with its way of composing.
+    std::vector<std::pair<TQuizMode, QCheckBox*>> ModeBoxes() const;
+    /// A mode box's tick changed: ticked, it unticks the others; then the controls follow the mode.
+    void ModeBoxToggled(QCheckBox* pBox);
+    /// Enables what the chosen way of composing reads, and nothing else.
+    void ApplyMode();
+
+    /// Set while a ticked mode box unticks the others, whose own rules then wait for it.
+    bool m_bChangingMode = false;
 
     /// The settings as the dialog opened, which Annulla puts back.
     TSetupValues m_Opened;

@@ -9,8 +9,10 @@
 #include "platform/core/AtomicFile.h"
 #include "platform/core/Exceptions.h"
 #include "platform/core/SystemError.h"
+#include "platform/gui/ExceptionGuard.h"
 #include "platform/text/TextConversions.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QFile>
 #include <QFileInfo>
@@ -18,6 +20,7 @@
 #include <QGuiApplication>
 #include <QIcon>
 #include <QKeyEvent>
+#include <QMenu>
 #include <QProgressDialog>
 #include <QScreen>
 #include <QToolButton>
@@ -200,4 +203,15 @@ QString TFormUtils::OfferedFileName(const QStringList& Parts, const QString& Ext
     if (name.isEmpty())
         name = QStringLiteral("Brivola");
     return name + QLatin1Char('.') + Extension;
+}
+
+QAction* TFormUtils::AddFileCommand(QMenu& File, QAction* pBefore, QObject& Owner, const char* szName,
+                                    const QString& Caption, std::function<void()> Command)
+{
+    auto* pAction = new QAction(Caption, &Owner);
+    pAction->setObjectName(QString::fromLatin1(szName));
+    File.insertAction(pBefore, pAction);
+    QObject::connect(pAction, &QAction::triggered, &Owner,
+                     [Command = std::move(Command)] { RunGuarded([&Command] { Command(); }); });
+    return pAction;
 }

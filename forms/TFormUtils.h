@@ -10,7 +10,10 @@
 #include <functional>
 #include <vector>
 
+class QAction;
 class QFrame;
+class QMenu;
+class QObject;
 class QKeyEvent;
 class QProgressDialog;
 class QToolButton;
@@ -37,6 +40,11 @@ public:
     /// Replaces FileName's content with Bytes as a whole: on any failure the earlier file stays as
     /// it was and EFileError says, in the user's words, which file and why.
     static void SaveFile(const QString& FileName, const QByteArray& Bytes);
+
+    /// A command of the File menu for a feature: an action named szName with Caption, owned by
+    /// Owner, put above Before, that runs Command through the exception guard when triggered.
+    static QAction* AddFileCommand(QMenu& File, QAction* pBefore, QObject& Owner, const char* szName,
+                                   const QString& Caption, std::function<void()> Command);
 
     /// A file name offered in a save dialog: Parts (a title, a candidate, a date) joined by " - ",
     /// the empty ones left out, each character no system takes in a name made "_", and Extension.

@@ -57,16 +57,12 @@ TQuizPrinter::TQuizPrinter(TFormMain& Main, TStudyRecorder* pStudy) : QObject(&M
             return std::nullopt;
         return report.Pass->fPass;
     };
-    FilePrint = new QAction(QStringLiteral("S&tampa\u2026"), &Main);
-    FilePrint->setObjectName(QStringLiteral("FilePrint"));
+    FilePrint = TFormUtils::AddFileCommand(*Main.File, Main.FileExit, Main, "FilePrint",
+                                           QStringLiteral("S&tampa\u2026"), [this] { PrintPreview(); });
     FilePrint->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_P));
-    FileExportPdf = new QAction(QStringLiteral("Esporta in P&DF\u2026"), &Main);
-    FileExportPdf->setObjectName(QStringLiteral("FileExportPdf"));
-    Main.File->insertAction(Main.FileExit, FilePrint);
-    Main.File->insertAction(Main.FileExit, FileExportPdf);
+    FileExportPdf = TFormUtils::AddFileCommand(*Main.File, Main.FileExit, Main, "FileExportPdf",
+                                               QStringLiteral("Esporta in P&DF\u2026"), [this] { ExportPdf(); });
     Main.File->insertSeparator(Main.FileExit);
-    connect(FilePrint, &QAction::triggered, this, [this] { RunGuarded([this] { PrintPreview(); }); });
-    connect(FileExportPdf, &QAction::triggered, this, [this] { RunGuarded([this] { ExportPdf(); }); });
     // Enabled while there is something to print; the handlers check again, for a shortcut pressed meanwhile.
     connect(Main.File, &QMenu::aboutToShow, this,
             [this]

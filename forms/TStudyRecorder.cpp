@@ -136,15 +136,11 @@ template <typename F> void TStudyRecorder::Guarded(F&& Work)
 
 void TStudyRecorder::Attach(TFormMain& Main, TDlgSetup& Setup)
 {
-    m_pExport = new QAction(QStringLiteral("Esporta i &progressi\u2026"), &Main);
-    m_pExport->setObjectName(QStringLiteral("FileExportProgress"));
-    m_pImport = new QAction(QStringLiteral("Importa i p&rogressi\u2026"), &Main);
-    m_pImport->setObjectName(QStringLiteral("FileImportProgress"));
-    Main.File->insertAction(Main.FileExit, m_pExport);
-    Main.File->insertAction(Main.FileExit, m_pImport);
+    m_pExport = TFormUtils::AddFileCommand(*Main.File, Main.FileExit, Main, "FileExportProgress",
+                                           QStringLiteral("Esporta i &progressi\u2026"), [this] { ExportProgress(); });
+    m_pImport = TFormUtils::AddFileCommand(*Main.File, Main.FileExit, Main, "FileImportProgress",
+                                           QStringLiteral("Importa i p&rogressi\u2026"), [this] { ImportProgress(); });
     Main.File->insertSeparator(Main.FileExit);
-    connect(m_pExport, &QAction::triggered, this, [this] { RunGuarded([this] { ExportProgress(); }); });
-    connect(m_pImport, &QAction::triggered, this, [this] { RunGuarded([this] { ImportProgress(); }); });
     connect(Setup.CheckBoxRemember, &QCheckBox::toggled, this, [this](bool bOn) { m_bEnabled = bOn; });
     connect(Setup.ButtonClearProgress, &QPushButton::clicked, this,
             [this] { RunGuarded([this] { ClearProgress(); }); });
@@ -170,14 +166,15 @@ bool TStudyRecorder::IsRecording() const
 
 TStudyMode TStudyRecorder::ModeOf(const TDlgSetup& Setup)
 {
-    if (Setup.IsTodaysExam())
-        return TStudyMode::Esame;
-    if (Setup.IsReview())
-        return TStudyMode::Ripasso;
-    if (Setup.IsExamSimulation())
-        return TStudyMode::Simulazione;
-    if (Setup.IsIndexFromFile())
-        return TStudyMode::Indice;
+    switch (Setup.GetMode())
+    {
+    case TQuizMode::TodaysExam: return TStudyMode::Esame;
+    case TQuizMode::Review: return TStudyMode::Ripasso;
+    case TQuizMode::ExamSimulation: return TStudyMode::Simulazione;
+    // A ticked index-file box with no file composes by topics, as the quiz does.
+    case TQuizMode::IndexFile: return Setup.IsIndexFromFile() ? TStudyMode::Indice : TStudyMode::Argomento;
+    case TQuizMode::Topics: break;
+    }
     return TStudyMode::Argomento;
 }
 

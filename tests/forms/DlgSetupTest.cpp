@@ -413,6 +413,65 @@ TEST_F(DlgSetupTest, AnnullaEscAndTheCloseBoxLeaveTheSettingsAsTheyWere)
     EXPECT_TRUE(m_pDlg->IsAutoScroll());
 }
 
+// The settings as one value: each way of composing written into the dialog reads back as written,
+// with its rules run; Ok hands the edited value back, Annulla hands nothing and puts the value back.
+TEST_F(DlgSetupTest, TheSettingsValueGoesInReadsBackAndOkHandsItBack)
+{
+    FillTopics();
+    m_pDlg->CheckBoxExamSimulation->setEnabled(true);
+    for (const TQuizMode mode : {TQuizMode::Topics, TQuizMode::IndexFile, TQuizMode::ExamSimulation,
+                                 TQuizMode::TodaysExam, TQuizMode::Review, TQuizMode::Topics})
+    {
+        TSetupValues v = m_pDlg->Values();
+        v.Mode = mode;
+        v.nTopicSelector = mode == TQuizMode::Topics ? 2 : -2;
+        v.IndexFile = QStringLiteral("errori.txt");
+        v.QuizCount = QStringLiteral("12");
+        v.ExamMinutes = QStringLiteral("35");
+        v.bAutoScroll = mode == TQuizMode::Review;
+        m_pDlg->SetValues(v);
+        const TSetupValues back = m_pDlg->Values();
+        EXPECT_EQ(back.Mode, mode) << static_cast<int>(mode);
+        EXPECT_EQ(back.nTopicSelector, v.nTopicSelector) << static_cast<int>(mode);
+        EXPECT_EQ(back.IndexFile, v.IndexFile);
+        EXPECT_EQ(back.ExamMinutes, v.ExamMinutes);
+        EXPECT_EQ(back.bAutoScroll, v.bAutoScroll);
+        // One way at a time, and the controls follow it.
+        int nTicked = 0;
+        for (QCheckBox* pBox : {m_pDlg->CheckBoxIndexFromFile, m_pDlg->CheckBoxExamSimulation,
+                                m_pDlg->CheckBoxTodaysExam, m_pDlg->CheckBoxReview})
+            nTicked += pBox->isChecked() ? 1 : 0;
+        EXPECT_EQ(nTicked, mode == TQuizMode::Topics ? 0 : 1) << static_cast<int>(mode);
+        EXPECT_EQ(m_pDlg->ComboBoxTopicId->isEnabled(), mode == TQuizMode::Topics) << static_cast<int>(mode);
+        EXPECT_EQ(m_pDlg->EditExamMinutes->isEnabled(), mode == TQuizMode::TodaysExam) << static_cast<int>(mode);
+        EXPECT_EQ(m_pDlg->EditQuizCount->isEnabled(), mode == TQuizMode::Topics || mode == TQuizMode::Review)
+            << static_cast<int>(mode);
+    }
+
+    std::vector<TSetupValues> handed;
+    QObject::connect(m_pDlg.get(), &TDlgSetup::SettingsAccepted,
+                     [&](const TSetupValues& Values) { handed.push_back(Values); });
+    const TSetupValues opened = m_pDlg->Values();
+    ShowDialog();
+    m_pDlg->CheckBoxReview->setChecked(true);
+    m_pDlg->EditQuizThreshold->setText(QStringLiteral("25"));
+    QTest::mouseClick(m_pDlg->findChild<QPushButton*>(QStringLiteral("ButtonCancel")), Qt::LeftButton);
+    EXPECT_TRUE(handed.empty()) << "Annulla hands nothing back";
+    EXPECT_TRUE(m_pDlg->Values() == opened);
+
+    ShowDialog();
+    m_pDlg->CheckBoxReview->setChecked(true);
+    m_pDlg->EditQuizThreshold->setText(QStringLiteral("25"));
+    QTest::mouseClick(m_pDlg->ButtonOk, Qt::LeftButton);
+    ASSERT_EQ(handed.size(), 1u);
+    EXPECT_EQ(handed[0].Mode, TQuizMode::Review);
+    EXPECT_EQ(handed[0].Threshold, QStringLiteral("25"));
+    EXPECT_TRUE(handed[0] == m_pDlg->Values());
+    // And the controls still say what is in force: the next read sees the change.
+    EXPECT_TRUE(m_pDlg->IsReview());
+    EXPECT_EQ(m_pDlg->GetPassPercent(), 75.0L);
+}
+
 TEST_F(DlgSetupTest, TodaysExamLineNamesTheMinutesTyped)
 {
     const std::pair<QString, QString> cases[] = {

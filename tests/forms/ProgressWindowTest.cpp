@@ -159,7 +159,7 @@ TEST_F(ProgressWindowTest, ReviewIsAWayOfComposingOfItsOwn)
     d.CheckBoxReview->setChecked(true);
     EXPECT_EQ(TStudyRecorder::ModeOf(d), TStudyMode::Ripasso);
     TSetupValues values = d.Values();
-    EXPECT_TRUE(values.bReview);
+    EXPECT_EQ(values.Mode, TQuizMode::Review);
     d.CheckBoxReview->setChecked(false);
     d.SetValues(values);
     EXPECT_TRUE(d.IsReview());

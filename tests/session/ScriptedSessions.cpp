@@ -7,6 +7,7 @@
 #include "SessionDriver.h"
 #include "app/Brivola.h"
 #include "bank/TDataBanker.h"
+#include "forms/TDlgProfiles.h"
 #include "forms/TDlgSetup.h"
 #include "forms/TFormDBRecord.h"
 #include "forms/TFormMain.h"
@@ -412,6 +413,62 @@ TScript Script(const std::string& Name, TScriptContext& c)
             },
             [&](TFormMain& m) { c.ExitWithYes(m); },
         };
+    // Each profile its own settings: Anna's chosen in a first run; Bruno, new in a second, starts
+    // from the defaults, chooses his own, and hands the seat to Anna, whose settings come back;
+    // a third run starts with Anna, the one used last, and goes on to Bruno and to the first
+    // profile, which never chose any.
+    if (Name == "profile-settings-1" || Name == "profile-settings-2" || Name == "profile-settings-3")
+    {
+        static const QString DEFAULTS =
+            QStringLiteral("topic 0, count 20, threshold 15, autoscroll 0, exam 0 (20 min), rate 1, remember 1");
+        static const QString ANNA =
+            QStringLiteral("topic 1, count 11, threshold 15, autoscroll 1, exam 0 (20 min), rate 1, remember 1");
+        static const QString BRUNO =
+            QStringLiteral("topic 0, count 10, threshold 30, autoscroll 0, exam 0 (20 min), rate 1, remember 1");
+        const auto use = [&c](TFormMain& m, const QString& Profile)
+        {
+            auto* pProfiles = dynamic_cast<TDlgProfiles*>(m.findChild<QDialog*>(QStringLiteral("DlgProfiles")));
+            c.Driver.Expect(pProfiles != nullptr, QStringLiteral("the profiles window"));
+            if (pProfiles)
+                pProfiles->UseProfile(Profile);
+        };
+        return {[&, Name, use](TFormMain& m)
+                {
+                    if (Name == "profile-settings-1")
+                    {
+                        c.ExpectSettings(DEFAULTS);
+                        c.ChangeSettings(m,
+                                         []
+                                         {
+                                             DlgSetup->ComboBoxTopicId->setCurrentIndex(1);
+                                             DlgSetup->EditQuizCount->setText(QStringLiteral("11"));
+                                             DlgSetup->CheckBoxAutoScroll->setChecked(true);
+                                         });
+                        return;
+                    }
+                    if (Name == "profile-settings-2")
+                    {
+                        c.ExpectSettings(DEFAULTS);
+                        c.ChangeSettings(m,
+                                         []
+                                         {
+                                             DlgSetup->EditQuizCount->setText(QStringLiteral("10"));
+                                             DlgSetup->EditQuizThreshold->setText(QStringLiteral("30"));
+                                         });
+                        c.ExpectSettings(BRUNO);
+                        use(m, QStringLiteral("Anna"));
+                        c.ExpectSettings(ANNA);
+                        return;
+                    }
+                    c.ExpectSettings(ANNA);
+                    c.ExpectQuizOf(m, 11);
+                    use(m, QStringLiteral("Bruno"));
+                    c.ExpectSettings(BRUNO);
+                    use(m, QStringLiteral("Principale"));
+                    c.ExpectSettings(DEFAULTS);
+                },
+                [&](TFormMain& m) { c.ExitWithYes(m); }};
+    }
     // The bank kept from the last run is gone: the program starts without one, and says nothing.
     if (Name == "bank-gone")
         return {

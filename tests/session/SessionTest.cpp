@@ -142,6 +142,24 @@ TEST(WholeSession, AProfileNamedOnTheCommandLineIsUsedAndOpensAgainNextTime)
         << "the first profile's history was never opened";
 }
 
+// A computer shared by a class: each profile keeps its own settings from one run to the next, and
+// a new profile starts from the defaults.
+TEST(WholeSession, EachProfileKeepsItsOwnSettingsAcrossRuns)
+{
+    TTempDir dir;
+    WriteSessionBank(dir / "bank.db");
+    const std::string folder = dir.Path().string(), bank = (dir / "bank.db").string();
+    const std::vector<std::vector<std::string>> runs = {
+        {"--session", "profile-settings-1", folder, "--profilo", "Anna", bank},
+        {"--session", "profile-settings-2", folder, "--profilo", "Bruno", bank},
+        {"--session", "profile-settings-3", folder, bank}};
+    for (const auto& run : runs)
+    {
+        SCOPED_TRACE(run[1]);
+        ExpectCleanEnd(RunSession(run));
+    }
+}
+
 // Today's exam runs out, the program exits and starts again: the history holds the thirty
 // answers and the exam. Exported, imported into an empty history and exported again: the same lines.
 TEST(WholeSession, TheHistoryKeepsTodaysExamAcrossRunsAndTravelsAsASheet)

@@ -2,6 +2,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "TClassCommand.h"
 
+#include "TProgressCommand.h"
+
 #include "import/JsonText.h"
 #include "platform/core/PathText.h"
 #include "study/TClassReport.h"
@@ -15,12 +17,7 @@ namespace TClassCommand
 namespace
 {
 
-std::string Fixed(double f, int nDecimals)
-{
-    char text[32];
-    std::snprintf(text, sizeof text, "%.*f", nDecimals, f);
-    return text;
-}
+using TProgressCommand::Fixed;
 
 std::string Names(const TClassReport& Report, const std::vector<int>& Groups, const char* szSeparator, bool bJson)
 {

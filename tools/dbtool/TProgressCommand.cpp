@@ -14,15 +14,15 @@
 namespace TProgressCommand
 {
 
-namespace
-{
-
 std::string Fixed(double f, int nDecimals)
 {
     char text[32];
     std::snprintf(text, sizeof text, "%.*f", nDecimals, f);
     return text;
 }
+
+namespace
+{
 
 void WriteJson(const TProgressReport& Report, std::ostream& Out)
 {

@@ -16,6 +16,9 @@ namespace TProgressCommand
 /// one not used yet has no history, and its report says so with no answers. Throws Exception when
 /// the bank cannot be read, or a history named by path does not exist, or the history cannot be
 /// used; the history is only read.
+/// f with nDecimals decimals, a point between, as the reports and their JSON write figures.
+std::string Fixed(double f, int nDecimals);
+
 void Run(const std::filesystem::path& Bank, const std::filesystem::path& Studio, const std::string* pProfile,
          int64_t nAtMs, bool bJson, std::ostream& Out);
 
