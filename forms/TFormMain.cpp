@@ -162,7 +162,7 @@ void TFormMain::EnableCommands(bool bEnable)
     SpeedButtonSetup->setEnabled(bEnable);
     SpeedButtonNewQuiz->setEnabled(bEnable);
     SpeedButtonResults->setEnabled(bEnable);
-    Reading->SpeedButtonRead->setEnabled(bEnable);
+    Q_EMIT CommandsEnabled(bEnable);
 }
 
 void TFormMain::ShowError(int nErrorCode)
@@ -281,9 +281,7 @@ void TFormMain::StartNewQuiz()
         return;
     }
     ComposeQuiz();
-    if (m_pStudy)
-        m_pStudy->QuizStarted(m_pSelRecords, m_DrillIds ? TStudyMode::Errori : TStudyRecorder::ModeOf(*DlgSetup),
-                              m_Run.ExamSeconds() / 60);
+    Q_EMIT QuizComposed(m_DrillIds ? TStudyMode::Errori : TStudyRecorder::ModeOf(*DlgSetup), m_Run.ExamSeconds() / 60);
     // An empty selection leaves no cards, and a clock counting up from now.
     if (!Timer->isActive())
         StartClock();
@@ -383,7 +381,7 @@ void TFormMain::FreeQuizItems()
     ShowCards(false);
     m_pSelRecords.clear();
     m_nRecords = 0;
-    Reading->ForgetItems();
+    Q_EMIT QuizItemsFreed();
     m_ReportedPictures.clear();
     m_Pictures.Clear();
     // The results by topic belong to the quiz that is gone.
@@ -417,8 +415,7 @@ void TFormMain::OnAnswerClicked(TFormDBRecord* pCard, TXDBRecord* pItem)
     {
         if (!pCard->MarkResult())
             AddError(pItem->pDBRecord->nId);
-        if (m_pStudy)
-            m_pStudy->AnswerScored(*pItem);
+        Q_EMIT AnswerCorrected(*pItem);
     }
     const auto it = std::find(m_pPagedRecords.begin(), m_pPagedRecords.end(), pCard);
     RefreshExamStrip();
@@ -431,7 +428,7 @@ void TFormMain::OnAnswerClicked(TFormDBRecord* pCard, TXDBRecord* pItem)
             pItem->nNumber - m_nFirstIndex < CardsOnScreen())
         {
             FocusItem(pItem->nNumber);
-            Reading->ReadOnArrival();
+            Q_EMIT FocusArrived();
         }
     }
 }
@@ -491,8 +488,7 @@ void TFormMain::ComputeResults()
     // The clock changes every second unannounced; the result is said as it appears.
     LabelInfo->Announce(false);
     AnnounceResult(LabelInfo->text());
-    if (m_pStudy)
-        m_pStudy->QuizScored(m_pSelRecords, score.nErrors, verdict.bPassed, m_Run.IsTimedOut());
+    Q_EMIT QuizScored(score.nErrors, verdict.bPassed, m_Run.IsTimedOut());
 }
 
 void TFormMain::AnnounceResult(const QString& Text)

@@ -11,6 +11,7 @@
 #include "bank/TQuizRun.h"
 #include "bank/commdefs.h"
 #include "platform/gui/Dialogs.h"
+#include "study/TStudyHistory.h"
 
 #include <QColor>
 #include <QEvent>
@@ -210,6 +211,24 @@ public:
     bool HasQuizItems() const;
     /// Lets only the cards on screen take the focus.
     void UpdateCardFocusPolicy();
+
+Q_SIGNALS:
+    /// A quiz was composed (it may hold no item): in Mode, of nExamMinutes for today's exam, else 0.
+    void QuizComposed(TStudyMode Mode, int nExamMinutes);
+    /// Item was corrected at once ("Corregge Subito").
+    void AnswerCorrected(const TXDBRecord& Item);
+    /// The quiz was scored.
+    void QuizScored(int nErrors, bool bPassed, bool bTimedOut);
+    /// The cards are let go, or about to show other statements; also Esc: what they read is stale.
+    void CardsChanging();
+    /// A page moved: nFirstIndex is the first item shown.
+    void PageMoved(int nFirstIndex);
+    /// A move brought the keyboard focus onto a card (FocusedCard), as reading on arrival follows.
+    void FocusArrived();
+    /// The quiz's items are gone.
+    void QuizItemsFreed();
+    /// The commands that need a bank were enabled or disabled.
+    void CommandsEnabled(bool bEnabled);
 
 protected:
     bool event(QEvent* pEvent) override;

@@ -7,7 +7,6 @@
 #include "TDlgSetup.h"
 #include "TExamStrip.h"
 #include "TFormDBRecord.h"
-#include "TReadingCommands.h"
 #include "TStatusNotice.h"
 #include "bank/TAnswerSheet.h"
 #include "bank/TQuizRules.h"
@@ -49,7 +48,7 @@ void TFormMain::ResetPaging()
 void TFormMain::ClearCards()
 {
     // A card let go of its item has nothing left to read.
-    Reading->Stop();
+    Q_EMIT CardsChanging();
     for (TFormDBRecord* pCard : m_pPagedRecords)
         pCard->ClearRecord();
 }
@@ -106,7 +105,7 @@ void TFormMain::BindPage(int nIndex)
 void TFormMain::ShowPage()
 {
     // The cards are about to show other questions: what was being read is no longer on them.
-    Reading->Stop();
+    Q_EMIT CardsChanging();
     // A card bound again at once keeps its texts until SetRecord replaces them, so that screen readers
     // hear only of the texts that change.
     const int nBound = TQuizRules::PageItemCount(m_nFirstIndex, m_nRecords);
@@ -157,7 +156,8 @@ void TFormMain::MoveTo(int nIndex, int nFocusItem)
         pFocused->Retell(pFocused->MemoQuestion);
     // The same card may hold the focus over another statement: no change of focus tells the strip.
     RefreshExamStrip();
-    Reading->ReadOnArrival();
+    Q_EMIT PageMoved(m_nFirstIndex);
+    Q_EMIT FocusArrived();
 }
 
 int TFormMain::CardsOnScreen() const
@@ -246,7 +246,7 @@ void TFormMain::FormMouseWheel(QWheelEvent* pEvent)
 void TFormMain::FormKeyDown(QKeyEvent* pEvent)
 {
     if (pEvent->key() == Qt::Key_Escape)
-        Reading->Stop();
+        Q_EMIT CardsChanging();
     if (!HasQuizItems())
         return;
     if (pEvent->key() == Qt::Key_PageUp)
@@ -308,7 +308,7 @@ bool TFormMain::focusNextPrevChild(bool bNext)
     if (move->nFirstIndex == m_nFirstIndex)
     {
         FocusItem(move->nFocusItem);
-        Reading->ReadOnArrival();
+        Q_EMIT FocusArrived();
     }
     else
         MoveTo(move->nFirstIndex, move->nFocusItem);

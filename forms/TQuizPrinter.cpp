@@ -63,13 +63,16 @@ TQuizPrinter::TQuizPrinter(TFormMain& Main, TStudyRecorder* pStudy) : QObject(&M
     FileExportPdf = TFormUtils::AddFileCommand(*Main.File, Main.FileExit, Main, "FileExportPdf",
                                                QStringLiteral("Esporta in P&DF\u2026"), [this] { ExportPdf(); });
     Main.File->insertSeparator(Main.FileExit);
-    // Enabled while there is something to print; the handlers check again, for a shortcut pressed meanwhile.
-    connect(Main.File, &QMenu::aboutToShow, this,
-            [this]
-            {
-                for (QAction* pAction : {FilePrint, FileExportPdf})
-                    pAction->setEnabled(!Choices().empty());
-            });
+    // Enabled while there is something to print, as the menu opens and as a quiz comes or is scored;
+    // the handlers check again, for a shortcut pressed meanwhile.
+    const auto update = [this]
+    {
+        for (QAction* pAction : {FilePrint, FileExportPdf})
+            pAction->setEnabled(!Choices().empty());
+    };
+    connect(Main.File, &QMenu::aboutToShow, this, update);
+    connect(&Main, &TFormMain::QuizComposed, this, update);
+    connect(&Main, &TFormMain::QuizScored, this, update);
 }
 
 QString TQuizPrinter::TitleOf(TChoice Choice)

@@ -39,6 +39,11 @@ TReadingCommands::TReadingCommands(TFormMain& Main) : QObject(&Main), m_Main(Mai
                                                   QStringLiteral("Legge la domanda ad alta voce"),
                                                   QStringLiteral(":/glyphs/read.png"), 344, 10);
     connect(SpeedButtonRead, &QToolButton::clicked, this, [this] { RunGuarded([this] { ReadQuestion(); }); });
+    // The window tells what happens to its cards; reading follows.
+    connect(&Main, &TFormMain::CardsChanging, this, [this] { Stop(); });
+    connect(&Main, &TFormMain::FocusArrived, this, [this] { ReadOnArrival(); });
+    connect(&Main, &TFormMain::QuizItemsFreed, this, [this] { ForgetItems(); });
+    connect(&Main, &TFormMain::CommandsEnabled, SpeedButtonRead, &QWidget::setEnabled);
 }
 
 void TReadingCommands::ReadQuestion()

@@ -141,6 +141,13 @@ void TStudyRecorder::Attach(TFormMain& Main, TDlgSetup& Setup)
     m_pImport = TFormUtils::AddFileCommand(*Main.File, Main.FileExit, Main, "FileImportProgress",
                                            QStringLiteral("Importa i p&rogressi\u2026"), [this] { ImportProgress(); });
     Main.File->insertSeparator(Main.FileExit);
+    // What the window's quizzes do is recorded as it happens.
+    connect(&Main, &TFormMain::QuizComposed, this,
+            [this, &Main](TStudyMode Mode, int nExamMinutes) { QuizStarted(Main.m_pSelRecords, Mode, nExamMinutes); });
+    connect(&Main, &TFormMain::AnswerCorrected, this, [this](const TXDBRecord& Item) { AnswerScored(Item); });
+    connect(&Main, &TFormMain::QuizScored, this,
+            [this, &Main](int nErrors, bool bPassed, bool bTimedOut)
+            { QuizScored(Main.m_pSelRecords, nErrors, bPassed, bTimedOut); });
     connect(Setup.CheckBoxRemember, &QCheckBox::toggled, this, [this](bool bOn) { m_bEnabled = bOn; });
     connect(Setup.ButtonClearProgress, &QPushButton::clicked, this,
             [this] { RunGuarded([this] { ClearProgress(); }); });

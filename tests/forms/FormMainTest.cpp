@@ -379,3 +379,37 @@ TEST(FormMain, ALoadInPiecesThroughTheWindowHoldsWhatALoadInOnePieceHolds)
     EXPECT_EQ(t.pMain->StatusPanel->text(), QStringLiteral(" Database loaded, 9 records."));
     EXPECT_EQ(t.pMain->m_pSelRecords.size(), 9u);
 }
+
+// What the window tells its helpers: a quiz composed, a page moved, the focus arriving on a card,
+// an answer corrected at once, the quiz scored, the cards let go.
+TEST(FormMain, TellsItsHelpersWhatHappensToTheQuiz)
+{
+    TMainWindowTest t;
+    TFormMain& m = *t.pMain;
+    std::vector<std::string> told;
+    QObject::connect(&m, &TFormMain::QuizComposed,
+                     [&](TStudyMode, int nMinutes) { told.push_back("composed " + std::to_string(nMinutes)); });
+    QObject::connect(&m, &TFormMain::PageMoved, [&](int nFirst) { told.push_back("page " + std::to_string(nFirst)); });
+    QObject::connect(&m, &TFormMain::FocusArrived, [&] { told.push_back("focus"); });
+    QObject::connect(&m, &TFormMain::AnswerCorrected,
+                     [&](const TXDBRecord& Item) { told.push_back("corrected " + std::to_string(Item.nNumber)); });
+    QObject::connect(&m, &TFormMain::QuizScored,
+                     [&](int nErrors, bool bPassed, bool)
+                     { told.push_back("scored " + std::to_string(nErrors) + (bPassed ? " passed" : " failed")); });
+    t.Open(TopicBank(12));
+    ASSERT_EQ(m.m_pSelRecords.size(), 12u);
+    EXPECT_NE(std::find(told.begin(), told.end(), "composed 0"), told.end());
+    told.clear();
+    m.PageDown();
+    EXPECT_NE(std::find(told.begin(), told.end(), "page " + std::to_string(m.m_nFirstIndex)), told.end());
+    EXPECT_EQ(told.back(), "focus");
+    told.clear();
+    DlgSetup->CheckBoxCorrectInstantly->setChecked(true);
+    TXDBRecord* pItem = m.m_pPagedRecords.front()->Record();
+    ASSERT_NE(pItem, nullptr);
+    m.OnAnswerClicked(m.m_pPagedRecords.front(), pItem);
+    EXPECT_EQ(told, std::vector<std::string>{"corrected " + std::to_string(pItem->nNumber)});
+    told.clear();
+    m.QuizShowResults->trigger();
+    EXPECT_EQ(told, std::vector<std::string>{"scored 12 failed"});
+}
