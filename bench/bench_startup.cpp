@@ -1,7 +1,8 @@
 // SPDX-FileCopyrightText: 2026 The Brivola authors
 // SPDX-License-Identifier: GPL-3.0-or-later
-// The program's start against a bare Qt window's: each a child process from exec to its window
-// shown and the event loop's first turn, and its peak resident memory. Brivola starts through
+// The program's start against a bare Qt window's (bench_bare_window, which links Qt Widgets alone):
+// each a child process from fork to its window shown and the event loop's first turn, and its
+// peak resident memory. Brivola starts through
 // BrivolaMain with the sample bank named on the command line, its settings and history in a
 // folder of its own. Targets: start-up within 1.25 times the bare window's, and memory within the
 // bare window's, plus the bank's file, plus 10 MB.
@@ -11,7 +12,6 @@
 #include "forms/TFormMain.h"
 
 #include <QApplication>
-#include <QMainWindow>
 #include <QTimer>
 
 #include <sys/resource.h>
@@ -48,7 +48,7 @@ long RunChild(const char* szSelf, const char* szRole, const std::filesystem::pat
         if (std::strcmp(szRole, "--brivola") == 0)
             execl(szSelf, szSelf, szRole, BRIVO_SAMPLE_DB, static_cast<char*>(nullptr));
         else
-            execl(szSelf, szSelf, szRole, static_cast<char*>(nullptr));
+            execl(BRIVO_BARE_WINDOW, BRIVO_BARE_WINDOW, static_cast<char*>(nullptr));
         _exit(127);
     }
     int nStatus = 0;
@@ -81,17 +81,6 @@ void StartUp(benchmark::State& State, const char* szSelf, const char* szRole, lo
     std::filesystem::remove_all(folder);
 }
 
-// A child: a bare Qt main window, shown, to the event loop's first turn.
-int BareWindow(int argc, char** argv)
-{
-    QApplication app(argc, argv);
-    QMainWindow window;
-    window.resize(850, 700);
-    window.show();
-    QTimer::singleShot(0, &app, &QApplication::quit);
-    return QApplication::exec();
-}
-
 // A child: the whole program with the bank, to the event loop's first turn after its start.
 int Brivola(int argc, char** argv)
 {
@@ -103,8 +92,6 @@ int Brivola(int argc, char** argv)
 int main(int argc, char** argv)
 {
     TBenchRun::UseVirtualDevices();
-    if (argc >= 2 && std::strcmp(argv[1], "--bare") == 0)
-        return BareWindow(1, argv);
     if (argc >= 2 && std::strcmp(argv[1], "--brivola") == 0)
     {
         // The program sees the bank as its only argument.
