@@ -216,12 +216,18 @@ bool TDlgProfiles::DeleteProfile(const QString& Name)
     // What is deleted cannot come back: a copy of the progress is offered first, as a sheet that
     // Importa i progressi… reads again.
     std::error_code error;
+    QString unreadable;
     if (std::filesystem::exists(HistoryOf(Name), error))
     {
         std::vector<TStudyLine> lines;
+        try
         {
-            TStudyHistory history(HistoryOf(Name));
-            lines = history.Lines();
+            lines = TStudyHistory(HistoryOf(Name)).Lines();
+        }
+        catch (const Exception& e)
+        {
+            // A history that cannot be read has nothing to copy, and must not keep its profile forever.
+            unreadable = QString::fromStdString(e.Message());
         }
         if (!lines.empty())
         {
@@ -242,6 +248,9 @@ bool TDlgProfiles::DeleteProfile(const QString& Name)
     box.Text = QStringLiteral("Eliminare il profilo \"%1\" con tutti i suoi progressi? Non si potr\u00E0 tornare "
                               "indietro.")
                    .arg(Name);
+    if (!unreadable.isEmpty())
+        box.Text +=
+            QStringLiteral("\n\nI suoi progressi non si possono leggere, e quindi nemmeno esportare:\n") + unreadable;
     box.Icon = TMsgIcon::Warning;
     box.Buttons = TMsgButtons::YesNo;
     box.bDefaultNo = true;

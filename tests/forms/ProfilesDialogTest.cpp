@@ -324,6 +324,21 @@ TEST_F(ProfilesDialog, DeletingAProfileOffersItsProgressFirst)
     EXPECT_FALSE(p->Names().contains(QStringLiteral("Elio")));
     EXPECT_EQ(t.Files.Requests.size(), 2u);
 
+    // A history that cannot be read: nothing to offer, the question says why, and the profile can go.
+    p->CreateProfile(QStringLiteral("Gino"));
+    {
+        std::ofstream junk(HistoryOf("Gino"), std::ios::binary);
+        junk << "not a history at all, but a page of notes\n";
+    }
+    Select(QStringLiteral("Gino"));
+    const std::size_t nBeforeGino = t.Boxes.Boxes.size();
+    t.Boxes.Answers = {TMsgResult::Yes};
+    p->ButtonDelete->click();
+    ASSERT_EQ(t.Boxes.Boxes.size(), nBeforeGino + 1);
+    EXPECT_TRUE(t.Boxes.Boxes.back().Text.contains(QStringLiteral("non si possono leggere")))
+        << t.Boxes.Boxes.back().Text.toStdString();
+    EXPECT_FALSE(p->Names().contains(QStringLiteral("Gino")));
+
     // A profile never used has nothing to keep: only the question whether to delete it.
     Select(QStringLiteral("Fabio"));
     const std::size_t nBefore = t.Boxes.Boxes.size();
