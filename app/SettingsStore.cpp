@@ -90,11 +90,11 @@ std::optional<TSetupValues> TSettingsStore::Values(const TSetupValues& Defaults,
             if (v.Mode == Defaults.Mode && flag(szKey, false))
                 v.Mode = value;
     v.IndexFile = s.value(QStringLiteral("FileIndici"), Defaults.IndexFile).toString();
-    v.QuizCount = Checked(s.value(QStringLiteral("NumeroDomande")), Defaults.QuizCount, StrToInt);
+    v.nQuizCount = CheckedInt(s.value(QStringLiteral("NumeroDomande")), Defaults.nQuizCount);
     v.Threshold = Checked(s.value(QStringLiteral("SogliaErrore")), Defaults.Threshold, StrToDecimal);
     v.bCorrectInstantly = flag("CorreggeSubito", Defaults.bCorrectInstantly);
     v.bAutoScroll = flag("Autoscorrimento", Defaults.bAutoScroll);
-    v.ExamMinutes = Checked(s.value(QStringLiteral("MinutiEsame")), Defaults.ExamMinutes, StrToInt);
+    v.nExamMinutes = CheckedInt(s.value(QStringLiteral("MinutiEsame")), Defaults.nExamMinutes);
     v.nSpeechRate = CheckedInt(s.value(QStringLiteral("VelocitaLettura")), Defaults.nSpeechRate);
     v.bReadOnArrival = flag("LeggiQuandoArriva", Defaults.bReadOnArrival);
     v.bRemember = flag("RicordaProgressi", Defaults.bRemember);
@@ -113,11 +113,11 @@ void TSettingsStore::SaveValues(const TSetupValues& v, const QString& Profile)
     for (const char* szOld : {"IndiciDaFile", "SimulazioneEsame", "EsameDiOggi", "Ripasso"})
         s.remove(QLatin1String(szOld));
     s.setValue(QStringLiteral("FileIndici"), v.IndexFile);
-    s.setValue(QStringLiteral("NumeroDomande"), v.QuizCount);
+    s.setValue(QStringLiteral("NumeroDomande"), v.nQuizCount);
     s.setValue(QStringLiteral("SogliaErrore"), v.Threshold);
     s.setValue(QStringLiteral("CorreggeSubito"), flag(v.bCorrectInstantly));
     s.setValue(QStringLiteral("Autoscorrimento"), flag(v.bAutoScroll));
-    s.setValue(QStringLiteral("MinutiEsame"), v.ExamMinutes);
+    s.setValue(QStringLiteral("MinutiEsame"), v.nExamMinutes);
     s.setValue(QStringLiteral("VelocitaLettura"), v.nSpeechRate);
     s.setValue(QStringLiteral("LeggiQuandoArriva"), flag(v.bReadOnArrival));
     s.setValue(QStringLiteral("RicordaProgressi"), flag(v.bRemember));

@@ -37,6 +37,13 @@ constexpr int PROGRESSTOP = READINGTOP + READINGHEIGHT + 10;
 constexpr int PROGRESSHEIGHT = 52;
 constexpr int CLIENTHEIGHT = PROGRESSTOP + PROGRESSHEIGHT + 8;
 constexpr int MINQUIZCOUNT = 10;
+// The minutes an exam may give, in one place: the field's validation, its reading and its caption.
+constexpr int MINEXAMMINUTES = 1;
+
+int ExamMinutesOf(const QString& Text) // throws EConvertError
+{
+    return std::clamp(StrToInt(Text), MINEXAMMINUTES, TQuizRules::MAXEXAMMINUTES);
+}
 constexpr int INITIALQUIZCOUNT = 20;
 
 /// Widens a caption's control where this system's font draws the text wider than the layout allows,
@@ -205,7 +212,7 @@ void TDlgSetup::UpdateTodaysExamCaption()
     int nMinutes = 0;
     try
     {
-        nMinutes = std::clamp(StrToInt(EditExamMinutes->text()), 1, TQuizRules::MAXEXAMMINUTES);
+        nMinutes = ExamMinutesOf(EditExamMinutes->text());
     }
     catch (const Exception&)
     {
@@ -392,7 +399,8 @@ void TDlgSetup::ValidateQuizCount()
 
 void TDlgSetup::ValidateExamMinutes()
 {
-    ValidateNumberField(EditExamMinutes, QStringLiteral("Minuti a disposizione"), 1, TQuizRules::MAXEXAMMINUTES);
+    ValidateNumberField(EditExamMinutes, QStringLiteral("Minuti a disposizione"), MINEXAMMINUTES,
+                        TQuizRules::MAXEXAMMINUTES);
 }
 
 bool TDlgSetup::IsTodaysExam() const
@@ -408,7 +416,7 @@ bool TDlgSetup::IsReview() const
 int TDlgSetup::GetExamMinutes() const
 {
     // Typed and closed without OK, the field may hold anything: no exam lasts no time, nor days.
-    return std::clamp(StrToInt(EditExamMinutes->text()), 1, TQuizRules::MAXEXAMMINUTES);
+    return ExamMinutesOf(EditExamMinutes->text());
 }
 
 bool TDlgSetup::ValidateNumberField(QLineEdit* pEdit, const QString& Caption, int nMin, int nMax)
@@ -455,8 +463,8 @@ void TDlgSetup::ButtonOkClick()
 {
     if (!AcceptNumberField(EditQuizCount, QStringLiteral("Numero di domande per quiz"), MINQUIZCOUNT, m_nMaxQuizCount,
                            INITIALQUIZCOUNT) ||
-        !AcceptNumberField(EditExamMinutes, QStringLiteral("Minuti a disposizione"), 1, TQuizRules::MAXEXAMMINUTES,
-                           TQuizRules::TODAYSEXAMMINUTES))
+        !AcceptNumberField(EditExamMinutes, QStringLiteral("Minuti a disposizione"), MINEXAMMINUTES,
+                           TQuizRules::MAXEXAMMINUTES, TQuizRules::TODAYSEXAMMINUTES))
         return;
     accept();
     Q_EMIT SettingsAccepted(Values());
@@ -482,11 +490,14 @@ TSetupValues TDlgSetup::Values() const
     v.Mode = GetMode();
     v.nTopicSelector = ComboBoxTopicId->count() > 0 ? GetTopicSelector() : -2;
     v.IndexFile = EditIndexFile->text();
-    v.QuizCount = EditQuizCount->text();
+    // A field that holds no whole number (only while it is being typed in) reads as its default.
+    const auto number = [](const QLineEdit* pEdit, int nDefault)
+    { return IsWholeNumber(pEdit->text()) ? StrToInt(pEdit->text()) : nDefault; };
+    v.nQuizCount = number(EditQuizCount, INITIALQUIZCOUNT);
     v.Threshold = EditQuizThreshold->text();
     v.bCorrectInstantly = CheckBoxCorrectInstantly->isChecked();
     v.bAutoScroll = CheckBoxAutoScroll->isChecked();
-    v.ExamMinutes = EditExamMinutes->text();
+    v.nExamMinutes = number(EditExamMinutes, TQuizRules::TODAYSEXAMMINUTES);
     v.nSpeechRate = static_cast<int>(GetSpeechRate());
     v.bReadOnArrival = CheckBoxReadOnArrival->isChecked();
     v.bRemember = CheckBoxRemember->isChecked();
@@ -513,11 +524,11 @@ void TDlgSetup::SetValues(const TSetupValues& v)
         ComboBoxTopicId->setCurrentIndex(nTopic);
     EditIndexFile->setText(v.IndexFile);
     m_IndexFileName = v.IndexFile;
-    EditQuizCount->setText(v.QuizCount);
+    EditQuizCount->setText(QString::number(v.nQuizCount));
     EditQuizThreshold->setText(v.Threshold);
     CheckBoxCorrectInstantly->setChecked(v.bCorrectInstantly);
     CheckBoxAutoScroll->setChecked(v.bAutoScroll);
-    EditExamMinutes->setText(v.ExamMinutes);
+    EditExamMinutes->setText(QString::number(v.nExamMinutes));
     const int nRate = ComboBoxSpeechRate->findData(v.nSpeechRate);
     if (nRate >= 0)
         ComboBoxSpeechRate->setCurrentIndex(nRate);

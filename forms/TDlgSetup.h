@@ -43,11 +43,11 @@ struct TSetupValues
     TQuizMode Mode = TQuizMode::Topics;
     int nTopicSelector = -2; // the topic box's entry, by its selector
     QString IndexFile;
-    QString QuizCount;
-    QString Threshold; // a decimal, as typed in the user's locale
+    int nQuizCount = 20;
+    QString Threshold; // a decimal, as typed in the user's locale, which says how to read it
     bool bCorrectInstantly = false;
     bool bAutoScroll = false;
-    QString ExamMinutes;
+    int nExamMinutes = 20;
     int nSpeechRate = static_cast<int>(TSpeechRate::Normal);
     bool bReadOnArrival = false;
     bool bRemember = true;

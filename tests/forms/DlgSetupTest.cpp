@@ -426,15 +426,16 @@ TEST_F(DlgSetupTest, TheSettingsValueGoesInReadsBackAndOkHandsItBack)
         v.Mode = mode;
         v.nTopicSelector = mode == TQuizMode::Topics ? 2 : -2;
         v.IndexFile = QStringLiteral("errori.txt");
-        v.QuizCount = QStringLiteral("12");
-        v.ExamMinutes = QStringLiteral("35");
+        v.nQuizCount = 12;
+        v.nExamMinutes = 35;
         v.bAutoScroll = mode == TQuizMode::Review;
         m_pDlg->SetValues(v);
         const TSetupValues back = m_pDlg->Values();
         EXPECT_EQ(back.Mode, mode) << static_cast<int>(mode);
         EXPECT_EQ(back.nTopicSelector, v.nTopicSelector) << static_cast<int>(mode);
         EXPECT_EQ(back.IndexFile, v.IndexFile);
-        EXPECT_EQ(back.ExamMinutes, v.ExamMinutes);
+        EXPECT_EQ(back.nExamMinutes, v.nExamMinutes);
+        EXPECT_EQ(back.nQuizCount, 12);
         EXPECT_EQ(back.bAutoScroll, v.bAutoScroll);
         // One way at a time, and the controls follow it.
         int nTicked = 0;
