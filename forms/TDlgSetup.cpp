@@ -37,6 +37,7 @@ constexpr int PROGRESSTOP = READINGTOP + READINGHEIGHT + 10;
 constexpr int PROGRESSHEIGHT = 52;
 constexpr int CLIENTHEIGHT = PROGRESSTOP + PROGRESSHEIGHT + 8;
 constexpr int MINQUIZCOUNT = 10;
+constexpr int INITIALQUIZCOUNT = 20;
 // The minutes an exam may give, in one place: the field's validation, its reading and its caption.
 constexpr int MINEXAMMINUTES = 1;
 
@@ -44,7 +45,6 @@ int ExamMinutesOf(const QString& Text) // throws EConvertError
 {
     return std::clamp(StrToInt(Text), MINEXAMMINUTES, TQuizRules::MAXEXAMMINUTES);
 }
-constexpr int INITIALQUIZCOUNT = 20;
 
 /// Widens a caption's control where this system's font draws the text wider than the layout allows,
 /// so that no caption is clipped; the place and the height stay as laid out.
@@ -507,8 +507,8 @@ TSetupValues TDlgSetup::Values() const
 void TDlgSetup::SetValues(const TSetupValues& v)
 {
     // The way of composing first, since taking one sets the count and the boxes its way; then what
-    // the candidate typed and ticked. A simulation the bank cannot hold (no topics) is not taken.
-    // The simulation's box is disabled by a bank without topics, or by the index-file mode.
+    // the candidate typed and ticked. A simulation the bank cannot hold (no topics, which disables
+    // its box; the index-file mode disables it too) is not taken.
     const bool bSimulationAllowed = CheckBoxExamSimulation->isEnabled() || GetMode() == TQuizMode::IndexFile;
     QCheckBox* pWanted = nullptr;
     for (const auto& [mode, pBox] : ModeBoxes())
