@@ -12,7 +12,6 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
-#include <cstdlib>
 
 namespace
 {
@@ -58,8 +57,6 @@ class DbToolClass : public ::testing::Test
 protected:
     void SetUp() override
     {
-        // The main profile's name comes from the window's settings: none are kept here.
-        setenv("XDG_CONFIG_HOME", (m_Dir / "config").c_str(), 1);
         m_Bank = WriteBank(m_Dir);
         m_Main = m_Dir / "dati" / "studio.sqlite";
         for (const char* szFolder : {"p-anna", "p-bruno", "p-carla", "p-dora"})
@@ -70,8 +67,6 @@ protected:
                            Lines(11, 21, 40, 4, "argomento", "studio"));
         Import("bruno", HEADER + Lines(12, 31, 10, 10, "argomento", "studio"));
     }
-    void TearDown() override { unsetenv("XDG_CONFIG_HOME"); }
-
     void Import(const std::string& Profile, const std::string& Sheet)
     {
         WriteFile(m_Dir / "registro.csv", Sheet);
@@ -91,6 +86,8 @@ protected:
     }
 
     TTempDir m_Dir;
+    // The main profile's name comes from the window's settings: none are kept here.
+    TScopedEnv m_Config{"XDG_CONFIG_HOME", (m_Dir / "config").string()};
     std::filesystem::path m_Bank;
     std::filesystem::path m_Main;
 };

@@ -105,8 +105,7 @@ struct TSheetsRun
     std::filesystem::path Bank = Db.Write(Dir / "banca.db");
 
     // The school's name kept by the window is read from the settings: none are kept here.
-    TSheetsRun() { setenv("XDG_CONFIG_HOME", (Dir / "config").c_str(), 1); }
-    ~TSheetsRun() { unsetenv("XDG_CONFIG_HOME"); }
+    TScopedEnv Config{"XDG_CONFIG_HOME", (Dir / "config").string()};
 
     TToolResult Run(const std::vector<std::string>& Args, const std::string& Out = "schede.pdf")
     {
@@ -403,7 +402,7 @@ TEST(DbToolSheets, ALastPageNeverHoldsACardAloneWhenThePageBeforeCanTakeIt)
     for (const int nStatements : {6, 7, 8, 14, 15, 16, 22})
     {
         TTempDir dir;
-        setenv("XDG_CONFIG_HOME", (dir / "config").c_str(), 1);
+        const TScopedEnv config("XDG_CONFIG_HOME", (dir / "config").string());
         TFixtureDb db;
         db.Topics = {u"Segnali"};
         for (int i = 1; i <= nStatements; ++i)
@@ -447,7 +446,6 @@ TEST(DbToolSheets, ALastPageNeverHoldsACardAloneWhenThePageBeforeCanTakeIt)
         for (const TPdfFooterCheck& footer : PdfFooters(dir / "s.pdf"))
             EXPECT_TRUE(footer.bBodyAbove) << nStatements << " statements: " << footer.Intruder;
     }
-    unsetenv("XDG_CONFIG_HOME");
 }
 
 TEST(DbToolSheets, ASmallBankSaysSoAndTheInstructionsFitItsKindOfQuestion)
@@ -464,7 +462,7 @@ TEST(DbToolSheets, ASmallBankSaysSoAndTheInstructionsFitItsKindOfQuestion)
     for (const auto& c : cases)
     {
         TTempDir dir;
-        setenv("XDG_CONFIG_HOME", (dir / "config").c_str(), 1);
+        const TScopedEnv config("XDG_CONFIG_HOME", (dir / "config").string());
         TFixtureDb db;
         db.Topics = {u"Segnali"};
         for (int i = 1; i <= 3; ++i)
@@ -496,5 +494,4 @@ TEST(DbToolSheets, ASmallBankSaysSoAndTheInstructionsFitItsKindOfQuestion)
             EXPECT_NE(pages[p].find(c.szInstructions), std::string::npos) << pages[p];
         }
     }
-    unsetenv("XDG_CONFIG_HOME");
 }

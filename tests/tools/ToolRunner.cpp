@@ -5,6 +5,7 @@
 
 #include "support/DbFixture.h"
 
+#include <cstdlib>
 #include <fstream>
 #include <iterator>
 #include <stdexcept>
@@ -12,6 +13,21 @@
 TToolResult RunTool(const std::vector<std::string>& Args, const std::filesystem::path& WorkDir)
 {
     return RunChild(BRIVO_DBTOOL, Args, WorkDir);
+}
+
+TScopedEnv::TScopedEnv(const char* szName, const std::string& Value) : m_Name(szName)
+{
+    if (const char* szBefore = std::getenv(szName))
+        m_Before = szBefore;
+    setenv(szName, Value.c_str(), 1);
+}
+
+TScopedEnv::~TScopedEnv()
+{
+    if (m_Before)
+        setenv(m_Name.c_str(), m_Before->c_str(), 1);
+    else
+        unsetenv(m_Name.c_str());
 }
 
 std::string ReadFile(const std::filesystem::path& Path)
