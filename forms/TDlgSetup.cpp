@@ -124,9 +124,7 @@ TDlgSetup::TDlgSetup(QWidget* pOwner)
         340, 17);
     CheckBoxExamSimulation->setEnabled(false);
     LabelMinistryExam = TFormUtils::Place(
-        new QLabel(QStringLiteral("Su queste affermazioni vero/falso l'esame del ministero \u00E8 \u00ABEsame di "
-                                  "oggi\u00BB, qui sotto."),
-                   this),
+        new QLabel(QStringLiteral("L'esame del ministero \u00E8 \u00ABEsame di oggi\u00BB, qui sotto."), this),
         "LabelMinistryExam", QStringLiteral("L'esame del ministero \u00E8 Esame di oggi"), 34, 195, 365, 15);
     LabelMinistryExam->hide();
 

@@ -8,9 +8,11 @@
 #include "TStudyRecorder.h"
 #include "bank/TDataBanker.h"
 #include "bank/TRecordKey.h"
+#include "platform/core/Exceptions.h"
 #include "platform/gui/Dialogs.h"
 #include "platform/gui/ExceptionGuard.h"
 #include "platform/gui/Fonts.h"
+#include "platform/gui/Picture.h"
 
 #include <QDateTime>
 #include <QDialog>
@@ -18,10 +20,13 @@
 #include <QEvent>
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QImage>
 #include <QLabel>
 #include <QPushButton>
 #include <QTableWidget>
 #include <QTextBrowser>
+#include <QTextDocument>
+#include <QUrl>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -186,25 +191,60 @@ void TExamArchive::ReviewClick()
     if (key.empty())
         return;
     const QString when = m_pGrid->item(m_pGrid->currentRow(), 0)->text();
-    QString html;
+    const std::vector<TStudyAnswer> answers = AnswersOf(key);
+    int nErrors = 0, nBlank = 0;
+    for (const TStudyAnswer& answer : answers)
+    {
+        nErrors += answer.bRight ? 0 : 1;
+        nBlank += answer.bBlank ? 1 : 0;
+    }
+    QString html = QStringLiteral("<h3>Esame del %1: %2 errori su %3%4</h3>")
+                       .arg(when)
+                       .arg(nErrors)
+                       .arg(answers.size())
+                       .arg(nBlank > 0 ? QStringLiteral(" (%1 senza risposta)").arg(nBlank) : QString());
+    std::vector<std::pair<QString, QImage>> pictures;
     int nNumber = 0;
-    for (const TStudyAnswer& answer : AnswersOf(key))
+    for (const TStudyAnswer& answer : answers)
     {
         ++nNumber;
         const TDBRecord* pRecord = RecordOf(answer.Fingerprint);
+        // The mark and the word, so that none rests on colour alone.
         const QString verdict = answer.bBlank   ? QStringLiteral("\u2013 senza risposta")
                                 : answer.bRight ? QStringLiteral("\u2713 esatta")
                                                 : QStringLiteral("\u2717 sbagliata");
-        html +=
-            QStringLiteral("<p><b>%1. %2</b>%3<br>")
-                .arg(nNumber)
-                .arg(verdict.toHtmlEscaped(), answer.bGuessed ? QStringLiteral(", tirata a indovinare") : QString());
+        const QString colour = answer.bBlank   ? QStringLiteral("#4d4d4d")
+                               : answer.bRight ? QStringLiteral("#1e6b1e")
+                                               : QStringLiteral("#b00000");
+        html += QStringLiteral("<table width=\"100%\" cellspacing=\"0\" cellpadding=\"4\"><tr><td valign=\"top\">"
+                               "<b>%1.</b> <b style=\"color:%2\">%3</b>%4<br>")
+                    .arg(nNumber)
+                    .arg(colour, verdict.toHtmlEscaped(),
+                         answer.bGuessed ? QStringLiteral(", tirata a indovinare") : QString());
         if (pRecord == nullptr)
         {
-            html += QStringLiteral("Affermazione n. %1, che questo database non ha pi\u00F9.</p>").arg(answer.nNumber);
+            html += QStringLiteral("Affermazione n. %1, che questo database non ha pi\u00F9.</td></tr></table><hr>")
+                        .arg(answer.nNumber);
             continue;
         }
-        html += TFormUtils::FieldText(pRecord->wszQuestion).toHtmlEscaped() + QStringLiteral("<br>");
+        // The picture beside its own statement, in the row's second cell.
+        QString figure;
+        if (pRecord->bHasImage != 0 && pRecord->nImageSize > 0 && pRecord->nImageSize <= DBMAXIMAGESIZE)
+        {
+            try
+            {
+                const QString name = QStringLiteral("figura%1").arg(nNumber);
+                pictures.emplace_back(name,
+                                      JpegToImage(pRecord->ImageData, static_cast<std::size_t>(pRecord->nImageSize)));
+                figure = QStringLiteral("<td width=\"210\" valign=\"top\"><img src=\"%1\"></td>").arg(name);
+            }
+            catch (const Exception&)
+            {
+                // A broken picture leaves the statement without it, as on the card.
+            }
+        }
+        html += QStringLiteral("<b>") + TFormUtils::FieldText(pRecord->wszQuestion).toHtmlEscaped() +
+                QStringLiteral("</b><br>");
         const QString given =
             answer.bBlank || !answer.nTicks ? QStringLiteral("senza risposta") : AnswerWords(*pRecord, *answer.nTicks);
         html += QStringLiteral("Risposta data: %1<br>Risposta giusta: %2")
@@ -213,19 +253,26 @@ void TExamArchive::ReviewClick()
         const QString explanation = ExplanationOf ? ExplanationOf(*pRecord) : QString();
         if (!explanation.isEmpty())
             html += QStringLiteral("<br><i>Spiegazione:</i> ") + explanation.toHtmlEscaped();
-        html += QStringLiteral("</p>");
+        html += QStringLiteral("</td>") + figure + QStringLiteral("</tr></table><hr>");
     }
     QDialog dialog(&m_Form);
     dialog.setObjectName(QStringLiteral("DlgExamReview"));
     dialog.setWindowTitle(QStringLiteral("Brivola :  Esame del %1").arg(when));
     dialog.setAccessibleName(QStringLiteral("Esame del %1").arg(when));
     dialog.setFont(AppFont(11));
-    dialog.resize(640, 560);
+    dialog.resize(760, 620);
     auto* pColumn = new QVBoxLayout(&dialog);
     auto* pBrowser = new QTextBrowser(&dialog);
     pBrowser->setObjectName(QStringLiteral("BrowserExamReview"));
     pBrowser->setAccessibleName(QStringLiteral("Affermazioni dell'esame, con le risposte"));
     pBrowser->setReadOnly(true);
+    pBrowser->setFont(AppFont(13));
+    pBrowser->document()->setDefaultFont(AppFont(13));
+    // Bold in the family whose bold face is real, as in the guide.
+    pBrowser->document()->setDefaultStyleSheet(
+        QStringLiteral("b, h3 { font-family: '%1'; }").arg(AppFont(13, true).family()));
+    for (const auto& [name, picture] : pictures)
+        pBrowser->document()->addResource(QTextDocument::ImageResource, QUrl(name), picture);
     pBrowser->setHtml(html);
     pColumn->addWidget(pBrowser, 1);
     auto* pButtons = new QDialogButtonBox(QDialogButtonBox::Close, &dialog);

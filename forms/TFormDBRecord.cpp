@@ -223,7 +223,8 @@ TFormDBRecord::TFormDBRecord(QWidget* pOwner) : QFrame(pOwner)
         QStringLiteral("QToolButton { background: #ffffff; color: #000000; border: 1px dashed #000000; padding: 0px; } "
                        "QToolButton:checked { background: #1f4e99; color: #ffffff; border: 2px solid #000000; "
                        "font-weight: bold; } "
-                       "QToolButton:disabled { color: #595959; }"));
+                       "QToolButton:disabled { color: #595959; } "
+                       "QToolButton:checked:disabled { color: #ffffff; }"));
     ButtonGuess->setAccessibleName(QStringLiteral("Risposta tirata a indovinare"));
     ButtonGuess->setToolTip(QStringLiteral("Segna la risposta come tirata a indovinare (tasto G)"));
     connect(ButtonGuess, &QToolButton::toggled, this, [this] { GuessClick(); });

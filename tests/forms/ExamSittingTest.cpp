@@ -419,6 +419,8 @@ TEST(ExamSettings, SimulationSaysWhatItDrawsAndATrueFalseBankPointsToTodaysExam)
     ASSERT_NE(pHint, nullptr);
     EXPECT_FALSE(pHint->isHidden());
     EXPECT_TRUE(pHint->text().contains(QStringLiteral("Esame di oggi")));
+    EXPECT_LE(pHint->sizeHint().width(), pHint->width()) << "the hint reads whole";
+    EXPECT_LE(pHint->geometry().right(), DlgSetup->Bevel1->geometry().right());
     t.Open(QuestionBank());
     EXPECT_TRUE(pHint->isHidden());
 }

@@ -60,6 +60,18 @@ struct TScriptContext
     std::unique_ptr<TEspeakSpeech> Voice;
 
     QString PathOf(const char* szName) const { return QString::fromStdString((Dir / szName).string()); }
+    // Saves Window as it is drawn, as NAME.png, or NAME-2x.png at twice the scale.
+    void Shoot(QWidget& Window, const char* szName)
+    {
+        Window.activateWindow();
+        QCoreApplication::processEvents();
+        const char* szScale = std::getenv("QT_SCALE_FACTOR");
+        const QString name =
+            QString::fromLatin1(szName) +
+            (szScale && std::string(szScale) == "2" ? QStringLiteral("-2x.png") : QStringLiteral(".png"));
+        Driver.Expect(Window.grab().save(QString::fromStdString(Dir.string()) + QLatin1Char('/') + name),
+                      QStringLiteral("the screenshot %1 is saved").arg(name));
+    }
     void Tick(TFormMain& m, int nCard, int nBox)
     {
         TFormDBRecord* pCard = m.m_pPagedRecords[nCard];
@@ -604,6 +616,68 @@ TScript Script(const std::string& Name, TScriptContext& c)
                 c.Driver.Expect(m.m_bResultsShown && m.LabelInfo->text().startsWith(QStringLiteral("Tempo scaduto.")),
                                 QStringLiteral("the exam runs out at the end of its own time, not: ") +
                                     m.LabelInfo->text());
+            },
+            [&](TFormMain& m) { c.ExitWithYes(m); },
+        };
+    // Not a test: the screenshots of today's exam, the settings and a past exam, grabbed from the
+    // real windows into the session's folder (NAME.png, NAME-2x.png under QT_SCALE_FACTOR=2). Run
+    // after exam-keep in the same folder, so that the exam waits at the start.
+    if (Name == "exam-shots")
+        return {
+            [&](TFormMain& m)
+            {
+                c.Shoot(m, "exam-start");
+                m.findChild<QPushButton*>(QStringLiteral("ButtonStartExam"))->click();
+                // A blank, a right guess, a wrong answer, the rest right.
+                for (int i = 1; i < 30; ++i)
+                {
+                    TXDBRecord* p = m.m_pSelRecords[i];
+                    const bool bTrue = p->pDBRecord->bCorrect[0] != 0;
+                    p->bAnswered = true;
+                    p->bAnswers[0] = bTrue != (i == 2 || i == 17);
+                    p->bAnswers[1] = !p->bAnswers[0];
+                    p->bGuessed = i == 1 || i == 9;
+                }
+                m.ExamStrip->Box(0)->click();
+                PassTimeForTest(14 * 60 * 1000 + 23 * 1000);
+                m.TimerTimer();
+                c.Boxes.Answers = {TMsgResult::Yes};
+                m.QuizShowResults->trigger();
+            },
+            [&](TFormMain& m) { c.Shoot(m, "exam-scored"); },
+            [&](TFormMain& m)
+            {
+                SetModalHook(
+                    [&](QDialog& Dialog)
+                    {
+                        if (&Dialog == DlgSetup)
+                        {
+                            DlgSetup->CheckBoxDsa->setChecked(true);
+                            QCoreApplication::processEvents();
+                            c.Shoot(Dialog, "settings-dsa");
+                        }
+                        return QDialog::Rejected;
+                    });
+                m.SpeedButtonSetup->click();
+                SetModalHook({});
+            },
+            [&](TFormMain& m)
+            {
+                m.findChild<QAction*>(QStringLiteral("QuizProgress"))->trigger();
+                TFormProgress* pForm = m.FormProgress;
+                pForm->GridExams->setCurrentCell(0, 0);
+                QCoreApplication::processEvents();
+                c.Shoot(*pForm, "progress-exams");
+                SetModalHook(
+                    [&](QDialog& Dialog)
+                    {
+                        QCoreApplication::processEvents();
+                        c.Shoot(Dialog, "exam-review");
+                        return QDialog::Rejected;
+                    });
+                pForm->findChild<QPushButton*>(QStringLiteral("ButtonReviewExam"))->click();
+                SetModalHook({});
+                pForm->hide();
             },
             [&](TFormMain& m) { c.ExitWithYes(m); },
         };
