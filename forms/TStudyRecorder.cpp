@@ -105,6 +105,7 @@ void TStudyRecorder::Reopen(std::filesystem::path Path)
     m_bQuizOpen = false;
     m_Recorded.clear();
     m_bSaid = false;
+    m_bDraftOwned = false;
     m_Path = std::move(Path);
     Open();
     UpdateCommands();
@@ -380,6 +381,7 @@ void TStudyRecorder::SaveDraft(const std::filesystem::path& Bank, const std::str
     if (!IsRecording())
         return;
     Guarded([&] { m_pHistory->SaveDraft({BankText(Bank), TStudyHistory::NowMs(), Body}); });
+    m_bDraftOwned = m_pHistory != nullptr;
 }
 
 std::optional<std::string> TStudyRecorder::DraftFor(const std::filesystem::path& Bank)
@@ -390,11 +392,14 @@ std::optional<std::string> TStudyRecorder::DraftFor(const std::filesystem::path&
     Guarded([&] { draft = m_pHistory->Draft(); });
     if (!draft || draft->BankFile != BankText(Bank))
         return std::nullopt;
+    m_bDraftOwned = true;
     return draft->Body;
 }
 
 void TStudyRecorder::DiscardDraft()
 {
-    if (m_pHistory)
-        Guarded([&] { m_pHistory->DiscardDraft(); });
+    if (!m_pHistory || !m_bDraftOwned)
+        return;
+    m_bDraftOwned = false;
+    Guarded([&] { m_pHistory->DiscardDraft(); });
 }

@@ -62,7 +62,8 @@ public:
     void SaveDraft(const std::filesystem::path& Bank, const std::string& Body);
     /// The draft kept for the bank Bank, if any.
     std::optional<std::string> DraftFor(const std::filesystem::path& Bank);
-    /// Forgets the draft.
+    /// Forgets the draft this history holds for the quiz under way: one written, taken up or
+    /// offered since the history was opened; a draft of another profile's history is left alone.
     void DiscardDraft();
 
     /// Asks first, then forgets every answer of the history.
@@ -92,6 +93,8 @@ private:
     QStringList m_Topics;
     std::set<const TXDBRecord*> m_Recorded;
     int64_t m_nLastMs = 0;
+    // The open history holds a draft this run wrote, took up or offered.
+    bool m_bDraftOwned = false;
     QAction* m_pExport = nullptr;
     QAction* m_pImport = nullptr;
     QPushButton* m_pClear = nullptr;
