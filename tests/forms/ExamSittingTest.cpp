@@ -5,6 +5,7 @@
 // blank, and the words on screen read right.
 
 #include "FormsTestSupport.h"
+#include "bank/TQuizDraft.h"
 #include "forms/TDlgSetup.h"
 #include "forms/TExamStrip.h"
 #include "forms/TFormDBRecord.h"
@@ -474,4 +475,55 @@ TEST_F(ExamSitting, TheGuideSpeaksOfTheBanksKindOfQuestion)
     EXPECT_TRUE(trueFalse.contains(QStringLiteral("Vero"))) << trueFalse.toStdString();
     t.Open(QuestionBank());
     EXPECT_TRUE(guide().contains(QStringLiteral("tre risposte")));
+}
+
+// The exam under way is written at most once a second; handed in or thrown away, it leaves no draft.
+TEST(ExamDraft, WrittenAtMostOnceASecondAndGoneWhenFinishedOrThrownAway)
+{
+    TTempDir dir;
+    TStudyRecorder study(dir / "studio.sqlite");
+    TMainWindowTest t(&study);
+    study.Open();
+    TFormMain& m = *t.pMain;
+    m.show();
+    t.Open(StatementBank(40));
+    const auto answered = [&]
+    {
+        const std::optional<TStudyDraft> draft = study.History()->Draft();
+        const std::optional<TQuizDraft> read = draft ? TQuizDraft::Decode(draft->Body) : std::nullopt;
+        int n = -1;
+        if (read)
+        {
+            n = 0;
+            for (const TQuizDraft::TItem& item : read->Items)
+                n += item.bAnswered ? 1 : 0;
+        }
+        return n;
+    };
+    const auto tick = [&](int i)
+    {
+        m.ExamStrip->Box(i)->click();
+        QTest::mouseClick(m.FocusedCard()->CheckBox1, Qt::LeftButton);
+    };
+    for (bool bHandIn : {true, false})
+    {
+        DlgSetup->CheckBoxTodaysExam->setChecked(true);
+        t.Boxes.Answers = {TMsgResult::Yes};
+        m.NewQuiz->trigger();
+        EXPECT_EQ(answered(), -1) << "no draft before an answer";
+        tick(0);
+        EXPECT_EQ(answered(), 1);
+        tick(1);
+        EXPECT_EQ(answered(), 1) << "a second write within the second";
+        PassTimeForTest(1000);
+        m.TimerTimer();
+        EXPECT_EQ(answered(), 2);
+        t.Boxes.Answers = {TMsgResult::Yes};
+        if (bHandIn)
+            m.QuizShowResults->trigger();
+        else
+            m.NewQuiz->trigger(); // thrown away, asked first
+        EXPECT_EQ(answered(), -1) << (bHandIn ? "handed in" : "thrown away");
+    }
+    ResetClocksForTest();
 }
