@@ -11,7 +11,9 @@ std::vector<TItemState> TAnswerSheet::States(const TQuizItems& Items, bool bScor
     {
         // Scored as the result line scores it, so that the boxes and the count agree.
         if (bScored)
-            states.push_back(pItem->IsCorrect() ? TItemState::Right : TItemState::Wrong);
+            states.push_back(pItem->IsCorrect() ? TItemState::Right
+                             : pItem->bAnswered ? TItemState::Wrong
+                                                : TItemState::Blank);
         else
             states.push_back(pItem->bAnswered ? TItemState::Answered : TItemState::Unanswered);
     }

@@ -13,14 +13,15 @@ enum class TItemState
     Unanswered,
     Answered,
     Right, // after scoring
-    Wrong, // after scoring: answered wrongly or not at all
+    Wrong, // after scoring: answered wrongly
+    Blank, // after scoring: not answered, an error all the same
 };
 
 /// A quiz seen as an answer sheet: which items are answered, and after scoring which are right.
 class TAnswerSheet
 {
 public:
-    /// One state per item of Items, in quiz order; Right and Wrong only when bScored.
+    /// One state per item of Items, in quiz order; Right, Wrong and Blank only when bScored.
     static std::vector<TItemState> States(const TQuizItems& Items, bool bScored);
     /// How many items have no answer.
     static int Unanswered(const TQuizItems& Items);

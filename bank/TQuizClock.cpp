@@ -17,6 +17,11 @@ int64_t TQuizClock::SecondsGone(int64_t nNowMs) const
     return std::max<int64_t>(0, nNowMs - m_nStartMs) / 1000;
 }
 
+int64_t TQuizClock::MsGone(int64_t nNowMs) const
+{
+    return std::max<int64_t>(0, nNowMs - m_nStartMs);
+}
+
 int64_t TQuizClock::SecondsLeft(int64_t nNowMs) const
 {
     return IsCountdown() ? std::max<int64_t>(0, m_nLimitSeconds - SecondsGone(nNowMs)) : 0;

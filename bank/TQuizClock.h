@@ -16,6 +16,8 @@ public:
     void Start(int64_t nNowMs, int nLimitSeconds);
     /// Whole seconds gone since the start.
     int64_t SecondsGone(int64_t nNowMs) const;
+    /// Milliseconds gone since the start.
+    int64_t MsGone(int64_t nNowMs) const;
     /// Whole seconds a countdown has left, never below 0; 0 when counting up.
     int64_t SecondsLeft(int64_t nNowMs) const;
     /// A countdown with no time left.

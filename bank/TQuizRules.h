@@ -81,6 +81,8 @@ public:
     /// and the most errors (unanswered statements included) that still pass.
     static constexpr int TODAYSEXAMSIZE = 30;
     static constexpr int TODAYSEXAMMINUTES = 20;
+    /// The minutes of a candidate with a specific learning disorder (DSA).
+    static constexpr int TODAYSEXAMDSAMINUTES = 40;
     static constexpr int MAXEXAMMINUTES = 999;
     static constexpr int TODAYSEXAMMAXERRORS = 3;
     /// The two answers of a true/false card, as an import writes them.

@@ -32,6 +32,11 @@ void TQuizRun::StartClock(int64_t nNowMs)
     m_Clock.Start(nNowMs, m_nExamSeconds);
 }
 
+void TQuizRun::ResumeClock(int64_t nNowMs, int64_t nMsGone)
+{
+    m_Clock.Start(nNowMs - std::max<int64_t>(0, nMsGone), m_nExamSeconds);
+}
+
 TClockFace TQuizRun::Face(int64_t nNowMs) const
 {
     const int64_t nShown = m_Clock.SecondsShown(nNowMs);

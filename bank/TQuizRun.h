@@ -48,6 +48,9 @@ public:
     void End();
     /// Starts the clock at nNowMs: down from today's exam's time, or up from 0.
     void StartClock(int64_t nNowMs);
+    /// Starts the clock at nNowMs as if nMsGone had already run: a quiz taken up again goes on
+    /// with the time it had left.
+    void ResumeClock(int64_t nNowMs, int64_t nMsGone);
 
     /// The quiz is today's exam.
     bool IsTodaysExam() const { return m_nExamSeconds > 0; }

@@ -28,7 +28,7 @@ namespace
 
 constexpr int CLIENTWIDTH = 504;
 // Today's exam's frame, below the quiz parameters' frame.
-constexpr int TODAYSEXAMTOP = 202;
+constexpr int TODAYSEXAMTOP = 222;
 constexpr int TODAYSEXAMHEIGHT = 80;
 // The reading block sits below today's exam; moving it down moves all of it.
 constexpr int READINGTOP = TODAYSEXAMTOP + TODAYSEXAMHEIGHT + 10;
@@ -82,7 +82,7 @@ TDlgSetup::TDlgSetup(QWidget* pOwner)
     setFixedSize(CLIENTWIDTH, CLIENTHEIGHT);
 
     // The frame first, so that it lies beneath the controls it surrounds.
-    Bevel1 = TFormUtils::Place(new QFrame(this), "Bevel1", QStringLiteral("Parametri del quiz"), 8, 14, 399, 180);
+    Bevel1 = TFormUtils::Place(new QFrame(this), "Bevel1", QStringLiteral("Parametri del quiz"), 8, 14, 399, 200);
     Bevel1->setFrameShape(QFrame::Box);
     Bevel1->setFrameShadow(QFrame::Sunken);
 
@@ -124,10 +124,16 @@ TDlgSetup::TDlgSetup(QWidget* pOwner)
                           QStringLiteral("Corregge subito"), 34, 156, 123, 17);
     CheckBoxAutoScroll = TFormUtils::Place(new QCheckBox(QStringLiteral("&Autoscorrimento"), this),
                                            "CheckBoxAutoScroll", QStringLiteral("Autoscorrimento"), 146, 156, 97, 17);
-    CheckBoxExamSimulation =
-        TFormUtils::Place(new QCheckBox(QStringLiteral("&Simulazione d'Esame"), this), "CheckBoxExamSimulation",
-                          QStringLiteral("Simulazione d'esame"), 262, 156, 127, 17);
+    // It says what it draws on its own line, so that nobody takes the drill for the ministry's exam.
+    CheckBoxExamSimulation = TFormUtils::Place(
+        new QCheckBox(QStringLiteral("&Simulazione d'Esame (20 domande dagli argomenti 1\u20137)"), this),
+        "CheckBoxExamSimulation", QStringLiteral("Simulazione d'esame, 20 domande dagli argomenti 1\u20137"), 34, 176,
+        340, 17);
     CheckBoxExamSimulation->setEnabled(false);
+    LabelMinistryExam = TFormUtils::Place(
+        new QLabel(QStringLiteral("L'esame del ministero \u00E8 \u00ABEsame di oggi\u00BB, qui sotto."), this),
+        "LabelMinistryExam", QStringLiteral("L'esame del ministero \u00E8 Esame di oggi"), 34, 195, 365, 15);
+    LabelMinistryExam->hide();
 
     // Not a default button: Enter in a number field validates the count and must not close the dialog.
     ButtonOk = TFormUtils::Place(new QPushButton(QStringLiteral("&Ok"), this), "ButtonOk", QStringLiteral("Ok"), 413,
@@ -196,6 +202,13 @@ void TDlgSetup::BuildTodaysExam()
     LabelExamMinutes->setEnabled(false);
     EditExamMinutes->setEnabled(false);
     EditExamMinutes->installEventFilter(this);
+    // A candidate with a specific learning disorder has 40 minutes and the statements read aloud: one
+    // tick sets both, and each can still be changed on its own.
+    CheckBoxDsa = TFormUtils::Place(new QCheckBox(QStringLiteral("Candidato con &DSA"), this), "CheckBoxDsa",
+                                    QStringLiteral("Candidato con DSA, 40 minuti e la lettura di ogni domanda"), 245,
+                                    TODAYSEXAMTOP + 34, 140, 17);
+    FitCaption(CheckBoxDsa);
+    connect(CheckBoxDsa, &QCheckBox::toggled, this, [this](bool bOn) { RunGuarded([this, bOn] { DsaClick(bOn); }); });
     connect(CheckBoxTodaysExam, &QCheckBox::toggled, this,
             [this] { RunGuarded([this] { CheckBoxTodaysExamClick(); }); });
     // Review shares the frame: another way of composing from the whole bank.
@@ -204,7 +217,39 @@ void TDlgSetup::BuildTodaysExam()
         QStringLiteral("Ripasso, le affermazioni da ripassare oggi"), 34, TODAYSEXAMTOP + 58, 340, 17);
     FitCaption(CheckBoxReview);
     connect(CheckBoxReview, &QCheckBox::toggled, this, [this] { RunGuarded([this] { CheckBoxReviewClick(); }); });
-    connect(EditExamMinutes, &QLineEdit::textChanged, this, [this] { UpdateTodaysExamCaption(); });
+    connect(EditExamMinutes, &QLineEdit::textChanged, this,
+            [this]
+            {
+                UpdateTodaysExamCaption();
+                UpdateDsa();
+            });
+}
+
+void TDlgSetup::DsaClick(bool bOn)
+{
+    if (m_bSettingDsa)
+        return;
+    m_bSettingDsa = true;
+    EditExamMinutes->setText(QString::number(bOn ? TQuizRules::TODAYSEXAMDSAMINUTES : TQuizRules::TODAYSEXAMMINUTES));
+    CheckBoxReadOnArrival->setChecked(bOn);
+    m_bSettingDsa = false;
+}
+
+void TDlgSetup::UpdateDsa()
+{
+    if (m_bSettingDsa || !CheckBoxDsa || !CheckBoxReadOnArrival)
+        return;
+    // Ticked while both hold, so that it never claims what the fields no longer say.
+    const bool bBoth = EditExamMinutes->text().trimmed() == QString::number(TQuizRules::TODAYSEXAMDSAMINUTES) &&
+                       CheckBoxReadOnArrival->isChecked();
+    m_bSettingDsa = true;
+    CheckBoxDsa->setChecked(bBoth);
+    m_bSettingDsa = false;
+}
+
+void TDlgSetup::SetTrueFalseBank(bool bTrueFalse)
+{
+    LabelMinistryExam->setVisible(bTrueFalse);
 }
 
 void TDlgSetup::UpdateTodaysExamCaption()
@@ -218,11 +263,15 @@ void TDlgSetup::UpdateTodaysExamCaption()
     {
         return; // no number yet: the line keeps the last one
     }
-    CheckBoxTodaysExam->setText(QStringLiteral("Esame di oggi (%1 affermazioni, %2 %3, al massimo %4 errori)")
-                                    .arg(TQuizRules::TODAYSEXAMSIZE)
-                                    .arg(nMinutes)
-                                    .arg(nMinutes == 1 ? QStringLiteral("minuto") : QStringLiteral("minuti"))
-                                    .arg(TQuizRules::TODAYSEXAMMAXERRORS));
+    const QString caption = QStringLiteral("Esame di oggi (%1 affermazioni, %2 %3, al massimo %4 errori)")
+                                .arg(TQuizRules::TODAYSEXAMSIZE)
+                                .arg(nMinutes)
+                                .arg(nMinutes == 1 ? QStringLiteral("minuto") : QStringLiteral("minuti"))
+                                .arg(TQuizRules::TODAYSEXAMMAXERRORS);
+    CheckBoxTodaysExam->setText(caption);
+    // A screen reader hears what the eye reads, minutes included.
+    CheckBoxTodaysExam->setAccessibleName(
+        QString(caption).replace(QStringLiteral(" ("), QStringLiteral(", ")).remove(QLatin1Char(')')));
     FitCaption(CheckBoxTodaysExam);
 }
 
@@ -243,6 +292,7 @@ void TDlgSetup::BuildReadingControls(int nTop)
         QStringLiteral("Leggi ogni domanda quando arriva"), 34, nTop + 50, 240, 17);
     for (QWidget* pCaption : {static_cast<QWidget*>(LabelSpeechRate), static_cast<QWidget*>(CheckBoxReadOnArrival)})
         FitCaption(pCaption);
+    connect(CheckBoxReadOnArrival, &QCheckBox::toggled, this, [this] { UpdateDsa(); });
 }
 
 void TDlgSetup::BuildProgressControls(int nTop)
@@ -310,6 +360,7 @@ void TDlgSetup::ResetSettings()
     m_nMaxQuizCount = INITIALQUIZCOUNT;
     EditQuizCount->setText(QString::number(INITIALQUIZCOUNT));
     ComboBoxTopicId->clear();
+    m_nTopicKept.reset();
     // Clearing a ticked mode box runs its rule, which enables the quiz controls again.
     CheckBoxIndexFromFile->setChecked(false);
     CheckBoxCorrectInstantly->setChecked(false);
@@ -338,11 +389,23 @@ void TDlgSetup::EnableQuizControls(bool bEnable)
                               static_cast<QWidget*>(LabelPercent), static_cast<QWidget*>(CheckBoxCorrectInstantly),
                               static_cast<QWidget*>(CheckBoxIndexFromFile), static_cast<QWidget*>(EditIndexFile),
                               static_cast<QWidget*>(SpeedButtonFileOpen)})
+    {
+        // The topic chosen is kept while a mode sets it aside, and given back when it is left.
+        if (pControl == ComboBoxTopicId && !bEnable && ComboBoxTopicId->isEnabled() && ComboBoxTopicId->count() > 0)
+            m_nTopicKept = GetTopicSelector();
         pControl->setEnabled(bEnable);
+    }
     // The exam-simulation box stays usable so that its mode can always be left.
     CheckBoxExamSimulation->setEnabled(true);
     if (!bEnable)
         ComboBoxTopicId->setCurrentIndex(0);
+    else if (m_nTopicKept)
+    {
+        const int nIndex = ComboBoxTopicId->findData(*m_nTopicKept);
+        m_nTopicKept.reset();
+        if (nIndex >= 0)
+            ComboBoxTopicId->setCurrentIndex(nIndex);
+    }
 }
 
 void TDlgSetup::SetMaxQuizCount(int nCount)

@@ -11,6 +11,7 @@
 #include <QDialog>
 #include <QStringList>
 
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -90,6 +91,9 @@ public:
     /// Brings the minutes typed into 1..TQuizRules::MAXEXAMMINUTES, or says why they are no number.
     void ValidateExamMinutes();
     void CheckBoxTodaysExamClick();
+    /// Tells the dialog whether the open bank is made of true/false statements, on which today's
+    /// exam is the ministry's own and the exam simulation only a drill.
+    void SetTrueFalseBank(bool bTrueFalse);
     // Review: the statements due today, as many as the count asks; a way of composing beside the others.
     /// True while its box is ticked.
     bool IsReview() const;
@@ -149,6 +153,10 @@ public:
     QCheckBox* CheckBoxTodaysExam = nullptr;
     QLabel* LabelExamMinutes = nullptr;
     QLineEdit* EditExamMinutes = nullptr;
+    /// "Candidato con DSA": 40 minutes and reading aloud together.
+    QCheckBox* CheckBoxDsa = nullptr;
+    /// On a true/false bank: today's exam is the ministry's exam.
+    QLabel* LabelMinistryExam = nullptr;
     QCheckBox* CheckBoxReview = nullptr;
     QGroupBox* GroupBoxReading = nullptr;
     QLabel* LabelSpeechRate = nullptr;
@@ -193,8 +201,16 @@ private:
     /// Set while a ticked mode box unticks the others, whose own rules then wait for it.
     bool m_bChangingMode = false;
 
+    /// The DSA box set: 40 minutes and reading on arrival, or the usual 20 and no reading.
+    void DsaClick(bool bOn);
+    /// The DSA box ticked while both its settings hold.
+    void UpdateDsa();
+
     /// The settings as the dialog opened, which Annulla puts back.
     TSetupValues m_Opened;
+    /// The topic chosen before a mode set the topic box aside.
+    std::optional<int> m_nTopicKept;
+    bool m_bSettingDsa = false;
 };
 
 extern TDlgSetup* DlgSetup;

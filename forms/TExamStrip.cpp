@@ -57,6 +57,7 @@ QString StateWords(TItemState State)
     case TItemState::Answered: return QStringLiteral("risposta data");
     case TItemState::Right: return QStringLiteral("esatta");
     case TItemState::Wrong: return QStringLiteral("sbagliata");
+    case TItemState::Blank: return QStringLiteral("senza risposta");
     }
     return {};
 }
@@ -72,7 +73,7 @@ TExamStrip::TExamStrip(QWidget* pParent) : QWidget(pParent)
     hide();
 }
 
-void TExamStrip::Show(const std::vector<TItemState>& States, int nCurrent)
+void TExamStrip::Show(const std::vector<TItemState>& States, int nCurrent, const std::vector<bool>& Guesses)
 {
     const int n = static_cast<int>(States.size());
     while (static_cast<int>(m_Boxes.size()) < n)
@@ -87,7 +88,8 @@ void TExamStrip::Show(const std::vector<TItemState>& States, int nCurrent)
         connect(pBox, &QToolButton::clicked, this, [this, nItem] { emit ItemChosen(nItem); });
         m_Boxes.push_back(pBox);
         m_States.push_back(TItemState::Unanswered);
-        Restyle(nItem, TItemState::Unanswered, false);
+        m_Guesses.push_back(false);
+        Restyle(nItem, TItemState::Unanswered, false, false);
     }
     const int nOldCurrent = m_nCurrent;
     if (nCurrent >= 0)
@@ -97,8 +99,9 @@ void TExamStrip::Show(const std::vector<TItemState>& States, int nCurrent)
     for (int i = 0; i < static_cast<int>(m_Boxes.size()); ++i)
     {
         m_Boxes[i]->setVisible(i < n);
-        if (i < n && (States[i] != m_States[i] || i == m_nCurrent || i == nOldCurrent))
-            Restyle(i, States[i], i == m_nCurrent);
+        const bool bGuessed = i < static_cast<int>(Guesses.size()) && Guesses[i];
+        if (i < n && (States[i] != m_States[i] || bGuessed != m_Guesses[i] || i == m_nCurrent || i == nOldCurrent))
+            Restyle(i, States[i], i == m_nCurrent, bGuessed);
     }
     show();
 }
@@ -122,9 +125,10 @@ QToolButton* TExamStrip::Box(int nItem) const
                                                                                                  : nullptr;
 }
 
-void TExamStrip::Restyle(int nItem, TItemState State, bool bCurrent)
+void TExamStrip::Restyle(int nItem, TItemState State, bool bCurrent, bool bGuessed)
 {
     m_States[nItem] = State;
+    m_Guesses[nItem] = bGuessed;
     QToolButton* pBox = m_Boxes[nItem];
     // Each state by colour and by mark, so that none is told by colour alone: answered boxes are
     // filled, scored ones carry ✓ or ✗; the current one has a heavy frame. Every text keeps 4.5:1.
@@ -145,19 +149,30 @@ void TExamStrip::Restyle(int nItem, TItemState State, bool bCurrent)
         background = QColor(clRed).name();
         caption += QStringLiteral("\u2717");
         break;
+    case TItemState::Blank:
+        // Grey as the card of a blank, with a dash: no answer, neither right nor wrong.
+        background = QColor(clGray).name();
+        caption += QStringLiteral("\u2013");
+        break;
     }
+    if (bGuessed)
+        caption += QLatin1Char('?');
+    // Three marks in one box need a smaller type.
+    const int nPixels = caption.size() > 3 ? 9 : 11;
     // The current box: a heavy frame and its number underlined, which a dark fill cannot hide.
     const QString style = QStringLiteral("QToolButton { background: %1; color: %2; border: %3px solid #000000; "
-                                         "padding: 0px; text-decoration: %4; } "
+                                         "padding: 0px; text-decoration: %4; font-size: %5px; } "
                                          "QToolButton:focus { border-style: dashed; }")
                               .arg(background, text)
                               .arg(bCurrent ? 3 : 1)
-                              .arg(bCurrent ? QStringLiteral("underline") : QStringLiteral("none"));
+                              .arg(bCurrent ? QStringLiteral("underline") : QStringLiteral("none"))
+                              .arg(nPixels);
     if (pBox->styleSheet() != style)
         pBox->setStyleSheet(style);
     if (pBox->text() != caption)
         pBox->setText(caption);
-    const QString words = StateWords(State) + (bCurrent ? QStringLiteral(", quella corrente") : QString());
+    const QString words = StateWords(State) + (bGuessed ? QStringLiteral(", tirata a indovinare") : QString()) +
+                          (bCurrent ? QStringLiteral(", quella corrente") : QString());
     if (pBox->accessibleDescription() != words)
     {
         pBox->setAccessibleDescription(words);

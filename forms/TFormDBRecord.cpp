@@ -20,6 +20,7 @@
 #include <QCheckBox>
 #include <QContextMenuEvent>
 #include <QCoreApplication>
+#include <QFontMetrics>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMenu>
@@ -201,7 +202,7 @@ TFormDBRecord::TFormDBRecord(QWidget* pOwner) : QFrame(pOwner)
     LabelVerdict = new QLabel(this);
     LabelVerdict->setObjectName(QStringLiteral("LabelVerdict"));
     LabelVerdict->setAccessibleDescription(QStringLiteral("Esito della domanda"));
-    LabelVerdict->setGeometry(2, 56, 67, 80);
+    LabelVerdict->setGeometry(2, 56, 67, 104);
     LabelVerdict->setFont(AppFont(14, true));
     LabelVerdict->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
     LabelVerdict->setWordWrap(true);
@@ -211,10 +212,19 @@ TFormDBRecord::TFormDBRecord(QWidget* pOwner) : QFrame(pOwner)
     // Under the verdict's place, out of the answers' way; it takes no focus, the card's key G does.
     ButtonGuess = new QToolButton(this);
     ButtonGuess->setObjectName(QStringLiteral("ButtonGuess"));
-    ButtonGuess->setText(QStringLiteral("Indovino"));
+    ButtonGuess->setText(QStringLiteral("Tirata a\nindovinare"));
     ButtonGuess->setCheckable(true);
     ButtonGuess->setFocusPolicy(Qt::NoFocus);
-    ButtonGuess->setGeometry(4, 236, 62, 22);
+    ButtonGuess->setGeometry(2, 220, 66, 40);
+    ButtonGuess->setFont(AppFont(11));
+    // Pressed is filled dark with a heavy frame, released is white with a dashed one: the state reads
+    // at a glance, not only by the shade of a bevel.
+    ButtonGuess->setStyleSheet(
+        QStringLiteral("QToolButton { background: #ffffff; color: #000000; border: 1px dashed #000000; padding: 0px; } "
+                       "QToolButton:checked { background: #1f4e99; color: #ffffff; border: 2px solid #000000; "
+                       "font-weight: bold; } "
+                       "QToolButton:disabled { color: #595959; } "
+                       "QToolButton:checked:disabled { color: #ffffff; }"));
     ButtonGuess->setAccessibleName(QStringLiteral("Risposta tirata a indovinare"));
     ButtonGuess->setToolTip(QStringLiteral("Segna la risposta come tirata a indovinare (tasto G)"));
     connect(ButtonGuess, &QToolButton::toggled, this, [this] { GuessClick(); });
@@ -693,9 +703,24 @@ void TFormDBRecord::UpdateAccessibleTexts()
     // The shape large above the word, so that it tells right from wrong at a glance too; screen readers
     // read the mark as one line.
     const qsizetype nSpace = verdict.indexOf(QLatin1Char(' '));
-    const QString shown = verdict.isEmpty() ? QString()
-                                            : QStringLiteral("<span style=\"font-size:26px\">%1</span><br>%2")
-                                                  .arg(verdict.left(nSpace), verdict.mid(nSpace + 1).toHtmlEscaped());
+    // The words step down until the longest fits the box's width: a word is never cut.
+    const QString words = verdict.mid(nSpace + 1);
+    int nPixels = 14;
+    for (; nPixels > 8; --nPixels)
+    {
+        const QFontMetrics metrics(AppFont(nPixels, true));
+        const QStringList parts = words.split(QLatin1Char(' '), Qt::SkipEmptyParts);
+        if (std::all_of(parts.begin(), parts.end(),
+                        [&](const QString& Word)
+                        { return metrics.horizontalAdvance(Word) <= LabelVerdict->contentsRect().width() - 2; }))
+            break;
+    }
+    const QString shown =
+        verdict.isEmpty()
+            ? QString()
+            : QStringLiteral("<span style=\"font-size:26px\">%1</span><br><span style=\"font-size:%3px\">%2</span>")
+                  .arg(verdict.left(nSpace), words.toHtmlEscaped())
+                  .arg(nPixels);
     if (LabelVerdict->text() != shown)
         LabelVerdict->setText(shown);
     SetName(LabelVerdict, verdict);
@@ -759,6 +784,7 @@ void TFormDBRecord::GuessClick()
         return;
     m_pRecord->bGuessed = ButtonGuess->isChecked();
     UpdateAccessibleTexts();
+    emit GuessChanged();
 }
 
 void TFormDBRecord::CheckBox1Click()

@@ -118,6 +118,10 @@ public:
     /// The current background colour of an answer box (1..3).
     QColor AnswerColor(int nAnswer) const;
 
+signals:
+    /// The candidate marked the bound answer as a guess, or took the mark away.
+    void GuessChanged();
+
 protected:
     void keyPressEvent(QKeyEvent* pEvent) override;
     void wheelEvent(QWheelEvent* pEvent) override;

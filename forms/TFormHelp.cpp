@@ -9,6 +9,7 @@
 #include <QFile>
 #include <QHBoxLayout>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QTextBrowser>
 #include <QVBoxLayout>
 
@@ -37,8 +38,9 @@ TFormHelp::TFormHelp(QWidget* pOwner) : QDialog(pOwner)
                 if (!pAction->objectName().isEmpty() && !pAction->shortcut().isEmpty())
                     html.replace(QLatin1Char('{') + pAction->objectName() + QLatin1Char('}'),
                                  pAction->shortcut().toString(QKeySequence::NativeText).toHtmlEscaped());
-        Browser->setHtml(html);
+        m_Html = html;
     }
+    ShowFor(false);
 
     ButtonClose = new QPushButton(QStringLiteral("&Chiudi"), this);
     ButtonClose->setObjectName(QStringLiteral("ButtonClose"));
@@ -54,4 +56,18 @@ TFormHelp::TFormHelp(QWidget* pOwner) : QDialog(pOwner)
     pColumn->addLayout(pRow);
     // The reader starts in the text, so that the arrows scroll it; Esc closes the window.
     Browser->setFocus();
+}
+
+void TFormHelp::ShowFor(bool bTrueFalse)
+{
+    if (m_nShown == int(bTrueFalse))
+        return;
+    m_nShown = int(bTrueFalse);
+    // The guide holds a passage for each kind of bank between <!--kind--> and <!--/kind-->; the
+    // other kind's passages go.
+    QString html = m_Html;
+    const QString drop = bTrueFalse ? QStringLiteral("tre") : QStringLiteral("vf");
+    html.remove(QRegularExpression(QStringLiteral("<!--%1-->.*?<!--/%1-->").arg(drop),
+                                   QRegularExpression::DotMatchesEverythingOption));
+    Browser->setHtml(html);
 }

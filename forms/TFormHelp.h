@@ -16,7 +16,13 @@ class TFormHelp : public QDialog
 
 public:
     explicit TFormHelp(QWidget* pOwner);
+    /// Shows the guide for a bank of true/false statements, or of questions with three answers.
+    void ShowFor(bool bTrueFalse);
 
     QTextBrowser* Browser = nullptr;
     QPushButton* ButtonClose = nullptr;
+
+private:
+    QString m_Html;
+    int m_nShown = -1; // the kind shown: 1 true/false, 0 three answers, -1 none yet
 };

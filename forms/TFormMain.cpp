@@ -5,6 +5,7 @@
 
 #include "TDlgAbout.h"
 #include "TDlgSetup.h"
+#include "TExamGate.h"
 #include "TExamStrip.h"
 #include "TFormDBRecord.h"
 #include "TFormDBSearch.h"
@@ -17,13 +18,16 @@
 #include "TLoadProgress.h"
 #include "TQuizPrinter.h"
 #include "TReadingCommands.h"
+#include "TStatusNotice.h"
 #include "TStudyRecorder.h"
 #include "bank/TAnswerSheet.h"
 #include "bank/TDataBanker.h"
+#include "bank/TQuizDraft.h"
 #include "bank/TTopicResults.h"
 #include "bank/Utils.h"
 #include "platform/core/Assert.h"
 #include "platform/core/Exceptions.h"
+#include "platform/core/PathText.h"
 #include "platform/gui/Clock.h"
 #include "platform/gui/Colors.h"
 #include "platform/gui/Conversions.h"
@@ -32,11 +36,14 @@
 
 #include <QAction>
 #include <QCheckBox>
+#include <QCloseEvent>
 #include <QCoreApplication>
+#include <QDir>
 #include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QPushButton>
 #include <QScrollBar>
 #include <QTimer>
 #include <QToolButton>
@@ -176,6 +183,13 @@ void TFormMain::ShowError(int nErrorCode)
 
 void TFormMain::ConfirmExit()
 {
+    // Leaving today's exam under way is asked as leaving it: one question, the one that matters.
+    if (IsExamUnderWay())
+    {
+        if (ConfirmAbandonExam())
+            QCoreApplication::exit(0);
+        return;
+    }
     TMessageBoxRequest request;
     request.Title = QStringLiteral("Esce da \"Brivola\"");
     request.Text = QStringLiteral("          Confirm Exit?");
@@ -200,7 +214,7 @@ bool TFormMain::OpenDatabaseFile(const std::filesystem::path& FileName)
     ResetDatabase();
     if (!LoadDatabase(FileName))
         return false;
-    StartNewQuiz();
+    StartFirstQuiz();
     EnableCommands(true);
     return true;
 }
@@ -211,7 +225,9 @@ void TFormMain::ResetDatabase()
     BRIVO_ASSERT(DataBanker);
     FreeQuizItems();
     StopCountdown();
+    DiscardDraft();
     DlgSetup->ResetSettings();
+    DlgSetup->SetTrueFalseBank(false);
     DataBanker->Clear();
     ClearErrorList();
     PanelScroller->hide();
@@ -248,6 +264,7 @@ bool TFormMain::LoadDatabase(const std::filesystem::path& FileName)
     DlgSetup->EnableQuizControls(true);
     DlgSetup->SetMaxQuizCount(DataBanker->GetRecordCount());
     DlgSetup->CheckBoxExamSimulation->setEnabled(DataBanker->HasTopics());
+    DlgSetup->SetTrueFalseBank(TFormUtils::IsTrueFalseBank(*DataBanker));
     SetStatusText(QString::asprintf(" Database loaded, %d records.", DataBanker->GetRecordCount()));
     if (OnBankLoaded)
         OnBankLoaded(FileName);
@@ -282,8 +299,9 @@ void TFormMain::StartNewQuiz()
     }
     ComposeQuiz();
     Q_EMIT QuizComposed(m_DrillIds ? TStudyMode::Errori : TStudyRecorder::ModeOf(*DlgSetup), m_Run.ExamSeconds() / 60);
-    // An empty selection leaves no cards, and a clock counting up from now.
-    if (!Timer->isActive())
+    // An empty selection leaves no cards, and a clock counting up from now; today's exam waiting
+    // for the candidate has none yet.
+    if (!Timer->isActive() && !m_bExamWaiting)
         StartClock();
 }
 
@@ -347,6 +365,12 @@ void TFormMain::ComposeQuiz()
     m_nFirstIndex = 0;
     ScrollBar->setMinimum(0);
     ScrollBar->setMaximum(TQuizRules::LastFirstIndex(m_nRecords));
+    // The first exam of a bank waits until the candidate has sat down.
+    if (m_Run.IsTodaysExam() && m_bGateExam)
+    {
+        ShowExamGate(true);
+        return;
+    }
     // The clock starts with the cards, before anything they bring (a voice, a picture) can speak.
     StartClock();
     // A new quiz starts with the keyboard on its first question.
@@ -390,6 +414,7 @@ void TFormMain::FreeQuizItems()
     UpdateLearningCommands();
     if (ExamStrip)
         ExamStrip->hide();
+    ShowExamGate(false);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -419,6 +444,7 @@ void TFormMain::OnAnswerClicked(TFormDBRecord* pCard, TXDBRecord* pItem)
     }
     const auto it = std::find(m_pPagedRecords.begin(), m_pPagedRecords.end(), pCard);
     RefreshExamStrip();
+    SaveDraftIfDue();
     if (DlgSetup->IsAutoScroll() && it != m_pPagedRecords.end() && it != m_pPagedRecords.begin())
     {
         ScrollDown();
@@ -450,6 +476,9 @@ void TFormMain::ShowResults()
     StopClock();
     ComputeResults();
     m_bResultsShown = true;
+    // Handed in: the exam is in the history as scored, no longer a draft.
+    if (m_Run.IsTodaysExam())
+        DiscardDraft();
     for (TFormDBRecord* pCard : m_pPagedRecords)
         pCard->EnableAnswers(false);
     RefreshTopicResults();
@@ -621,7 +650,11 @@ bool TFormMain::CorrectsInstantly() const
 
 void TFormMain::TimerTimer()
 {
+    // An exam waiting for the candidate has no clock running yet.
+    if (m_bExamWaiting)
+        return;
     UpdateClock();
+    SaveDraftIfDue();
 }
 
 void TFormMain::SaveErrorList()
@@ -630,6 +663,8 @@ void TFormMain::SaveErrorList()
     if (!fileName)
         return;
     TFormUtils::SaveFile(*fileName, QByteArray::fromStdString(m_ErrorList.FileBytes()));
+    // Said where the quiz goes on, without a box to close.
+    StatusNotice->Tell(QStringLiteral("Lista degli errori salvata in %1").arg(QDir::toNativeSeparators(*fileName)));
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -637,9 +672,11 @@ void TFormMain::SaveErrorList()
 
 void TFormMain::FileOpenDatabaseClick()
 {
+    if (!ConfirmAbandonExam())
+        return;
     if (OpenDatabase())
     {
-        StartNewQuiz();
+        StartFirstQuiz();
         EnableCommands(true);
     }
 }
@@ -651,6 +688,8 @@ void TFormMain::SpeedButtonOpenDBClick()
 
 bool TFormMain::ImportQuestions()
 {
+    if (!ConfirmAbandonExam())
+        return false;
     const std::optional<std::filesystem::path> bank = TImportCommand::Run(this);
     return bank && OpenDatabaseFile(*bank);
 }
@@ -691,16 +730,24 @@ void TFormMain::SpeedButtonSetupClick()
 
 void TFormMain::NewQuizClick()
 {
+    // Waiting behind the gate, the new quiz asked for is the exam shown.
+    if (m_bExamWaiting && DlgSetup && DlgSetup->IsTodaysExam())
+        return BeginExam();
+    if (!ConfirmAbandonExam())
+        return;
     StartNewQuiz();
 }
 
 void TFormMain::SpeedButtonNewQuizClick()
 {
-    StartNewQuiz();
+    NewQuizClick();
 }
 
 void TFormMain::QuizShowResultsClick()
 {
+    // An exam not yet started has nothing to hand in.
+    if (m_bExamWaiting)
+        return;
     // Today's exam with time left is handed in only when the candidate says so.
     if (m_Run.IsTodaysExam() && !m_bResultsShown && HasQuizItems() &&
         !TExamStrip::ConfirmHandIn(TAnswerSheet::Unanswered(m_pSelRecords)))
@@ -727,6 +774,13 @@ void TFormMain::ToolsSearchClick()
 {
     BRIVO_ASSERT(DataBanker);
     BRIVO_ASSERT(FormDBSearch);
+    // The search lists every answer with its mark: not while today's exam is not handed in.
+    if (IsExamUnanswered())
+    {
+        StatusNotice->Tell(
+            QStringLiteral("La ricerca mostra le risposte giuste: si apre dopo la consegna dell'esame."));
+        return;
+    }
     if (DataBanker->HasRecords())
         ShowModal(*FormDBSearch);
     else
@@ -739,6 +793,7 @@ void TFormMain::HelpGuideClick()
     TFormHelp* pHelp = findChild<TFormHelp*>();
     if (pHelp == nullptr)
         pHelp = new TFormHelp(this);
+    pHelp->ShowFor(DataBanker && TFormUtils::IsTrueFalseBank(*DataBanker));
     pHelp->show();
     pHelp->raise();
     pHelp->activateWindow();
@@ -753,4 +808,193 @@ void TFormMain::HelpAboutClick()
 void TFormMain::SpeedButtonAboutClick()
 {
     HelpAboutClick();
+}
+
+// ---------------------------------------------------------------------------------------------
+// Today's exam as the real one: asked before it is thrown away, started by the candidate, kept
+// through a crash
+
+bool TFormMain::IsExamUnderWay() const
+{
+    return m_Run.IsTodaysExam() && !m_bResultsShown && HasQuizItems() && !m_bExamWaiting;
+}
+
+bool TFormMain::IsExamUnanswered() const
+{
+    return m_Run.IsTodaysExam() && !m_bResultsShown && HasQuizItems();
+}
+
+void TFormMain::closeEvent(QCloseEvent* pEvent)
+{
+    if (IsExamUnderWay() && !ConfirmAbandonExam())
+    {
+        pEvent->ignore();
+        return;
+    }
+    QMainWindow::closeEvent(pEvent);
+}
+
+bool TFormMain::ConfirmAbandonExam()
+{
+    if (!IsExamUnderWay())
+        return true;
+    TMessageBoxRequest request;
+    request.Title = QStringLiteral("Brivola :");
+    request.Text = QStringLiteral("Abbandonare l'esame in corso? Le risposte date andranno perse.");
+    request.Icon = TMsgIcon::Warning;
+    request.Buttons = TMsgButtons::YesNo;
+    request.bDefaultNo = true;
+    if (ShowMessageBox(request) != TMsgResult::Yes)
+        return false;
+    DiscardDraft();
+    return true;
+}
+
+bool TFormMain::StartQuizOf(const TVecInt& Ids)
+{
+    if (Ids.empty() || !ConfirmAbandonExam())
+        return false;
+    m_DrillIds = Ids;
+    try
+    {
+        StartNewQuiz();
+    }
+    catch (...)
+    {
+        m_DrillIds.reset();
+        throw;
+    }
+    m_DrillIds.reset();
+    return HasQuizItems();
+}
+
+void TFormMain::StartFirstQuiz()
+{
+    if (OfferResume())
+        return;
+    m_bGateExam = true;
+    try
+    {
+        StartNewQuiz();
+    }
+    catch (...)
+    {
+        m_bGateExam = false;
+        throw;
+    }
+    m_bGateExam = false;
+}
+
+void TFormMain::ShowExamGate(bool bShow)
+{
+    if (!m_pExamGate)
+        return;
+    m_bExamWaiting = bShow;
+    if (!bShow)
+    {
+        m_pExamGate->hide();
+        return;
+    }
+    m_pExamGate->SetRules(m_nRecords, m_Run.ExamSeconds() / 60, TQuizRules::TODAYSEXAMMAXERRORS);
+    ScrollBar->hide();
+    m_pExamGate->show();
+    m_pExamGate->raise();
+    SetInfoText(QString::fromStdString(TQuizClock::Hms(m_Run.ExamSeconds())), QColor(clBlack));
+    m_pExamGate->ButtonStart->setFocus(Qt::OtherFocusReason);
+}
+
+void TFormMain::BeginExam()
+{
+    if (!m_bExamWaiting)
+        return;
+    ShowExamGate(false);
+    ScrollBar->show();
+    StartClock();
+    MoveTo(0, 0);
+}
+
+void TFormMain::SaveDraftIfDue()
+{
+    if (!m_pStudy || !m_pStudy->IsRecording() || !IsExamUnderWay() || !DataBanker)
+        return;
+    const int64_t nNow = MonotonicMs();
+    if (m_bDraftKept && nNow - m_nDraftSavedMs < 1000)
+        return;
+    TQuizDraft draft = TQuizDraft::Capture(m_pSelRecords, DataBanker->GetRecords());
+    draft.nMinutes = m_Run.ExamSeconds() / 60;
+    draft.nMsGone = m_Run.Clock().MsGone(nNow);
+    draft.nFirstIndex = m_nFirstIndex;
+    if (const std::optional<TStudyQuiz> quiz = m_pStudy->QuizUnderWay())
+    {
+        draft.QuizKey = quiz->Key;
+        draft.nStartMs = quiz->nStartMs;
+    }
+    m_pStudy->SaveDraft(DataBanker->FileName(), draft.Encode());
+    m_nDraftSavedMs = nNow;
+    m_bDraftKept = true;
+}
+
+void TFormMain::DiscardDraft()
+{
+    if (!m_bDraftKept)
+        return;
+    m_bDraftKept = false;
+    if (m_pStudy)
+        m_pStudy->DiscardDraft();
+}
+
+bool TFormMain::OfferResume()
+{
+    BRIVO_ASSERT(DataBanker);
+    if (!m_pStudy || !DataBanker->HasRecords())
+        return false;
+    const std::optional<std::string> body = m_pStudy->DraftFor(DataBanker->FileName());
+    if (!body)
+        return false;
+    const std::optional<TQuizDraft> draft = TQuizDraft::Decode(*body);
+    TMessageBoxRequest request;
+    request.Title = QStringLiteral("Brivola :");
+    request.Icon = TMsgIcon::Warning;
+    request.Buttons = TMsgButtons::YesNo;
+    request.Text = QStringLiteral("\u00C8 rimasto un esame a met\u00E0: riprenderlo?");
+    if (!draft || ShowMessageBox(request) != TMsgResult::Yes)
+    {
+        m_pStudy->DiscardDraft();
+        return false;
+    }
+    StopClock();
+    m_bResultsShown = false;
+    for (TFormDBRecord* pCard : m_pPagedRecords)
+        pCard->EnableAnswers(true);
+    ResetPaging();
+    FreeQuizItems();
+    StopCountdown();
+    ClearErrorList();
+    if (!draft->Restore(DataBanker->GetRecords(), m_pSelRecords))
+    {
+        m_pStudy->DiscardDraft();
+        TMessageBoxRequest box;
+        box.Title = QStringLiteral("Brivola :");
+        box.Text = QStringLiteral("L'esame rimasto a met\u00E0 non corrisponde pi\u00F9 a questo database: "
+                                  "non si pu\u00F2 riprendere.");
+        box.Icon = TMsgIcon::Warning;
+        ShowMessageBox(box);
+        return false;
+    }
+    m_nRecords = static_cast<int>(m_pSelRecords.size());
+    Image->hide();
+    m_Run.Begin(std::clamp(draft->nMinutes, 1, TQuizRules::MAXEXAMMINUTES));
+    ScrollBar->setMinimum(0);
+    ScrollBar->setMaximum(TQuizRules::LastFirstIndex(m_nRecords));
+    m_pStudy->ResumeQuiz(m_pSelRecords, draft->QuizKey, draft->nStartMs, m_Run.ExamSeconds() / 60);
+    // The clock goes on from where it stopped, with the time that was left.
+    m_Run.ResumeClock(MonotonicMs(), draft->nMsGone);
+    Timer->start();
+    m_bDraftKept = true;
+    m_nDraftSavedMs = MonotonicMs();
+    const int nFirst = std::clamp(draft->nFirstIndex, 0, TQuizRules::LastFirstIndex(m_nRecords));
+    MoveTo(nFirst, nFirst);
+    // No time left: scored at once, as at the end of its time.
+    UpdateClock();
+    return true;
 }

@@ -37,6 +37,7 @@ class TFormProgress;
 class TDataBanker;
 class TReadingCommands;
 class TStatusNotice;
+class TExamGate;
 class TExamStrip;
 class TStudyRecorder;
 class TQuizPrinter;
@@ -108,6 +109,14 @@ public:
     void DrillErrors();
     /// Today's exam ran out of time: scored as the results command does, the result line saying so.
     void ExamTimeOut();
+    /// Starts a quiz of the statements numbered Ids, in their order, as the error drill does; asks
+    /// first while today's exam is under way. False when nothing was started.
+    bool StartQuizOf(const TVecInt& Ids);
+    /// Today's exam started and not yet handed in: its answers are the candidate's alone.
+    bool IsExamUnderWay() const;
+    /// Today's exam composed and not yet handed in, started or waiting behind "Inizia l'esame":
+    /// nothing may show its answers.
+    bool IsExamUnanswered() const;
 
     // Event handlers.
     void FileOpenDatabaseClick();
@@ -232,6 +241,7 @@ Q_SIGNALS:
 
 protected:
     bool event(QEvent* pEvent) override;
+    void closeEvent(QCloseEvent* pEvent) override;
     bool focusNextPrevChild(bool bNext) override;
     void resizeEvent(QResizeEvent* pEvent) override;
     void showEvent(QShowEvent* pEvent) override;
@@ -273,6 +283,22 @@ private:
     void StopCountdown();
     /// Shows today's exam's answers and current statement in the strip; hides it for other quizzes.
     void RefreshExamStrip();
+    /// Asks before today's exam under way is thrown away, No the default; true when none is under
+    /// way or the candidate agrees, and then its draft is forgotten.
+    bool ConfirmAbandonExam();
+    /// After a bank is loaded: takes up an exam cut off on it, or starts a quiz, today's exam
+    /// waiting behind "Inizia l'esame".
+    void StartFirstQuiz();
+    /// Shows or hides "Inizia l'esame" in place of the cards.
+    void ShowExamGate(bool bShow);
+    /// The candidate starts the exam waiting behind the gate: its clock and its cards.
+    void BeginExam();
+    /// Keeps today's exam under way as a draft in the study history, at most once a second.
+    void SaveDraftIfDue();
+    /// Forgets the draft of today's exam, finished or thrown away.
+    void DiscardDraft();
+    /// Offers to take up the exam the history kept for the open bank; true when it was taken up.
+    bool OfferResume();
 
     TStudyRecorder* const m_pStudy;
     std::unique_ptr<TDataBanker> m_pOwnedBank;
@@ -280,6 +306,14 @@ private:
     std::set<const TDBRecord*> m_ReportedPictures;
     // Set while a drill composes: the numbers it asks for, read instead of the settings' selection.
     std::optional<TVecInt> m_DrillIds;
+    TExamGate* m_pExamGate = nullptr;
+    // Today's exam composed, its clock not started.
+    bool m_bExamWaiting = false;
+    // Set while the first quiz of a bank composes: today's exam then waits for the candidate.
+    bool m_bGateExam = false;
+    // When the draft was last written (monotonic), and whether one is kept for this exam.
+    int64_t m_nDraftSavedMs = 0;
+    bool m_bDraftKept = false;
 };
 
 // The global FormMain is declared in TAnswerClickedEvent.h, beside the event the cards send it.

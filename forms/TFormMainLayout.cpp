@@ -3,6 +3,7 @@
 // The main window's components, menus and shortcuts, and where it first looks for a bank.
 #include "TFormMain.h"
 
+#include "TExamGate.h"
 #include "TExamStrip.h"
 #include "TFormUtils.h"
 #include "TStatusNotice.h"
@@ -119,6 +120,13 @@ void TFormMain::BuildLayout()
     connect(ScrollBar, &QScrollBar::actionTriggered, this,
             [this](int) { RunGuarded([this] { ScrollBarScroll(ScrollBar->sliderPosition()); }); });
     pScrollGrid->addWidget(ScrollBar, 0, 1);
+
+    // Today's exam waits here, over the cards, until the candidate starts it.
+    m_pExamGate = new TExamGate(PanelScrollClient);
+    m_pExamGate->setAutoFillBackground(true);
+    m_pExamGate->setPalette(scrollerPalette);
+    pScrollGrid->addWidget(m_pExamGate, 0, 0, 1, 2);
+    connect(m_pExamGate, &TExamGate::Started, this, [this] { RunGuarded([this] { BeginExam(); }); });
 
     // What to do first, over the picture, until a database is open.
     LabelHint = new TStartHint(PanelClient);

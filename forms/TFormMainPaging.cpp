@@ -33,6 +33,16 @@ void TFormMain::CreateCards()
         pCard->setGeometry(0, i * CARDSTEP + CARDTOP, CARDWIDTH, CARDHEIGHT);
         pCard->setFixedSize(CARDWIDTH, CARDHEIGHT);
         pCard->SetPictureCache(&m_Pictures);
+        connect(pCard, &TFormDBRecord::GuessChanged, this,
+                [this]
+                {
+                    RunGuarded(
+                        [this]
+                        {
+                            RefreshExamStrip();
+                            SaveDraftIfDue();
+                        });
+                });
         m_pPagedRecords.push_back(pCard);
     }
 }
@@ -120,10 +130,15 @@ void TFormMain::ShowPage()
 
 void TFormMain::RefreshExamStrip()
 {
-    if (!m_Run.IsTodaysExam() || !HasQuizItems())
+    if (!m_Run.IsTodaysExam() || !HasQuizItems() || m_bExamWaiting)
         ExamStrip->hide();
     else
-        ExamStrip->Show(TAnswerSheet::States(m_pSelRecords, m_bResultsShown), FocusedItem());
+    {
+        std::vector<bool> guesses;
+        for (const TXDBRecord* pItem : m_pSelRecords)
+            guesses.push_back(pItem->bGuessed);
+        ExamStrip->Show(TAnswerSheet::States(m_pSelRecords, m_bResultsShown), FocusedItem(), guesses);
+    }
 }
 
 bool TFormMain::HasQuizItems() const

@@ -1,6 +1,7 @@
 // SPDX-FileCopyrightText: 2026 The Brivola authors
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "TFormProgress.h"
+#include "TExamArchive.h"
 
 #include "TFormMain.h"
 #include "TStudyRecorder.h"
@@ -179,6 +180,8 @@ TFormProgress* TFormProgress::Attach(TFormMain& Main, TStudyRecorder* pStudy)
 {
     auto* pForm = new TFormProgress(&Main);
     pForm->hide();
+    // The exams sat: review, drill, removal, the statements most often wrong.
+    TExamArchive::Attach(*pForm, Main, pStudy);
     QAction* pAction = Main.Quiz->addAction(QStringLiteral("&Progressi\u2026"));
     pAction->setObjectName(QStringLiteral("QuizProgress"));
     pAction->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_P));

@@ -4,6 +4,7 @@
 #include "TFormUtils.h"
 
 #include "bank/TDataBanker.h"
+#include "bank/TQuizRules.h"
 #include "bank/commdefs.h"
 #include "platform/core/AnsiCodePage.h"
 #include "platform/core/AtomicFile.h"
@@ -77,6 +78,13 @@ QStringList TFormUtils::TopicNames(const TDataBanker& Bank)
     for (const AnsiString& name : names)
         topics.append(QString::fromStdString(AnsiToUtf8(name)));
     return topics;
+}
+
+bool TFormUtils::IsTrueFalseBank(const TDataBanker& Bank)
+{
+    const TVecDBRecords& records = Bank.GetRecords();
+    return !records.empty() && std::all_of(records.begin(), records.end(),
+                                           [](const TDBRecord& Record) { return TQuizRules::IsTrueFalse(Record); });
 }
 
 void TFormUtils::SaveFile(const QString& FileName, const QByteArray& Bytes)

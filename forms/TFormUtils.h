@@ -76,6 +76,8 @@ public:
 
     /// The names of the bank's topics, topic 1 first.
     static QStringList TopicNames(const TDataBanker& Bank);
+    /// True when Bank holds records and every one is a true/false statement.
+    static bool IsTrueFalseBank(const TDataBanker& Bank);
     /// Sets up a long task's progress dialog: named, titled "Brivola :", window-modal, 0-100 %,
     /// with Annulla, shown only once the task has lasted nShowAfterMs.
     static void SetUpProgress(QProgressDialog& Dialog, const QString& Name, const QString& AccessibleName,

@@ -82,7 +82,8 @@ QString TQuizPrinter::TitleOf(TChoice Choice)
     case TChoice::Scored: return QStringLiteral("Quiz corretto");
     case TChoice::Errors: return QStringLiteral("Errori e risposte giuste");
     case TChoice::Report: return QStringLiteral("Progressi");
-    case TChoice::Sheet: break;
+    case TChoice::Sheet:
+    case TChoice::Blank: break;
     }
     return QStringLiteral("Scheda del quiz");
 }
@@ -112,12 +113,18 @@ TPrintDocument TQuizPrinter::Document(TChoice Choice) const
     std::set<int> printed; // the error list names each statement once
     for (const TXDBRecord* pItem : m_Main.m_pSelRecords)
     {
-        if (Choice == TChoice::Sheet)
+        if (Choice == TChoice::Sheet || Choice == TChoice::Blank)
             section.Items.push_back(TPrintData::ItemOf(*pItem->pDBRecord, pItem->nNumber));
         else if (Choice == TChoice::Scored || (!pItem->IsCorrect() && printed.insert(pItem->pDBRecord->nId).second))
             section.Items.push_back(TPrintData::ItemOf(*pItem));
     }
     TPrintDocument document;
+    if (Choice == TChoice::Blank)
+    {
+        section.Kind = TPrintKind::Sheet;
+        document.Sections = {section};
+        return document;
+    }
     if (Choice == TChoice::Sheet)
     {
         section.Kind = TPrintKind::Sheet;
@@ -154,8 +161,9 @@ std::vector<TQuizPrinter::TChoice> TQuizPrinter::Choices() const
     std::vector<TChoice> choices;
     if (m_Main.m_bResultsShown && !m_Main.m_pSelRecords.empty())
         choices = {TChoice::Scored, TChoice::Errors};
+    // Today's exam before it is handed in: its answers are the candidate's to find, so no key.
     if (!m_Main.m_pSelRecords.empty())
-        choices.push_back(TChoice::Sheet);
+        choices.push_back(m_Main.IsExamUnanswered() ? TChoice::Blank : TChoice::Sheet);
     if (m_pStudy && m_pStudy->History())
         choices.push_back(TChoice::Report);
     return choices;
@@ -179,6 +187,7 @@ std::optional<TQuizPrinter::TChoice> TQuizPrinter::AskChoice() const
         case TChoice::Scored: return QStringLiteral("Il quiz &corretto, con le risposte date e quelle giuste");
         case TChoice::Errors: return QStringLiteral("Solo gli &errori, con le risposte giuste");
         case TChoice::Report: return QStringLiteral("I &progressi: argomenti e ultimi esami");
+        case TChoice::Blank: return QStringLiteral("La &scheda da compilare, senza la chiave");
         case TChoice::Sheet: break;
         }
         return QStringLiteral("La &scheda da compilare, con la chiave");
@@ -190,6 +199,7 @@ std::optional<TQuizPrinter::TChoice> TQuizPrinter::AskChoice() const
         case TChoice::Scored: return QStringLiteral("RadioScored");
         case TChoice::Errors: return QStringLiteral("RadioErrors");
         case TChoice::Report: return QStringLiteral("RadioReport");
+        case TChoice::Blank: return QStringLiteral("RadioBlankSheet");
         case TChoice::Sheet: break;
         }
         return QStringLiteral("RadioSheet");

@@ -31,7 +31,8 @@ public:
         Sheet,  // the statements with empty boxes, then the key
         Scored, // the candidate's ticks, the right answers, each verdict
         Errors, // the wrongly answered statements with their right answers
-        Report  // the progress the study history holds
+        Report, // the progress the study history holds
+        Blank   // the statements with empty boxes and no key: all that today's exam offers before it is handed in
     };
 
     /// Adds the two commands to Main's File menu, above its last group. pStudy: the history the

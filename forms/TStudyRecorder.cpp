@@ -106,6 +106,7 @@ void TStudyRecorder::Reopen(std::filesystem::path Path)
     m_bQuizOpen = false;
     m_Recorded.clear();
     m_bSaid = false;
+    m_bDraftOwned = false;
     m_Path = std::move(Path);
     Open();
     UpdateCommands();
@@ -223,6 +224,7 @@ TStudyAnswer TStudyRecorder::AnswerOf(const TXDBRecord& Item, int64_t nWhenMs) c
     answer.nTicks = nTicks;
     answer.bRight = Item.bAnswered && Item.IsCorrect();
     answer.bGuessed = Item.bGuessed;
+    answer.bBlank = !Item.bAnswered;
     answer.Mode = m_Quiz.Mode;
     return answer;
 }
@@ -357,4 +359,60 @@ void TStudyRecorder::ImportProgress()
                  .arg(nAdded)
                  .arg(lines.size() - nAdded),
              TMsgIcon::Information);
+}
+
+std::optional<TStudyQuiz> TStudyRecorder::QuizUnderWay() const
+{
+    if (!m_bQuizOpen)
+        return std::nullopt;
+    return m_Quiz;
+}
+
+void TStudyRecorder::ResumeQuiz(const TQuizItems& Items, const std::string& Key, int64_t nStartMs, int nExamMinutes)
+{
+    QuizStarted(Items, TStudyMode::Esame, nExamMinutes);
+    if (!m_bQuizOpen || Key.empty())
+        return;
+    m_Quiz.Key = Key;
+    m_Quiz.nStartMs = nStartMs;
+}
+
+namespace
+{
+
+std::string BankText(const std::filesystem::path& Bank)
+{
+    std::error_code error;
+    const std::filesystem::path absolute = std::filesystem::absolute(Bank, error);
+    return PathText(error ? Bank : absolute);
+}
+
+} // namespace
+
+void TStudyRecorder::SaveDraft(const std::filesystem::path& Bank, const std::string& Body)
+{
+    if (!IsRecording())
+        return;
+    Guarded([&] { m_pHistory->SaveDraft({BankText(Bank), TStudyHistory::NowMs(), Body}); });
+    m_bDraftOwned = m_pHistory != nullptr;
+}
+
+std::optional<std::string> TStudyRecorder::DraftFor(const std::filesystem::path& Bank)
+{
+    if (!IsRecording())
+        return std::nullopt;
+    std::optional<TStudyDraft> draft;
+    Guarded([&] { draft = m_pHistory->Draft(); });
+    if (!draft || draft->BankFile != BankText(Bank))
+        return std::nullopt;
+    m_bDraftOwned = true;
+    return draft->Body;
+}
+
+void TStudyRecorder::DiscardDraft()
+{
+    if (!m_pHistory || !m_bDraftOwned)
+        return;
+    m_bDraftOwned = false;
+    Guarded([&] { m_pHistory->DiscardDraft(); });
 }

@@ -10,7 +10,9 @@
 
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <set>
+#include <string>
 
 class TFormMain;
 class TDlgSetup;
@@ -51,6 +53,19 @@ public:
     /// The quiz was scored: every answer not yet recorded and the quiz, in one transaction.
     void QuizScored(const TQuizItems& Items, int nErrors, bool bPassed, bool bTimedOut);
 
+    /// The quiz being recorded, if one is.
+    std::optional<TStudyQuiz> QuizUnderWay() const;
+    /// Items, a quiz cut off before, go on being recorded as the quiz Key begun at nStartMs (a new
+    /// key when empty), today's exam of nExamMinutes.
+    void ResumeQuiz(const TQuizItems& Items, const std::string& Key, int64_t nStartMs, int nExamMinutes);
+    /// Keeps Body as the draft of the quiz under way on the bank Bank; a failure is said as any.
+    void SaveDraft(const std::filesystem::path& Bank, const std::string& Body);
+    /// The draft kept for the bank Bank, if any.
+    std::optional<std::string> DraftFor(const std::filesystem::path& Bank);
+    /// Forgets the draft this history holds for the quiz under way: one written, taken up or
+    /// offered since the history was opened; a draft of another profile's history is left alone.
+    void DiscardDraft();
+
     /// Asks first, then forgets every answer of the history.
     void ClearProgress();
     /// Asks for a file and writes the history as a sheet.
@@ -84,6 +99,8 @@ private:
     QStringList m_Topics;
     std::set<const TXDBRecord*> m_Recorded;
     int64_t m_nLastMs = 0;
+    // The open history holds a draft this run wrote, took up or offered.
+    bool m_bDraftOwned = false;
     QAction* m_pExport = nullptr;
     QAction* m_pImport = nullptr;
     QPushButton* m_pClear = nullptr;

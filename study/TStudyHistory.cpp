@@ -90,6 +90,11 @@ constexpr const char* UPGRADES[TStudyHistory::SCHEMA_VERSION] = {
     "CREATE INDEX answer_quiz ON answer(quiz);",
     // 2: answers marked as guesses.
     "ALTER TABLE answer ADD COLUMN guessed INTEGER NOT NULL DEFAULT 0;",
+    // 3: blank answers told apart, the quiz under way, and the quizzes the candidate removed.
+    "ALTER TABLE answer ADD COLUMN blank INTEGER NOT NULL DEFAULT 0;"
+    "CREATE TABLE draft(id INTEGER PRIMARY KEY CHECK (id = 1), bank_file TEXT NOT NULL, saved INTEGER NOT NULL,"
+    " body TEXT NOT NULL);"
+    "CREATE TABLE removed_quiz(tag TEXT PRIMARY KEY);",
 };
 
 } // namespace
@@ -211,6 +216,7 @@ enum
     SQL_TOPIC_INSERT,
     SQL_TOPIC_FIND,
     SQL_ANSWER_INSERT,
+    SQL_REMOVED_FIND,
     SQL_COUNT
 };
 
@@ -226,8 +232,9 @@ constexpr const char* SQL_TEXTS[SQL_COUNT] = {
     "SELECT id FROM statement WHERE fingerprint = ?",
     "INSERT INTO topic(name) VALUES(?) ON CONFLICT DO NOTHING",
     "SELECT id FROM topic WHERE name = ?",
-    "INSERT INTO answer(quiz, statement, answered, number, topic, ticks, correct, seconds, mode, guessed)"
-    " VALUES(?,?,?,?,?,?,?,?,?,?) ON CONFLICT DO NOTHING",
+    "INSERT INTO answer(quiz, statement, answered, number, topic, ticks, correct, seconds, mode, guessed, blank)"
+    " VALUES(?,?,?,?,?,?,?,?,?,?,?) ON CONFLICT DO NOTHING",
+    "SELECT 1 FROM removed_quiz WHERE tag = ?",
 };
 
 bool StartsLikeSqlite(const std::filesystem::path& Path, bool& bEmpty)
@@ -429,7 +436,8 @@ bool TStudyHistory::AddAnswer(int64_t nQuiz, const TStudyAnswer& Answer)
         .Bind(int64_t{Answer.bRight})
         .Bind(Answer.nSeconds)
         .Bind(StudyModeName(Answer.Mode))
-        .Bind(int64_t{Answer.bGuessed});
+        .Bind(int64_t{Answer.bGuessed})
+        .Bind(int64_t{Answer.bBlank});
     insert.Step();
     return sqlite3_changes(m_pDb) > 0;
 }
@@ -452,10 +460,25 @@ std::size_t TStudyHistory::Merge(const std::vector<TStudyLine>& Lines, const std
     // A quiz first met here is described by its lines.
     std::map<std::string, TStudyQuiz> quizzes;
     std::set<std::tuple<std::string, TRecordKey::TFingerprint, int64_t>> seen;
+    // A quiz the candidate removed stays removed, whatever sheet still holds it.
+    std::map<std::string, bool> removed;
+    const auto isRemoved = [&](const std::string& Key)
+    {
+        auto [it, bNew] = removed.try_emplace(Key, false);
+        if (bNew)
+        {
+            TStatement& find = m_Statements[SQL_REMOVED_FIND]->Reset().Bind(Key);
+            it->second = find.Step();
+            find.Release();
+        }
+        return it->second;
+    };
+    std::vector<const TStudyLine*> kept;
     for (const TStudyLine& line : Lines)
     {
-        if (!seen.emplace(line.QuizKey, line.Answer.Fingerprint, line.Answer.nWhenMs).second)
+        if (isRemoved(line.QuizKey) || !seen.emplace(line.QuizKey, line.Answer.Fingerprint, line.Answer.nWhenMs).second)
             continue;
+        kept.push_back(&line);
         auto [it, bNew] = quizzes.try_emplace(line.QuizKey);
         TStudyQuiz& quiz = it->second;
         const int64_t nWhen = line.Answer.nWhenMs;
@@ -480,8 +503,13 @@ std::size_t TStudyHistory::Merge(const std::vector<TStudyLine>& Lines, const std
             for (const auto& [key, quiz] : quizzes)
                 ids[key] = QuizId(quiz, false);
             std::size_t nAdded = 0;
-            for (const TStudyLine& line : Lines)
-                nAdded += AddAnswer(ids[line.QuizKey], line.Answer) ? 1 : 0;
+            for (const TStudyLine* pLine : kept)
+            {
+                TStudyAnswer answer = pLine->Answer;
+                // A sheet says nothing of blanks but through the ticks: none ticked is none given.
+                answer.bBlank = answer.bBlank || (answer.nTicks && *answer.nTicks == 0);
+                nAdded += AddAnswer(ids[pLine->QuizKey], answer) ? 1 : 0;
+            }
             return nAdded;
         });
 }
@@ -489,7 +517,7 @@ std::size_t TStudyHistory::Merge(const std::vector<TStudyLine>& Lines, const std
 std::vector<TStudyLine> TStudyHistory::Lines()
 {
     TStatement select(*this, "SELECT a.answered, s.fingerprint, a.number, t.name, a.ticks, a.correct, a.guessed,"
-                             " a.seconds, a.mode, q.tag FROM answer a JOIN statement s ON s.id = a.statement"
+                             " a.seconds, a.mode, q.tag, a.blank FROM answer a JOIN statement s ON s.id = a.statement"
                              " JOIN quiz q ON q.id = a.quiz LEFT JOIN topic t ON t.id = a.topic"
                              " ORDER BY a.answered, a.id");
     std::vector<TStudyLine> lines;
@@ -507,6 +535,7 @@ std::vector<TStudyLine> TStudyHistory::Lines()
         answer.nSeconds = select.Optional<int32_t>(7);
         answer.Mode = StudyModeFromName(select.Text(8)).value_or(TStudyMode::Esame);
         line.QuizKey = select.Text(9);
+        answer.bBlank = select.Int(10) != 0;
         lines.push_back(std::move(line));
     }
     return lines;
@@ -548,9 +577,44 @@ void TStudyHistory::Clear()
     Transaction(
         [&]
         {
-            Execute("DELETE FROM answer; DELETE FROM quiz; DELETE FROM statement; DELETE FROM topic;");
+            Execute("DELETE FROM answer; DELETE FROM quiz; DELETE FROM statement; DELETE FROM topic;"
+                    " DELETE FROM draft;");
             return 0;
         });
+}
+
+void TStudyHistory::RemoveQuiz(const std::string& Key)
+{
+    Transaction(
+        [&]
+        {
+            TStatement remember(*this, "INSERT INTO removed_quiz(tag) VALUES(?) ON CONFLICT DO NOTHING");
+            remember.Bind(Key).Step();
+            TStatement answers(*this, "DELETE FROM answer WHERE quiz IN (SELECT id FROM quiz WHERE tag = ?)");
+            answers.Bind(Key).Step();
+            TStatement quiz(*this, "DELETE FROM quiz WHERE tag = ?");
+            quiz.Bind(Key).Step();
+            return 0;
+        });
+}
+
+void TStudyHistory::SaveDraft(const TStudyDraft& Draft)
+{
+    TStatement save(*this, "INSERT OR REPLACE INTO draft(id, bank_file, saved, body) VALUES(1,?,?,?)");
+    save.Bind(Draft.BankFile).Bind(Draft.nSavedMs).Bind(Draft.Body).Step();
+}
+
+std::optional<TStudyDraft> TStudyHistory::Draft()
+{
+    TStatement read(*this, "SELECT bank_file, saved, body FROM draft WHERE id = 1");
+    if (!read.Step())
+        return std::nullopt;
+    return TStudyDraft{read.Text(0), read.Int(1), read.Text(2)};
+}
+
+void TStudyHistory::DiscardDraft()
+{
+    Execute("DELETE FROM draft");
 }
 
 std::string TStudyHistory::UtcDate(int64_t nMs)

@@ -42,6 +42,7 @@ struct TStudyAnswer
     std::optional<uint8_t> nTicks; // bit k: answer k+1 ticked; nothing when unknown (merged)
     bool bRight = false;           // a blank answer is wrong
     bool bGuessed = false;
+    bool bBlank = false;             // left without an answer; counted wrong as well
     std::optional<int32_t> nSeconds; // time spent on it, where known
     TStudyMode Mode = TStudyMode::Esame;
 };
@@ -68,6 +69,15 @@ struct TStudyLine
 {
     TStudyAnswer Answer;
     std::string QuizKey;
+};
+
+/// The quiz under way, kept so that a crash does not lose it. Body is the windows' own text; the
+/// history only keeps it.
+struct TStudyDraft
+{
+    std::string BankFile; // UTF-8, the bank it was composed from
+    int64_t nSavedMs = 0;
+    std::string Body;
 };
 
 /// Why a history cannot be used.
@@ -100,7 +110,7 @@ class TStudyHistory
 {
 public:
     /// The schema this build writes (PRAGMA user_version).
-    static constexpr int SCHEMA_VERSION = 2;
+    static constexpr int SCHEMA_VERSION = 3;
     /// "Brvs" in PRAGMA application_id, which tells our files from other SQLite files.
     static constexpr int32_t APPLICATION_ID = 0x42727673;
 
@@ -129,8 +139,19 @@ public:
     /// How many answers the history holds.
     int64_t AnswerCount();
 
-    /// Forgets every answer and quiz. The daily copies beside the file are kept.
+    /// Forgets every answer and quiz, and the draft. The daily copies beside the file are kept.
     void Clear();
+
+    /// Removes the quiz with Key and its answers, and remembers the key, so that a merge of a
+    /// sheet written before never brings it back. Throws EStudyError.
+    void RemoveQuiz(const std::string& Key);
+
+    /// Keeps Draft as the one quiz under way, replacing the one kept before: one small write.
+    void SaveDraft(const TStudyDraft& Draft);
+    /// The quiz under way that was kept, if any.
+    std::optional<TStudyDraft> Draft();
+    /// Forgets the quiz under way.
+    void DiscardDraft();
 
     /// Once a UTC day: copies the history, through SQLite's online backup, to a dated file
     /// beside it (studio-2026-12-17.sqlite) and keeps the newest 7 such copies. Returns the copy

@@ -98,7 +98,7 @@ struct TControlLayout
 TEST_F(DlgSetupTest, CreationPlacesEveryControlWithItsTextAndName)
 {
     const std::vector<TControlLayout> layout = {
-        {"Bevel1", {8, 14, 399, 180}, {}},
+        {"Bevel1", {8, 14, 399, 200}, {}},
         {"LabelTopic", {34, 25, 56, 13}, QStringLiteral("Argomenti :")},
         {"ComboBoxTopicId", {30, 41, 349, 21}, {}},
         {"CheckBoxIndexFromFile", {34, 72, 209, 17}, QStringLiteral("Carica da file gli indici delle domande :")},
@@ -111,20 +111,23 @@ TEST_F(DlgSetupTest, CreationPlacesEveryControlWithItsTextAndName)
         {"LabelPercent", {368, 125, 11, 13}, QStringLiteral("%")},
         {"CheckBoxCorrectInstantly", {34, 156, 123, 17}, QStringLiteral("&Corregge Subito")},
         {"CheckBoxAutoScroll", {146, 156, 97, 17}, QStringLiteral("&Autoscorrimento")},
-        {"CheckBoxExamSimulation", {262, 156, 127, 17}, QStringLiteral("&Simulazione d'Esame")},
+        {"CheckBoxExamSimulation",
+         {34, 176, 340, 17},
+         QStringLiteral("&Simulazione d'Esame (20 domande dagli argomenti 1\u20137)")},
         {"ButtonOk", {413, 29, 75, 25}, QStringLiteral("&Ok")},
         {"ButtonCancel", {413, 60, 75, 25}, QStringLiteral("Annulla")},
         // The review, in today's exam's frame.
-        {"CheckBoxReview", {34, 260, 340, 17}, QStringLiteral("Ripasso (le affermazioni da ripassare oggi)")},
+        {"CheckBoxReview", {34, 280, 340, 17}, QStringLiteral("Ripasso (le affermazioni da ripassare oggi)")},
+        {"CheckBoxDsa", {245, 256, 140, 17}, QStringLiteral("Candidato con &DSA")},
         // Reading aloud, in a block of its own below the quiz parameters.
-        {"GroupBoxReading", {8, 292, 399, 76}, {}},
-        {"LabelSpeechRate", {34, 317, 52, 13}, QStringLiteral("Velocit\u00E0 :")},
-        {"ComboBoxSpeechRate", {90, 313, 120, 21}, {}},
-        {"CheckBoxReadOnArrival", {34, 342, 240, 17}, QStringLiteral("&Leggi ogni domanda quando arriva")},
+        {"GroupBoxReading", {8, 312, 399, 76}, {}},
+        {"LabelSpeechRate", {34, 337, 52, 13}, QStringLiteral("Velocit\u00E0 :")},
+        {"ComboBoxSpeechRate", {90, 333, 120, 21}, {}},
+        {"CheckBoxReadOnArrival", {34, 362, 240, 17}, QStringLiteral("&Leggi ogni domanda quando arriva")},
         // The study history, at the foot.
-        {"GroupBoxProgress", {8, 378, 399, 52}, {}},
-        {"CheckBoxRemember", {34, 402, 170, 17}, QStringLiteral("&Ricorda i miei progressi")},
-        {"ButtonClearProgress", {226, 398, 150, 25}, QStringLiteral("Cancella i progressi\u2026")},
+        {"GroupBoxProgress", {8, 398, 399, 52}, {}},
+        {"CheckBoxRemember", {34, 422, 170, 17}, QStringLiteral("&Ricorda i miei progressi")},
+        {"ButtonClearProgress", {226, 418, 150, 25}, QStringLiteral("Cancella i progressi\u2026")},
     };
     for (const auto& control : layout)
     {
@@ -160,8 +163,9 @@ TEST_F(DlgSetupTest, CreationPlacesEveryControlWithItsTextAndName)
     }
 
     EXPECT_EQ(m_pDlg->windowTitle(), QStringLiteral("Brivola :  Impostazione delle preferenze"));
-    // Grown by today's exam's frame (with the review), the reading block and the progress block below.
-    EXPECT_EQ(m_pDlg->size(), QSize(504, 438));
+    // Grown by today's exam's frame (with the review), the reading block and the progress block below,
+    // and by the simulation's own line.
+    EXPECT_EQ(m_pDlg->size(), QSize(504, 458));
     EXPECT_EQ(m_pDlg->minimumSize(), m_pDlg->maximumSize());
     EXPECT_EQ(m_pDlg->font().pixelSize(), 11);
     EXPECT_EQ(m_pDlg->Bevel1->frameShape(), QFrame::Box);
@@ -184,7 +188,6 @@ TEST_F(DlgSetupTest, CaptionsEndBeforeTheirNeighbours)
         {m_pDlg->LabelQuizCount, m_pDlg->EditQuizCount},
         {m_pDlg->LabelQuizThreshold, m_pDlg->EditQuizThreshold},
         {m_pDlg->CheckBoxCorrectInstantly, m_pDlg->CheckBoxAutoScroll},
-        {m_pDlg->CheckBoxAutoScroll, m_pDlg->CheckBoxExamSimulation},
         {m_pDlg->LabelSpeechRate, m_pDlg->ComboBoxSpeechRate},
     };
     for (const auto& [pCaption, pNext] : rows)
@@ -195,6 +198,8 @@ TEST_F(DlgSetupTest, CaptionsEndBeforeTheirNeighbours)
             << pCaption->objectName().toStdString();
     EXPECT_LE(m_pDlg->CheckBoxReadOnArrival->x() + m_pDlg->CheckBoxReadOnArrival->sizeHint().width(),
               m_pDlg->GroupBoxReading->geometry().right());
+    EXPECT_GT(m_pDlg->CheckBoxDsa->x(), m_pDlg->EditExamMinutes->geometry().right());
+    EXPECT_LE(m_pDlg->CheckBoxDsa->x() + m_pDlg->CheckBoxDsa->sizeHint().width(), m_pDlg->Bevel2->geometry().right());
 }
 
 TEST_F(DlgSetupTest, CreationStateHasDefaultValuesAndOnlyTheExamBoxDisabled)
@@ -222,7 +227,7 @@ TEST_F(DlgSetupTest, TabFollowsTheLayoutAndEndsOnOkThenAnnulla)
     FillTopics();
     // A control added below the others takes its turn by where it stands.
     auto* pAdded = new QCheckBox(QStringLiteral("Aggiunta"), m_pDlg.get());
-    pAdded->setGeometry(34, 176, 120, 17);
+    pAdded->setGeometry(250, 200, 120, 17);
     QWidget* pCancel = m_pDlg->findChild<QPushButton*>(QStringLiteral("ButtonCancel"));
     ASSERT_NE(pCancel, nullptr);
     ShowDialog();
@@ -241,6 +246,7 @@ TEST_F(DlgSetupTest, TabFollowsTheLayoutAndEndsOnOkThenAnnulla)
                                             m_pDlg->CheckBoxExamSimulation,
                                             pAdded,
                                             m_pDlg->CheckBoxTodaysExam,
+                                            m_pDlg->CheckBoxDsa,
                                             m_pDlg->CheckBoxReview,
                                             m_pDlg->ComboBoxSpeechRate,
                                             m_pDlg->CheckBoxReadOnArrival,

@@ -228,3 +228,25 @@ TEST_F(StudyRecorderTest, GMarksAGuessThatStaysWithItsAnswer)
     EXPECT_TRUE(lines[0].Answer.bGuessed);
     EXPECT_TRUE(lines[0].Answer.bRight);
 }
+
+// The draft forgotten is the one this run kept: after a switch to another profile's history, a
+// draft that history holds of its own (an exam cut off there) stays.
+TEST_F(StudyRecorderTest, ForgettingADraftLeavesAnotherHistorysDraftAlone)
+{
+    const std::filesystem::path other = dir / "altro.sqlite";
+    {
+        TStudyHistory history(other);
+        history.SaveDraft({"/banche/b.db", 1, "cut off there"});
+    }
+    TStudyRecorder study(path);
+    study.Open();
+    study.SaveDraft("/banche/a.db", "kept here");
+    study.Reopen(other);
+    study.DiscardDraft();
+    ASSERT_TRUE(study.History()->Draft().has_value());
+    EXPECT_EQ(study.History()->Draft()->Body, "cut off there");
+    // Offered and declined, it is this run's to forget.
+    EXPECT_EQ(study.DraftFor("/banche/b.db"), std::optional<std::string>("cut off there"));
+    study.DiscardDraft();
+    EXPECT_FALSE(study.History()->Draft().has_value());
+}

@@ -192,8 +192,9 @@ TEST_F(TodaysExam, ANewQuizOrDatabaseStopsTheCountdown)
     StartExam(QStringLiteral("40"));
     EXPECT_EQ(m.LabelInfo->text(), QStringLiteral("00 : 40 : 00"));
 
-    // A new quiz without the box counts up again, and never times out.
+    // A new quiz without the box counts up again, and never times out. Leaving the exam is asked first.
     DlgSetup->CheckBoxTodaysExam->setChecked(false);
+    t.Boxes.Answers = {TMsgResult::Yes};
     m.NewQuiz->trigger();
     ASSERT_EQ(m.m_pSelRecords.size(), 20u);
     Pass(41 * 60);
@@ -211,6 +212,7 @@ TEST_F(TodaysExam, ANewQuizOrDatabaseStopsTheCountdown)
     // A database that fails to open stops it, and nothing is scored later.
     StartExam();
     t.Files.Names.push_back(t.PathOf(QStringLiteral("nessuno.db")));
+    t.Boxes.Answers = {TMsgResult::Yes};
     m.FileOpenDatabase->trigger();
     EXPECT_FALSE(m.Timer->isActive());
     EXPECT_EQ(m.m_Run.ExamSeconds(), 0);
@@ -282,7 +284,8 @@ TEST(TodaysExamSettings, BelowTheOtherControlsAndExclusiveWithTheOtherTwoWays)
     };
     EXPECT_EQ(next(dlg.CheckBoxExamSimulation), dlg.CheckBoxTodaysExam);
     EXPECT_EQ(next(dlg.CheckBoxTodaysExam), dlg.EditExamMinutes);
-    EXPECT_EQ(next(dlg.EditExamMinutes), dlg.CheckBoxReview);
+    EXPECT_EQ(next(dlg.EditExamMinutes), dlg.CheckBoxDsa);
+    EXPECT_EQ(next(dlg.CheckBoxDsa), dlg.CheckBoxReview);
     EXPECT_EQ(next(dlg.CheckBoxReview), dlg.ComboBoxSpeechRate);
 
     // The minutes are kept to what an exam can last; a text that is no number is said so.
@@ -542,14 +545,19 @@ TEST_F(TodaysExam, AStripOfNumberedBoxesShowsTheAnswersAndTakesTheCandidateToASt
     ASSERT_NE(m.FocusedCard(), nullptr);
     EXPECT_EQ(m.FocusedCard()->Record()->nNumber, 6);
 
-    // Scored: right and wrong by a mark as well as a colour.
+    // Scored: right, wrong and blank by a mark as well as a colour.
     m.ShowResults();
     const bool bFirstRight = m.m_pSelRecords[0]->IsCorrect();
     EXPECT_EQ(boxes[0]->text(), bFirstRight ? QStringLiteral("1\u2713") : QStringLiteral("1\u2717"));
-    EXPECT_EQ(boxes[1]->text(), QStringLiteral("2\u2717"));
-    EXPECT_TRUE(describe(1).startsWith(QStringLiteral("sbagliata")));
-    const QImage wrong = boxes[1]->grab().toImage();
-    EXPECT_EQ(wrong.pixelColor(wrong.width() / 2, 3), QColor(clRed));
+    EXPECT_EQ(boxes[1]->text(), QStringLiteral("2\u2013"));
+    EXPECT_TRUE(describe(1).startsWith(QStringLiteral("senza risposta")));
+    const QImage blank = boxes[1]->grab().toImage();
+    EXPECT_EQ(blank.pixelColor(blank.width() / 2, 3), QColor(clGray));
+    if (!bFirstRight)
+    {
+        const QImage wrong = boxes[0]->grab().toImage();
+        EXPECT_EQ(wrong.pixelColor(wrong.width() / 2, 3), QColor(clRed));
+    }
     // A new practice quiz takes the strip away.
     DlgSetup->CheckBoxTodaysExam->setChecked(false);
     m.NewQuiz->trigger();

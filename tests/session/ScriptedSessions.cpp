@@ -9,6 +9,7 @@
 #include "bank/TDataBanker.h"
 #include "forms/TDlgProfiles.h"
 #include "forms/TDlgSetup.h"
+#include "forms/TExamStrip.h"
 #include "forms/TFormDBRecord.h"
 #include "forms/TFormMain.h"
 #include "forms/TFormProgress.h"
@@ -37,10 +38,13 @@
 #include <QWheelEvent>
 #include <QWindow>
 #include <algorithm>
+#include <csignal>
+#include <cstdio>
 #include <cstdlib>
 #include <functional>
 #include <map>
 #include <memory>
+#include <unistd.h>
 
 namespace
 {
@@ -57,6 +61,18 @@ struct TScriptContext
     std::unique_ptr<TEspeakSpeech> Voice;
 
     QString PathOf(const char* szName) const { return QString::fromStdString((Dir / szName).string()); }
+    // Saves Window as it is drawn, as NAME.png, or NAME-2x.png at twice the scale.
+    void Shoot(QWidget& Window, const char* szName)
+    {
+        Window.activateWindow();
+        QCoreApplication::processEvents();
+        const char* szScale = std::getenv("QT_SCALE_FACTOR");
+        const QString name =
+            QString::fromLatin1(szName) +
+            (szScale && std::string(szScale) == "2" ? QStringLiteral("-2x.png") : QStringLiteral(".png"));
+        Driver.Expect(Window.grab().save(QString::fromStdString(Dir.string()) + QLatin1Char('/') + name),
+                      QStringLiteral("the screenshot %1 is saved").arg(name));
+    }
     void Tick(TFormMain& m, int nCard, int nBox)
     {
         TFormDBRecord* pCard = m.m_pPagedRecords[nCard];
@@ -548,6 +564,180 @@ TScript Script(const std::string& Name, TScriptContext& c)
             },
             [&](TFormMain& m) { c.ExitWithYes(m); },
         };
+    // Today's exam is kept in the settings for the next start.
+    if (Name == "exam-keep")
+        return {
+            [&](TFormMain& m)
+            {
+                c.ExpectQuizOf(m, 20);
+                c.ChangeSettings(m, [] { DlgSetup->CheckBoxTodaysExam->setChecked(true); });
+            },
+            [&](TFormMain& m) { c.ExitWithYes(m); },
+        };
+    // Started with today's exam set: the cards wait behind "Inizia l'esame" and the clock stands
+    // still until the candidate presses Ctrl+N.
+    if (Name == "exam-gate")
+        return {
+            [&](TFormMain& m)
+            {
+                auto* pStart = m.findChild<QPushButton*>(QStringLiteral("ButtonStartExam"));
+                c.Driver.Expect(pStart && pStart->isVisible() && pStart->text() == QStringLiteral("Inizia l'esame"),
+                                QStringLiteral("the exam waits behind Inizia l'esame"));
+                c.Driver.Expect(!m.Timer->isActive(), QStringLiteral("the clock waits for the candidate"));
+                c.Driver.Expect(m.m_pSelRecords.size() == 30 && !m.m_pPagedRecords[0]->isVisible(),
+                                QStringLiteral("the exam is drawn, its cards hidden"));
+                PassTimeForTest(10 * 60 * 1000); // the candidate reads the rules and sits down
+                m.TimerTimer();
+                c.Driver.Expect(m.LabelInfo->text() == QStringLiteral("00 : 20 : 00"),
+                                QStringLiteral("no time has gone, not: ") + m.LabelInfo->text());
+            },
+            [&](TFormMain& m)
+            {
+                QApplication::setActiveWindow(&m);
+                QTest::keySequence(QApplication::focusWidget(), QKeySequence(Qt::CTRL | Qt::Key_N));
+                c.Driver.Expect(m.Timer->isActive() && m.m_pPagedRecords[0]->isVisible(),
+                                QStringLiteral("Ctrl+N starts the exam"));
+                PassTimeForTest(61 * 1000);
+                m.TimerTimer();
+                c.Driver.Expect(m.LabelInfo->text() == QStringLiteral("00 : 18 : 59"),
+                                QStringLiteral("the whole time from the start, not: ") + m.LabelInfo->text());
+                c.Driver.Expect(c.Boxes.Boxes.empty(), QStringLiteral("nothing asked"));
+            },
+            // Leaving asks first: Yes.
+            [&](TFormMain& m) { c.ExitWithYes(m); },
+        };
+    // Twelve answers of today's exam, a minute and a half, and the program is killed.
+    if (Name == "exam-crash")
+        return {
+            [&](TFormMain& m)
+            {
+                c.ExpectQuizOf(m, 20);
+                c.ChangeSettings(m, [] { DlgSetup->CheckBoxTodaysExam->setChecked(true); });
+                m.SpeedButtonNewQuiz->click();
+                c.ExpectQuizOf(m, 30);
+                QFile kept(c.PathOf("risposte.txt"));
+                c.Driver.Expect(kept.open(QIODevice::WriteOnly), QStringLiteral("the answers can be noted"));
+                QApplication::setActiveWindow(&m);
+                for (int i = 0; i < 12; ++i)
+                {
+                    m.ExamStrip->Box(i)->click();
+                    TFormDBRecord* pCard = m.FocusedCard();
+                    QTest::keyClick(pCard, i % 3 == 0 ? Qt::Key_2 : Qt::Key_1);
+                    if (i == 5)
+                        QTest::keyClick(pCard, Qt::Key_G);
+                }
+                for (const TXDBRecord* pItem : m.m_pSelRecords)
+                    kept.write(QByteArray::number(pItem->pDBRecord->nId) + ' ' + QByteArray::number(pItem->bAnswered) +
+                               QByteArray::number(pItem->bAnswers[0]) + QByteArray::number(pItem->bAnswers[1]) +
+                               QByteArray::number(pItem->bGuessed) + '\n');
+                kept.close();
+                PassTimeForTest(90 * 1000);
+                m.TimerTimer();
+            },
+            [&](TFormMain&)
+            {
+                // As kill -9 would: no shutdown, nothing flushed.
+                std::fflush(stderr);
+                kill(getpid(), SIGKILL);
+            },
+        };
+    // The next start offers the exam cut off, and it goes on with the time it had left.
+    if (Name == "exam-resume")
+        return {
+            [&](TFormMain& m)
+            {
+                c.Driver.Expect(c.Boxes.Texts() == std::vector<QString>{QStringLiteral(
+                                                       "\u00C8 rimasto un esame a met\u00E0: riprenderlo?")},
+                                QStringLiteral("the exam cut off is offered"));
+                c.Boxes.Boxes.clear();
+                QFile kept(c.PathOf("risposte.txt"));
+                c.Driver.Expect(kept.open(QIODevice::ReadOnly), QStringLiteral("the answers were noted"));
+                QByteArray now;
+                for (const TXDBRecord* pItem : m.m_pSelRecords)
+                    now += QByteArray::number(pItem->pDBRecord->nId) + ' ' + QByteArray::number(pItem->bAnswered) +
+                           QByteArray::number(pItem->bAnswers[0]) + QByteArray::number(pItem->bAnswers[1]) +
+                           QByteArray::number(pItem->bGuessed) + '\n';
+                c.Driver.Expect(now == kept.readAll(), QStringLiteral("the same statements with the same answers"));
+                c.Driver.Expect(m.m_Run.IsTodaysExam() && m.Timer->isActive() && !m.m_bResultsShown,
+                                QStringLiteral("the exam goes on"));
+                const QString left = m.LabelInfo->text();
+                c.Driver.Expect(left == QStringLiteral("00 : 18 : 30") || left == QStringLiteral("00 : 18 : 29"),
+                                QStringLiteral("the time left when it stopped, not: ") + left);
+                c.Driver.Expect(m.ExamStrip->isVisible() && m.ExamStrip->Box(5)->text().contains(QLatin1Char('?')),
+                                QStringLiteral("the strip shows the answers and the guess"));
+            },
+            [&](TFormMain& m)
+            {
+                PassTimeForTest(1111 * 1000);
+                m.TimerTimer();
+                c.Driver.Expect(m.m_bResultsShown && m.LabelInfo->text().startsWith(QStringLiteral("Tempo scaduto.")),
+                                QStringLiteral("the exam runs out at the end of its own time, not: ") +
+                                    m.LabelInfo->text());
+            },
+            [&](TFormMain& m) { c.ExitWithYes(m); },
+        };
+    // Not a test: the screenshots of today's exam, the settings and a past exam, grabbed from the
+    // real windows into the session's folder (NAME.png, NAME-2x.png under QT_SCALE_FACTOR=2). Run
+    // after exam-keep in the same folder, so that the exam waits at the start.
+    if (Name == "exam-shots")
+        return {
+            [&](TFormMain& m)
+            {
+                c.Shoot(m, "exam-start");
+                m.findChild<QPushButton*>(QStringLiteral("ButtonStartExam"))->click();
+                // A blank, a right guess, a wrong answer, the rest right.
+                for (int i = 1; i < 30; ++i)
+                {
+                    TXDBRecord* p = m.m_pSelRecords[i];
+                    const bool bTrue = p->pDBRecord->bCorrect[0] != 0;
+                    p->bAnswered = true;
+                    p->bAnswers[0] = bTrue != (i == 2 || i == 17);
+                    p->bAnswers[1] = !p->bAnswers[0];
+                    p->bGuessed = i == 1 || i == 9;
+                }
+                m.ExamStrip->Box(0)->click();
+                PassTimeForTest(14 * 60 * 1000 + 23 * 1000);
+                m.TimerTimer();
+                c.Boxes.Answers = {TMsgResult::Yes};
+                m.QuizShowResults->trigger();
+            },
+            [&](TFormMain& m) { c.Shoot(m, "exam-scored"); },
+            [&](TFormMain& m)
+            {
+                SetModalHook(
+                    [&](QDialog& Dialog)
+                    {
+                        if (&Dialog == DlgSetup)
+                        {
+                            DlgSetup->CheckBoxDsa->setChecked(true);
+                            QCoreApplication::processEvents();
+                            c.Shoot(Dialog, "settings-dsa");
+                        }
+                        return QDialog::Rejected;
+                    });
+                m.SpeedButtonSetup->click();
+                SetModalHook({});
+            },
+            [&](TFormMain& m)
+            {
+                m.findChild<QAction*>(QStringLiteral("QuizProgress"))->trigger();
+                TFormProgress* pForm = m.FormProgress;
+                pForm->GridExams->setCurrentCell(0, 0);
+                QCoreApplication::processEvents();
+                c.Shoot(*pForm, "progress-exams");
+                SetModalHook(
+                    [&](QDialog& Dialog)
+                    {
+                        QCoreApplication::processEvents();
+                        c.Shoot(Dialog, "exam-review");
+                        return QDialog::Rejected;
+                    });
+                pForm->findChild<QPushButton*>(QStringLiteral("ButtonReviewExam"))->click();
+                SetModalHook({});
+                pForm->hide();
+            },
+            [&](TFormMain& m) { c.ExitWithYes(m); },
+        };
     if (Name == "todays-exam")
         return {
             [&](TFormMain& m)
@@ -629,6 +819,9 @@ int RunScriptedSession(const std::string& Name, const std::filesystem::path& Dir
     c.Dir = Dir;
     KeepSettingsIn(Dir / "config");
     const TScript script = Script(Name, c);
+    // A question asked while the program starts, before the first step.
+    if (Name == "exam-resume")
+        c.Boxes.Answers = {TMsgResult::Yes};
     if (script.empty())
     {
         std::fprintf(stderr, "no session named %s\n", Name.c_str());

@@ -225,6 +225,42 @@ TEST(WholeSession, StudyingSittingTheExamAndReviewingAreRecordedEachInItsWay)
         EXPECT_EQ(studied.count(fingerprint), 0u);
 }
 
+// Started with today's exam set, the exam waits for the candidate; its clock starts with Ctrl+N.
+TEST(WholeSession, TodaysExamKeptForTheNextStartWaitsForTheCandidate)
+{
+    TTempDir dir;
+    const std::string folder = dir.Path().string();
+    ExpectCleanEnd(RunSession({"--session", "exam-keep", folder, BRIVO_VEROFALSO_DB}));
+    ExpectCleanEnd(RunSession({"--session", "exam-gate", folder, BRIVO_VEROFALSO_DB}));
+}
+
+// Killed in the middle of today's exam: the next start takes it up with its answers and the time
+// it had left, and once scored it is in the history as one exam, with no draft left.
+TEST(WholeSession, AnExamKilledHalfWayIsTakenUpAtTheNextStart)
+{
+    TTempDir dir;
+    const std::string folder = dir.Path().string();
+    const TChildResult killed = RunSession({"--session", "exam-crash", folder, BRIVO_VEROFALSO_DB});
+    ASSERT_EQ(killed.nExit, 128 + 9) << killed.Err;
+    ExpectCleanEnd(RunSession({"--session", "exam-resume", folder, BRIVO_VEROFALSO_DB}));
+    TStudyHistory history(dir / "studio.sqlite");
+    EXPECT_FALSE(history.Draft().has_value());
+    const auto quizzes = history.Quizzes();
+    ASSERT_EQ(quizzes.size(), 1u);
+    EXPECT_EQ(quizzes[0].Mode, TStudyMode::Esame);
+    EXPECT_TRUE(quizzes[0].bTimedOut);
+    const auto lines = history.Lines();
+    ASSERT_EQ(lines.size(), 30u);
+    int nBlank = 0, nGuessed = 0;
+    for (const TStudyLine& line : lines)
+    {
+        nBlank += line.Answer.bBlank ? 1 : 0;
+        nGuessed += line.Answer.bGuessed ? 1 : 0;
+    }
+    EXPECT_EQ(nBlank, 18);
+    EXPECT_EQ(nGuessed, 1);
+}
+
 TEST(WholeSession, ARandomSessionKeepsTheQuizConsistentAndEndsCleanly)
 {
     // A fixed seed in the suite, so that a failure here replays; scripts/soak walks other seeds.

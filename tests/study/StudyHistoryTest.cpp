@@ -29,6 +29,7 @@ void ExpectSameAnswer(const TStudyAnswer& Got, const TStudyAnswer& Want)
     EXPECT_EQ(Got.nTicks, Want.nTicks);
     EXPECT_EQ(Got.bRight, Want.bRight);
     EXPECT_EQ(Got.bGuessed, Want.bGuessed);
+    EXPECT_EQ(Got.bBlank, Want.bBlank);
     EXPECT_EQ(Got.nSeconds, Want.nSeconds);
     EXPECT_EQ(Got.Mode, Want.Mode);
 }
@@ -71,6 +72,9 @@ TEST(StudyHistory, RecordsAndReadsBackAfterReopening)
         answer.Mode = TStudyMode::Errori;
     drill.Answers[0].nTicks.reset();
     drill.Answers[0].Topic.clear();
+    drill.Answers[1].nTicks = 0;
+    drill.Answers[1].bRight = false;
+    drill.Answers[1].bBlank = true; // left without an answer
     {
         TStudyHistory history(path);
         history.Record(exam.Quiz, exam.Answers);
@@ -401,6 +405,53 @@ TEST(StudyHistory, ClearForgetsEverything)
     EXPECT_TRUE(history.Quizzes().empty());
     history.Record(quiz.Quiz, quiz.Answers);
     EXPECT_EQ(history.AnswerCount(), 30);
+}
+
+// One exam removed: gone with its answers, and a sheet written before it was removed does not
+// bring it back, nor its answers under another quiz.
+TEST(StudyHistory, ARemovedQuizStaysRemovedThroughAMerge)
+{
+    TTempDir dir;
+    TStudyHistory history(dir / "studio.sqlite");
+    const TTestQuiz joke = MakeQuiz("scherzo", 30, T0), real = MakeQuiz("vero", 30, T0 + DAY_MS);
+    history.Record(joke.Quiz, joke.Answers);
+    history.Record(real.Quiz, real.Answers);
+    std::vector<TStudyLine> sheet = history.Lines();
+    history.RemoveQuiz("scherzo");
+    ASSERT_EQ(history.Quizzes().size(), 1u);
+    EXPECT_EQ(history.Quizzes()[0].Key, "vero");
+    EXPECT_EQ(history.AnswerCount(), 30);
+    EXPECT_EQ(history.Merge(sheet, "banca.db", "banca"), 0u);
+    EXPECT_EQ(history.Quizzes().size(), 1u);
+    EXPECT_EQ(history.AnswerCount(), 30);
+    // And after reopening.
+    TStudyHistory again(dir / "studio.sqlite");
+    EXPECT_EQ(again.Merge(sheet, "banca.db", "banca"), 0u);
+    EXPECT_EQ(again.Quizzes().size(), 1u);
+}
+
+// The quiz under way: one kept at a time, replaced by the next, gone when discarded or cleared.
+TEST(StudyHistory, KeepsOneDraftUntilItIsDiscarded)
+{
+    TTempDir dir;
+    {
+        TStudyHistory history(dir / "studio.sqlite");
+        EXPECT_FALSE(history.Draft().has_value());
+        history.SaveDraft({"/banche/a.db", T0, "primo"});
+        history.SaveDraft({"/banche/b.db", T0 + 1000, "secondo"});
+    }
+    TStudyHistory history(dir / "studio.sqlite");
+    const auto draft = history.Draft();
+    ASSERT_TRUE(draft.has_value());
+    EXPECT_EQ(draft->BankFile, "/banche/b.db");
+    EXPECT_EQ(draft->nSavedMs, T0 + 1000);
+    EXPECT_EQ(draft->Body, "secondo");
+    EXPECT_EQ(history.AnswerCount(), 0) << "a draft is no answer";
+    history.DiscardDraft();
+    EXPECT_FALSE(history.Draft().has_value());
+    history.SaveDraft({"/banche/a.db", T0, "terzo"});
+    history.Clear();
+    EXPECT_FALSE(history.Draft().has_value());
 }
 
 #ifndef _WIN32
