@@ -122,6 +122,7 @@ TPrintDocument TQuizPrinter::Document(TChoice Choice) const
     if (Choice == TChoice::Blank)
     {
         section.Kind = TPrintKind::Sheet;
+        section.bAnswerGrid = true;
         document.Sections = {section};
         return document;
     }
