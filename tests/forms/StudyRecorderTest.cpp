@@ -17,8 +17,11 @@
 #include <QToolButton>
 
 #include <fstream>
+#include <sqlite3.h>
 #include <gtest/gtest.h>
 #include <iterator>
+#include <optional>
+#include <thread>
 
 namespace
 {
@@ -49,6 +52,30 @@ void Tick(TFormMain& m, int nCard, int nBox)
     QCheckBox* boxes[] = {pCard->CheckBox1, pCard->CheckBox2, pCard->CheckBox3};
     QTest::mouseClick(boxes[nBox - 1], Qt::LeftButton);
 }
+
+// Another program writing into the history: a connection of its own holding a write transaction.
+class THolder
+{
+public:
+    explicit THolder(const std::filesystem::path& Path)
+    {
+        sqlite3_open(Path.string().c_str(), &m_pDb);
+        m_nBegin = sqlite3_exec(m_pDb, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
+    }
+    ~THolder() { Release(); }
+    bool Holds() const { return m_nBegin == SQLITE_OK && m_pDb; }
+    void Release()
+    {
+        if (m_pDb)
+            sqlite3_exec(m_pDb, "COMMIT", nullptr, nullptr, nullptr);
+        sqlite3_close(m_pDb);
+        m_pDb = nullptr;
+    }
+
+private:
+    sqlite3* m_pDb = nullptr;
+    int m_nBegin = SQLITE_ERROR;
+};
 
 class StudyRecorderTest : public ::testing::Test
 {
@@ -227,4 +254,88 @@ TEST_F(StudyRecorderTest, GMarksAGuessThatStaysWithItsAnswer)
     ASSERT_EQ(lines.size(), 12u);
     EXPECT_TRUE(lines[0].Answer.bGuessed);
     EXPECT_TRUE(lines[0].Answer.bRight);
+}
+
+// A history another program keeps busy: the scored quiz is kept, nothing is said in a box, the
+// program goes on recording, and the answers are written as soon as the history frees.
+TEST_F(StudyRecorderTest, ABusyHistoryKeepsTheAnswersAndWritesThemWhenItFrees)
+{
+    TStudyRecorder study(path);
+    TMainWindowTest t(&study);
+    study.Open();
+    t.Open(Bank());
+    TFormMain& m = *t.pMain;
+    m.show();
+    THolder other(path);
+    ASSERT_TRUE(other.Holds());
+    Tick(m, 0, 1);
+    m.QuizShowResults->trigger();
+    EXPECT_TRUE(t.Boxes.Boxes.empty()) << t.Boxes.Boxes[0].Text.toStdString();
+    EXPECT_EQ(study.PendingCount(), 1u);
+    EXPECT_TRUE(study.IsRecording());
+    m.NewQuiz->trigger();
+    m.QuizShowResults->trigger(); // waits its turn behind the first
+    EXPECT_EQ(study.PendingCount(), 2u);
+    other.Release();
+    EXPECT_TRUE(study.FlushPending());
+    EXPECT_EQ(AnswersIn(path), 24);
+    EXPECT_EQ(TStudyHistory(path).Quizzes().size(), 2u);
+    EXPECT_TRUE(t.Boxes.Boxes.empty());
+}
+
+// Answers still kept when the window closes are written then, waiting longer.
+TEST_F(StudyRecorderTest, AnswersKeptForABusyHistoryAreWrittenWhenTheWindowCloses)
+{
+    auto pStudy = std::make_unique<TStudyRecorder>(path);
+    std::optional<THolder> other;
+    {
+        TMainWindowTest t(pStudy.get());
+        pStudy->Open();
+        t.Open(Bank());
+        TFormMain& m = *t.pMain;
+        m.show();
+        other.emplace(path);
+        ASSERT_TRUE(other->Holds());
+        m.QuizShowResults->trigger();
+        EXPECT_EQ(pStudy->PendingCount(), 1u);
+    }
+    // The other program ends while the window closes.
+    std::thread release(
+        [&]
+        {
+            std::this_thread::sleep_for(std::chrono::milliseconds(500));
+            other->Release();
+        });
+    pStudy.reset();
+    release.join();
+    EXPECT_EQ(AnswersIn(path), 12);
+}
+
+// A daily copy that cannot be made is said once; the quizzes after it are recorded all the same.
+TEST_F(StudyRecorderTest, AFailedCopyNeverStopsTheRecording)
+{
+    // Where the copy is written first, a folder with a file of its own stands in the way.
+    const std::string today = TStudyHistory::UtcDate(TStudyHistory::NowMs());
+    for (const auto& part : {dir / ("studio-" + today + ".sqlite.part"),
+                             dir / "studio-copie" / ("studio-" + today + ".sqlite.part")})
+    {
+        std::filesystem::create_directories(part);
+        std::ofstream(part / "mio") << "mio";
+    }
+    TStudyRecorder study(path);
+    TMainWindowTest t(&study);
+    study.Open();
+    t.Open(Bank());
+    TFormMain& m = *t.pMain;
+    m.show();
+    for (int nQuiz = 0; nQuiz < 3; ++nQuiz)
+    {
+        m.NewQuiz->trigger();
+        m.QuizShowResults->trigger();
+    }
+    EXPECT_EQ(AnswersIn(path), 36);
+    ASSERT_EQ(t.Boxes.Boxes.size(), 1u);
+    EXPECT_TRUE(t.Boxes.Boxes[0].Text.contains(QStringLiteral("continuano a essere ricordati")))
+        << t.Boxes.Boxes[0].Text.toStdString();
+    EXPECT_TRUE(study.IsRecording());
 }
