@@ -149,7 +149,10 @@ void TDlgProfiles::RenameProfile(const QString& From, const QString& To)
             m_Study.Reopen({});
         try
         {
-            m_Profiles.Rename(Utf8(From), Utf8(to));
+            if (bInUse)
+                m_Profiles.RenameUsed(Utf8(From), Utf8(to), m_pInUse);
+            else
+                m_Profiles.Rename(Utf8(From), Utf8(to));
         }
         catch (...)
         {
@@ -196,6 +199,7 @@ void TDlgProfiles::UseProfile(const QString& Name)
     if (Name != m_Current)
     {
         m_Current = Name;
+        m_pInUse = IsMain(Name) ? nullptr : m_Profiles.Use(Utf8(Name));
         m_Study.Reopen(HistoryOf(Name));
     }
     if (OnUsed)

@@ -3,6 +3,8 @@
 // Processes recording into one history at once, and a process killed at any point while it
 // records: the file always opens and holds whole quizzes only.
 #include "StudyTestSupport.h"
+#include "platform/core/Exceptions.h"
+#include "study/TProfiles.h"
 #include "support/DbFixture.h"
 
 #include <gtest/gtest.h>
@@ -183,4 +185,50 @@ TEST(StudyProcesses, KilledAtAnyPointLeavesWholeQuizzes)
         nBefore = nQuizzes;
     }
     EXPECT_GT(nBefore, 0u) << "no run recorded a quiz before it was killed";
+}
+
+// A profile another window uses is neither deleted nor renamed under it; once that window lets
+// it go, it is.
+TEST(StudyProcesses, AProfileInUseByAnotherWindowStays)
+{
+    TTempDir dir;
+    TProfiles(dir.Path()).Create("Anna");
+    int ready[2], done[2];
+    ASSERT_EQ(::pipe(ready), 0);
+    ASSERT_EQ(::pipe(done), 0);
+    const pid_t window = ::fork();
+    if (window == 0)
+    {
+        const auto pUse = TProfiles(dir.Path()).Use("Anna");
+        (void)!::write(ready[1], pUse ? "1" : "0", 1);
+        char c = 0;
+        (void)!::read(done[0], &c, 1);
+        std::_Exit(0);
+    }
+    char c = 0;
+    ASSERT_EQ(::read(ready[0], &c, 1), 1);
+    ASSERT_EQ(c, '1');
+    TProfiles profiles(dir.Path());
+    for (int nTry = 0; nTry < 2; ++nTry)
+        try
+        {
+            if (nTry == 0)
+                profiles.Remove("Anna");
+            else
+                profiles.Rename("Anna", "Bruna");
+            ADD_FAILURE() << "a profile in use was changed";
+        }
+        catch (const EFileError& e)
+        {
+            EXPECT_NE(e.Message().find("in uso in un'altra finestra di Brivola"), std::string::npos) << e.Message();
+        }
+    EXPECT_EQ(profiles.Names(), std::vector<std::string>{"Anna"});
+    // Two windows may use one profile at once.
+    EXPECT_NE(profiles.Use("Anna"), nullptr);
+    (void)!::write(done[1], "x", 1);
+    EXPECT_EQ(Wait(window), 0);
+    profiles.Remove("Anna");
+    EXPECT_TRUE(profiles.Names().empty());
+    for (const int nFd : {ready[0], ready[1], done[0], done[1]})
+        ::close(nFd);
 }
