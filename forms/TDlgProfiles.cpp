@@ -198,9 +198,31 @@ void TDlgProfiles::UseProfile(const QString& Name)
         throw EFileError("Il profilo \"" + Utf8(Name) + "\" non esiste.");
     if (Name != m_Current)
     {
+        // The quiz on screen is the candidate's who answered it: scored and recorded in their
+        // history first, when they agree; else the profile stays.
+        const bool bQuizOnScreen = m_Main.HasQuizItems();
+        if (bQuizOnScreen && m_Study.IsQuizOpen())
+        {
+            TMessageBoxRequest box;
+            box.Title = QStringLiteral("Brivola :");
+            box.Text = QStringLiteral("Il quiz in corso \u00E8 di \"%1\". Correggerlo ora e ricordarlo nei progressi "
+                                      "di \"%1\" prima di passare a \"%2\"? Con No il profilo resta \"%1\".")
+                           .arg(m_Current, Name);
+            box.Icon = TMsgIcon::Warning;
+            box.Buttons = TMsgButtons::YesNo;
+            if (ShowMessageBox(box) != TMsgResult::Yes)
+                return Refresh();
+            m_Main.ShowResults();
+        }
         m_Current = Name;
         m_pInUse = IsMain(Name) ? nullptr : m_Profiles.Use(Utf8(Name));
         m_Study.Reopen(HistoryOf(Name));
+        // A new quiz for the new profile: the one on screen, and its results, are the other's.
+        if (bQuizOnScreen)
+        {
+            Refresh();
+            m_Main.StartNewQuiz();
+        }
     }
     if (OnUsed)
         OnUsed(Name);
