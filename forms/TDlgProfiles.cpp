@@ -111,7 +111,17 @@ void TDlgProfiles::Start(const QString& Name, bool bCreate)
     {
         if (!bCreate)
             return Refresh();
-        CreateProfile(name);
+        try
+        {
+            CreateProfile(name);
+        }
+        catch (const EFileError& e)
+        {
+            // A profile was asked for and cannot be had: the title says which one is used instead.
+            m_bNameInTitle = true;
+            Refresh();
+            throw EFileError(e.Message() + " Si usa il profilo \"" + Utf8(m_Current) + "\".");
+        }
     }
     UseProfile(name);
 }
@@ -297,7 +307,7 @@ void TDlgProfiles::Refresh()
     ButtonRename->setEnabled(!chosen.isEmpty());
     ButtonDelete->setEnabled(!chosen.isEmpty() && chosen != m_Current && !IsMain(chosen));
     // A computer of one candidate sees nothing of profiles.
-    const bool bShared = names.size() > 1;
+    const bool bShared = names.size() > 1 || m_bNameInTitle;
     m_Main.setWindowTitle(bShared ? m_BaseTitle + QStringLiteral(" - ") + m_Current : m_BaseTitle);
     if (m_Main.Printer)
         m_Main.Printer->Candidate = bShared ? m_Current : QString();

@@ -11,8 +11,8 @@
 #include "platform/core/AtomicFile.h"
 #include "platform/core/Exceptions.h"
 #include "platform/core/PathText.h"
-#include "platform/core/SameFile.h"
 #include "platform/core/RegularFile.h"
+#include "platform/core/SameFile.h"
 #include "platform/core/SystemError.h"
 #include "platform/core/Utf8.h"
 

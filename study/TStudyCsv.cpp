@@ -150,8 +150,8 @@ public:
             else if (c == ';')
             {
                 if (m_Record.Fields.size() + 1 >= MAXFIELDS)
-                    throw ECsvError("riga " + std::to_string(m_Record.nLine) + ": più di " +
-                                    std::to_string(MAXFIELDS) + " campi: non è un elenco di risposte");
+                    throw ECsvError("riga " + std::to_string(m_Record.nLine) + ": più di " + std::to_string(MAXFIELDS) +
+                                    " campi: non è un elenco di risposte");
                 m_Record.Fields.push_back(std::exchange(m_Field, {}));
             }
             else
@@ -385,6 +385,8 @@ TStudyLine TLineReader::Line(const TRecord& record) const
     const auto when = ParseIsoTime(field("quando"));
     if (!when)
         throw fault("quando", "non è una data e ora ISO 8601 con fuso (come 2026-12-17T21:59:59Z)");
+    if (*when < TStudyHistory::EARLIEST_MS || *when > TStudyHistory::LATEST_MS)
+        throw fault("quando", "è prima del 1970: nessun orologio l'ha data");
     answer.nWhenMs = *when;
     const std::string number = field("numero"), fingerprint = field("impronta");
     const auto nNumber = Integer(number, INT32_MAX);

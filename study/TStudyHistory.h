@@ -73,14 +73,14 @@ struct TStudyLine
 /// Why a history cannot be used.
 enum class TStudyProblem
 {
-    ReadOnly, // the file or its folder cannot be written
-    Full,     // no room left on the disk
-    Damaged,  // a history of ours that SQLite finds damaged
-    Foreign,  // not a history of Brivola
-    Newer,    // written by a later Brivola, in a schema this one does not know
-    Busy,     // another process kept it for writing longer than the wait
+    ReadOnly,   // the file or its folder cannot be written
+    Full,       // no room left on the disk
+    Damaged,    // a history of ours that SQLite finds damaged
+    Foreign,    // not a history of Brivola
+    Newer,      // written by a later Brivola, in a schema this one does not know
+    Busy,       // another process kept it for writing longer than the wait
     Unreadable, // the system could not read it (a fault of the disk)
-    Other     // anything else the system reports
+    Other       // anything else the system reports
 };
 
 /// A history that cannot be used; the message says why, in Italian, naming the file.

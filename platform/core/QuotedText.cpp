@@ -66,4 +66,3 @@ std::string QuotedInput(std::string_view Text)
         out += "\u2026";
     return out + "\"";
 }
-

@@ -13,4 +13,3 @@ inline constexpr std::size_t QUOTEDINPUTCHARS = 80;
 /// Text with its control characters and bytes that are not UTF-8 escaped, so that printing it on a
 /// terminal or in a window shows it whole and changes nothing else (a NUL, an escape sequence).
 std::string EscapedText(std::string_view Text);
-

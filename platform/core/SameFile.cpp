@@ -30,4 +30,3 @@ bool SameFile(const std::filesystem::path& A, const std::filesystem::path& B)
     }
     return !bA && !bB && ResolvedName(A) == ResolvedName(B);
 }
-

@@ -169,3 +169,20 @@ TEST_F(ProfilesDialog, AStartNamingAProfileMakesItAndBadNamesAreSaid)
     EXPECT_THROW(p->CreateProfile(QStringLiteral("Principale")), EFileError);
     EXPECT_THROW(p->DeleteProfile(QStringLiteral("Giulia")), EFileError); // in use
 }
+
+// A profile named at the start that cannot be had: said, and the title names the one used instead.
+TEST_F(ProfilesDialog, ARefusedStartNameIsSaidAndTheTitleNamesTheProfileInUse)
+{
+    TDlgProfiles refused(m, study, (dir / "altrove").string(), QString());
+    try
+    {
+        refused.Start(QStringLiteral("\u202EannA"), true);
+        ADD_FAILURE() << "a name with a direction mark was taken";
+    }
+    catch (const EFileError& e)
+    {
+        EXPECT_NE(e.Message().find("Si usa il profilo \"Principale\"."), std::string::npos) << e.Message();
+    }
+    EXPECT_EQ(refused.Current(), QStringLiteral("Principale"));
+    EXPECT_EQ(m.windowTitle(), TITLE + QStringLiteral(" - Principale"));
+}

@@ -17,10 +17,10 @@
 #include <QToolButton>
 
 #include <fstream>
-#include <sqlite3.h>
 #include <gtest/gtest.h>
 #include <iterator>
 #include <optional>
+#include <sqlite3.h>
 #include <thread>
 
 namespace
@@ -316,8 +316,8 @@ TEST_F(StudyRecorderTest, AFailedCopyNeverStopsTheRecording)
 {
     // Where the copy is written first, a folder with a file of its own stands in the way.
     const std::string today = TStudyHistory::UtcDate(TStudyHistory::NowMs());
-    for (const auto& part : {dir / ("studio-" + today + ".sqlite.part"),
-                             dir / "studio-copie" / ("studio-" + today + ".sqlite.part")})
+    for (const auto& part :
+         {dir / ("studio-" + today + ".sqlite.part"), dir / "studio-copie" / ("studio-" + today + ".sqlite.part")})
     {
         std::filesystem::create_directories(part);
         std::ofstream(part / "mio") << "mio";

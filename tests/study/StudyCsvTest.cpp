@@ -138,9 +138,9 @@ TEST(StudyCsv, ReadsTimesWithTheirZone)
     };
     for (const auto& [text, nMs] : good)
         EXPECT_EQ(TStudyCsv::ParseIsoTime(text), nMs) << text;
-    for (const char* szBad : {"2026-12-17T13:59:59", "2026-12-17", "2026-02-29T10:00Z", "2026-12-17T24:00Z",
-                              "2026-12-17T13:59:59.Z", "17/12/2026 13:59", "2026-12-17T13:59:59Z ", "",
-                              "2026-12-17T23:59:61Z"})
+    for (const char* szBad :
+         {"2026-12-17T13:59:59", "2026-12-17", "2026-02-29T10:00Z", "2026-12-17T24:00Z", "2026-12-17T13:59:59.Z",
+          "17/12/2026 13:59", "2026-12-17T13:59:59Z ", "", "2026-12-17T23:59:61Z"})
         EXPECT_FALSE(TStudyCsv::ParseIsoTime(szBad).has_value()) << szBad;
     EXPECT_EQ(TStudyCsv::IsoTime(1797515999123), "2026-12-17T13:59:59.123Z");
 }
@@ -257,8 +257,7 @@ TEST(StudyCsv, EveryFaultNamesItsLine)
         {header + "2026-12-17T10:00:00Z;101;1;esame\x1B[31m;q\n",
          "riga 2: «modo» è esame, simulazione, argomento, errori, indice o ripasso: «esame\\x1B[31m»"},
         {header + "2026-12-17T10:00:00Z;101;1;" + std::string(200, 'm') + ";q\n",
-         "riga 2: «modo» è esame, simulazione, argomento, errori, indice o ripasso: «" + std::string(80, 'm') +
-             "…»"},
+         "riga 2: «modo» è esame, simulazione, argomento, errori, indice o ripasso: «" + std::string(80, 'm') + "…»"},
         // A quiz's key is text: no control characters, no bytes that are not UTF-8, no NUL.
         {header + "2026-12-17T10:00:00Z;101;1;esame;q\x01\n",
          "riga 2: «quiz» contiene caratteri di controllo o byte che non sono UTF-8: «q\\x01»"},

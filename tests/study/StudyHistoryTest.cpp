@@ -263,8 +263,7 @@ TEST(StudyHistory, AFileWithALogBesideItIsJudgedWithoutTouchingIt)
 {
     TTempDir dir;
     WithLogBeside(dir / "altro.sqlite", "CREATE TABLE note(testo TEXT); INSERT INTO note VALUES('mia');");
-    WithLogBeside(dir / "nuovo.sqlite", "PRAGMA application_id = " +
-                                            std::to_string(TStudyHistory::APPLICATION_ID) +
+    WithLogBeside(dir / "nuovo.sqlite", "PRAGMA application_id = " + std::to_string(TStudyHistory::APPLICATION_ID) +
                                             "; PRAGMA user_version = 99; CREATE TABLE futuro(x);");
     const std::pair<std::string, TStudyProblem> cases[] = {{"altro.sqlite", TStudyProblem::Foreign},
                                                            {"nuovo.sqlite", TStudyProblem::Newer}};
@@ -525,9 +524,8 @@ TEST(StudyHistory, DailyCopiesKeepTheNewestSeven)
         names.push_back(entry.path().filename().string());
     std::sort(names.begin(), names.end());
     const std::vector<std::string> want = {
-        "studio-2026-12-19.sqlite", "studio-2026-12-20.sqlite", "studio-2026-12-21.sqlite",
-        "studio-2026-12-22.sqlite", "studio-2026-12-23.sqlite", "studio-2026-12-24.sqlite",
-        "studio-2026-12-25.sqlite", "studio-appunti.sqlite"};
+        "studio-2026-12-19.sqlite", "studio-2026-12-20.sqlite", "studio-2026-12-21.sqlite", "studio-2026-12-22.sqlite",
+        "studio-2026-12-23.sqlite", "studio-2026-12-24.sqlite", "studio-2026-12-25.sqlite", "studio-appunti.sqlite"};
     EXPECT_EQ(names, want);
 }
 

@@ -126,7 +126,8 @@ TEST(DbToolHistory, NeitherAnOutputOverItsInputNorAWriteIntoADamagedHistory)
               0);
     std::filesystem::create_symlink(studio, dir / "collegamento.sqlite");
     const std::string before = ReadFile(studio);
-    for (const auto& out : {studio, dir / "studio.sqlite-wal", dir / "collegamento.sqlite", dir / "." / "studio.sqlite"})
+    for (const auto& out :
+         {studio, dir / "studio.sqlite-wal", dir / "collegamento.sqlite", dir / "." / "studio.sqlite"})
     {
         SCOPED_TRACE(out.string());
         const TToolResult r = RunTool({"history", "export", out.string(), "--studio", studio.string()});
@@ -155,9 +156,8 @@ TEST(DbToolHistory, NeitherAnOutputOverItsInputNorAWriteIntoADamagedHistory)
         for (std::size_t i = 0; i < 4096; ++i)
             bytes[4 * 4096 + i] = static_cast<char>(i * 37 % 251);
         WriteFile(big, bytes);
-        const TToolResult r =
-            RunTool({"history", "import", (dir / "registro.csv").string(), "--bank", bank.string(), "--studio",
-                     big.string()});
+        const TToolResult r = RunTool(
+            {"history", "import", (dir / "registro.csv").string(), "--bank", bank.string(), "--studio", big.string()});
         EXPECT_EQ(r.nExit, 1);
         EXPECT_NE(r.Err.find("il file è danneggiato"), std::string::npos) << r.Err;
         EXPECT_EQ(ReadFile(big), bytes);

@@ -142,7 +142,8 @@ TEST(DbToolProgress, ImpossibleTimesAndEmptyFilesAreReadWithoutHarm)
     sqlite3_close(pDb);
     for (const char* szFormat : {"--json", "--at=2026-12-18T00:00:00Z"})
     {
-        const TToolResult r = RunTool({"progress", bank.string(), "--studio", (dir / "studio.sqlite").string(), szFormat});
+        const TToolResult r =
+            RunTool({"progress", bank.string(), "--studio", (dir / "studio.sqlite").string(), szFormat});
         EXPECT_EQ(r.nExit, 0) << r.Err;
         EXPECT_NE(r.Out.find("answers"), std::string::npos) << r.Out;
     }

@@ -64,7 +64,8 @@ void TSheetsCommand::Run(const std::filesystem::path& BankFile, int nCount, uint
 {
     // The PDF must not replace the bank it is drawn from, under whatever name it is reached.
     if (SameFile(Out, BankFile))
-        throw EFileError(PathText(Out) + ": the same file is the bank to read and the PDF to write: nothing was written");
+        throw EFileError(PathText(Out) +
+                         ": the same file is the bank to read and the PDF to write: nothing was written");
     TDataBanker bank;
     if (!bank.Load(BankFile))
         throw EFileError(PathText(BankFile) + ": not a question database");
