@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <fstream>
 
 namespace
 {
@@ -180,6 +181,32 @@ TEST(DbToolHistory, FieldsReachTheTerminalBoundedAndEscaped)
     EXPECT_EQ(r.Err.find('\x07'), std::string::npos) << r.Err;
     EXPECT_LT(r.Err.size(), 400u) << r.Err;
     EXPECT_NE(r.Err.find("\\x1B[2J"), std::string::npos) << r.Err;
+}
+
+// A sheet's line far longer than any sheet's is refused as soon as it is seen, within a small
+// memory bound: ulimit -v, or in a build with AddressSanitizer (which reserves far more address
+// space than any limit would allow) its own bound on the resident memory.
+TEST(DbToolHistory, AHugeLineIsRefusedWithinASmallMemoryBound)
+{
+    TTempDir dir;
+    const auto bank = WriteBank(dir);
+    {
+        std::ofstream sheet(dir / "enorme.csv", std::ios::binary);
+        sheet << "quiz;quando;numero;esatta;modo\n";
+        const std::string block(1 << 20, ';');
+        for (int i = 0; i < 64; ++i)
+            sheet << block;
+    }
+    const std::string command = std::string(BRIVO_DBTOOL) + " history import " + (dir / "enorme.csv").string() +
+                                " --bank " + bank.string() + " --studio " + (dir / "studio.sqlite").string();
+#if defined(__SANITIZE_ADDRESS__)
+    const std::string bounded = "ASAN_OPTIONS=hard_rss_limit_mb=400:detect_leaks=0 " + command;
+#else
+    const std::string bounded = "ulimit -v 600000 && " + command;
+#endif
+    const TChildResult r = RunChild("/bin/sh", {"-c", bounded});
+    EXPECT_EQ(r.nExit, 1) << r.Err.substr(0, 2000);
+    EXPECT_NE(r.Err.find("riga 2: più "), std::string::npos) << r.Err.substr(0, 2000);
 }
 
 TEST(DbToolHistory, UsesTheUsersOwnHistoryUnlessTold)
