@@ -19,7 +19,8 @@ namespace TStudyCsv
 namespace
 {
 
-constexpr const char* COLUMNS[] = {"quando", "numero", "impronta", "esatta", "indovinata", "modo", "quiz", "secondi"};
+constexpr const char* COLUMNS[] = {"quando", "numero",  "impronta", "esatta", "indovinata", "modo",
+                                   "quiz",   "secondi", "spunte",   "minuti", "scaduto"};
 
 std::string Quoted(const std::string& Field)
 {
@@ -336,7 +337,10 @@ void Write(const std::vector<TStudyLine>& Lines, std::ostream& Out)
         const TStudyAnswer& a = line.Answer;
         Out << IsoTime(a.nWhenMs) << ';' << a.nNumber << ';' << TRecordKey::Hex(a.Fingerprint) << ';'
             << (a.bRight ? 1 : 0) << ';' << (a.bGuessed ? 1 : 0) << ';' << StudyModeName(a.Mode) << ';'
-            << Quoted(line.QuizKey) << ';' << (a.nSeconds ? std::to_string(*a.nSeconds) : std::string()) << '\n';
+            << Quoted(line.QuizKey) << ';' << (a.nSeconds ? std::to_string(*a.nSeconds) : std::string()) << ';'
+            << (a.nTicks ? std::to_string(*a.nTicks) : std::string()) << ';'
+            << (line.nQuizMinutes ? std::to_string(*line.nQuizMinutes) : std::string()) << ';'
+            << (line.bQuizTimedOut ? 1 : 0) << '\n';
     }
 }
 
@@ -442,6 +446,21 @@ TStudyLine TLineReader::Line(const TRecord& record) const
             throw fault("secondi", "non è un numero intero di secondi");
         answer.nSeconds = static_cast<int32_t>(*n);
     }
+    if (const std::string ticks = field("spunte"); !ticks.empty())
+    {
+        const auto n = Integer(ticks, (1 << DBANSWERS) - 1);
+        if (!n)
+            throw fault("spunte", "non è la somma di 1, 2, 4, 8, 16 per la prima, la seconda … risposta segnata");
+        answer.nTicks = static_cast<uint8_t>(*n);
+    }
+    if (const std::string minutes = field("minuti"); !minutes.empty())
+    {
+        const auto n = Integer(minutes, 24 * 60);
+        if (!n)
+            throw fault("minuti", "non è un numero intero di minuti");
+        line.nQuizMinutes = static_cast<int32_t>(*n);
+    }
+    line.bQuizTimedOut = flag("scaduto", true);
     return line;
 }
 

@@ -11,8 +11,10 @@
 
 /// The history as a sheet: UTF-8, ";" between fields, a header line, one answer a line. The
 /// columns, in any order: quando (ISO 8601 with zone), numero, impronta, esatta (1/0),
-/// indovinata (1/0, optional), modo, quiz (any text grouping lines into one quiz), secondi
-/// (optional). Other columns are ignored.
+/// indovinata (1/0, optional), modo, quiz (text grouping lines into one quiz), secondi
+/// (optional), spunte (optional: 1, 2, 4 ... added for the first, second, third ... answer
+/// ticked), and of the line's quiz minuti (optional: the minutes of a timed exam) and scaduto
+/// (1/0, optional: its time ran out). Other columns are ignored.
 namespace TStudyCsv
 {
 

@@ -615,6 +615,9 @@ std::size_t TStudyHistory::Merge(const std::vector<TStudyLine>& Lines, const std
         auto [it, bNew] = quizzes.try_emplace(line.QuizKey);
         TStudyQuiz& quiz = it->second;
         const int64_t nWhen = line.Answer.nWhenMs;
+        if (!quiz.nMinutes)
+            quiz.nMinutes = line.nQuizMinutes;
+        quiz.bTimedOut = quiz.bTimedOut || line.bQuizTimedOut;
         if (bNew)
         {
             quiz.Key = line.QuizKey;
@@ -662,7 +665,8 @@ std::size_t TStudyHistory::Merge(const std::vector<TStudyLine>& Lines, const std
 std::vector<TStudyLine> TStudyHistory::Lines()
 {
     TStatement select(*this, "SELECT a.answered, s.fingerprint, a.number, t.name, a.ticks, a.correct, a.guessed,"
-                             " a.seconds, a.mode, q.tag FROM answer a JOIN statement s ON s.id = a.statement"
+                             " a.seconds, a.mode, q.tag, q.minutes, q.timed_out FROM answer a"
+                             " JOIN statement s ON s.id = a.statement"
                              " JOIN quiz q ON q.id = a.quiz LEFT JOIN topic t ON t.id = a.topic"
                              " ORDER BY a.answered, a.id");
     std::vector<TStudyLine> lines;
@@ -680,6 +684,8 @@ std::vector<TStudyLine> TStudyHistory::Lines()
         answer.nSeconds = select.Optional<int32_t>(7);
         answer.Mode = StudyModeFromName(select.Text(8)).value_or(TStudyMode::Esame);
         line.QuizKey = select.Text(9);
+        line.nQuizMinutes = select.Optional<int32_t>(10);
+        line.bQuizTimedOut = select.Int(11) != 0;
         lines.push_back(std::move(line));
     }
     return lines;

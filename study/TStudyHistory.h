@@ -68,6 +68,9 @@ struct TStudyLine
 {
     TStudyAnswer Answer;
     std::string QuizKey;
+    // What the line tells of its quiz, so that a quiz moved as a sheet keeps it.
+    std::optional<int32_t> nQuizMinutes{}; // the minutes of a timed exam
+    bool bQuizTimedOut = false;            // its time ran out
 };
 
 /// Why a history cannot be used.

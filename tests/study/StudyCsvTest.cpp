@@ -106,6 +106,9 @@ TEST(StudyCsv, WritesEveryColumn)
     a.Answer.bRight = true;
     a.Answer.nSeconds = 12;
     a.QuizKey = "2026-12-17T13:59:00Z";
+    a.Answer.nTicks = 5;
+    a.nQuizMinutes = 20;
+    a.bQuizTimedOut = true;
     b.Answer.nWhenMs = 0;
     b.Answer.nNumber = 7;
     b.Answer.Fingerprint = TestFingerprint(2);
@@ -114,13 +117,13 @@ TEST(StudyCsv, WritesEveryColumn)
     b.QuizKey = "Scuola \"Roma\"; allievo 3";
     std::ostringstream out;
     TStudyCsv::Write({a, b}, out);
-    EXPECT_EQ(out.str(), "quando;numero;impronta;esatta;indovinata;modo;quiz;secondi\n"
+    EXPECT_EQ(out.str(), "quando;numero;impronta;esatta;indovinata;modo;quiz;secondi;spunte;minuti;scaduto\n"
                          "2026-12-17T13:59:59.123Z;42;" +
                              TRecordKey::Hex(TestFingerprint(1)) +
-                             ";1;0;esame;2026-12-17T13:59:00Z;12\n"
+                             ";1;0;esame;2026-12-17T13:59:00Z;12;5;20;1\n"
                              "1970-01-01T00:00:00.000Z;7;" +
                              TRecordKey::Hex(TestFingerprint(2)) +
-                             ";0;1;ripasso;\"Scuola \"\"Roma\"\"; allievo 3\";\n");
+                             ";0;1;ripasso;\"Scuola \"\"Roma\"\"; allievo 3\";;;;0\n");
 }
 
 TEST(StudyCsv, ReadsTimesWithTheirZone)

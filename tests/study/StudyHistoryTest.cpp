@@ -2,6 +2,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Recording and reading back, merging, upgrading, backups, and files the history must not touch.
 #include "StudyTestSupport.h"
+#include "study/TStudyCsv.h"
 #include "support/DbFixture.h"
 
 #include <gtest/gtest.h>
@@ -9,6 +10,7 @@
 
 #include <cstdlib>
 #include <fstream>
+#include <sstream>
 #ifndef _WIN32
 #include <sys/mount.h>
 #include <sys/stat.h>
@@ -575,6 +577,38 @@ TEST(StudyHistory, DailyCopiesDeleteOnlyTheirOwnAndTakeFutureDatesForOld)
     }
     for (const auto& [file, bytes] : before)
         EXPECT_EQ(FileBytes(file), bytes) << file;
+}
+
+// A history moved as a sheet keeps what it knew: the answers ticked, the exam's minutes and
+// whether its time ran out.
+TEST(StudyHistory, ASheetCarriesTheTicksTheMinutesAndTheTimeOut)
+{
+    struct TNoBank : TStudyCsv::TStatementLookup
+    {
+        const TStudyCsv::TStatementInfo* ByNumber(int32_t) const override { return nullptr; }
+        const TStudyCsv::TStatementInfo* ByFingerprint(const TRecordKey::TFingerprint&) const override
+        {
+            return nullptr;
+        }
+    };
+    TTempDir dir;
+    TTestQuiz exam = MakeQuiz("esame", 4, T0);
+    exam.Quiz.bTimedOut = true;
+    exam.Answers[1].nTicks = 0;
+    TStudyHistory history(dir / "studio.sqlite");
+    history.Record(exam.Quiz, exam.Answers);
+    std::ostringstream sheet;
+    TStudyCsv::Write(history.Lines(), sheet);
+    TStudyHistory other(dir / "altra.sqlite");
+    EXPECT_EQ(other.Merge(TStudyCsv::Read(sheet.str(), TNoBank()), "banca.db", "banca"), 4u);
+    const auto lines = other.Lines();
+    ASSERT_EQ(lines.size(), 4u);
+    for (std::size_t i = 0; i < 4; ++i)
+        EXPECT_EQ(lines[i].Answer.nTicks, exam.Answers[i].nTicks) << i;
+    const auto quizzes = other.Quizzes();
+    ASSERT_EQ(quizzes.size(), 1u);
+    EXPECT_EQ(quizzes[0].nMinutes, 20);
+    EXPECT_TRUE(quizzes[0].bTimedOut);
 }
 
 TEST(StudyHistory, ClearForgetsEverything)

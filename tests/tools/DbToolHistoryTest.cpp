@@ -51,15 +51,15 @@ TEST(DbToolHistory, SheetInAndOutAgainGivesTheSameLines)
             nStart = exported.find('\n', nStart) + 1;
         return exported.substr(nStart + 28, 32);
     };
-    EXPECT_EQ(exported, "quando;numero;impronta;esatta;indovinata;modo;quiz;secondi\n"
+    EXPECT_EQ(exported, "quando;numero;impronta;esatta;indovinata;modo;quiz;secondi;spunte;minuti;scaduto\n"
                         "2026-12-17T09:00:05.000Z;10;" +
                             fingerprint(1) +
-                            ";1;0;esame;scuola-1;5\n"
+                            ";1;0;esame;scuola-1;5;;;0\n"
                             "2026-12-17T09:00:09.000Z;20;" +
                             fingerprint(2) +
-                            ";0;1;esame;scuola-1;\n"
+                            ";0;1;esame;scuola-1;;;;0\n"
                             "2026-12-18T18:30:00.000Z;40;" +
-                            fingerprint(3) + ";1;0;argomento;scuola-2;12\n");
+                            fingerprint(3) + ";1;0;argomento;scuola-2;12;;;0\n");
 
     // Into an empty history and out again; then the same sheet once more adds nothing.
     r = RunTool({"history", "import", (dir / "a.csv").string(), "--bank", bank.string(), "--studio", b.string()});
