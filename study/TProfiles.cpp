@@ -182,10 +182,8 @@ std::unique_ptr<TFileLock> TProfiles::RequireUnused(const std::string& Name, con
     if (!pAlone)
         throw EFileError("Il profilo \"" + Name + "\" \u00E8 in uso in un'altra finestra di Brivola: non si pu\u00F2 " +
                          szWhat + ". Chiudere prima quella finestra o passare l\u00EC a un altro profilo.");
-#ifdef _WIN32
-    // Windows neither moves nor deletes a folder with a file open in it.
-    pAlone.reset();
-#endif
+    if (!TFileLock::KeptThroughFolderChanges())
+        pAlone.reset();
     return pAlone;
 }
 

@@ -29,6 +29,11 @@ std::unique_ptr<TFileLock> TFileLock::Take(const std::filesystem::path& Path, bo
     return pLock;
 }
 
+bool TFileLock::KeptThroughFolderChanges()
+{
+    return true;
+}
+
 TFileLock::~TFileLock()
 {
     if (m_pImpl && m_pImpl->nFd >= 0)

@@ -14,6 +14,9 @@ public:
     /// another holder in this one) holds it in a way that excludes this one, or the file cannot
     /// be opened.
     static std::unique_ptr<TFileLock> Take(const std::filesystem::path& Path, bool bExclusive);
+    /// True where a folder holding a locked file can be moved or deleted while the lock is held;
+    /// Windows can neither.
+    static bool KeptThroughFolderChanges();
     ~TFileLock();
     TFileLock(const TFileLock&) = delete;
     TFileLock& operator=(const TFileLock&) = delete;

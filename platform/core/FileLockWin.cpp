@@ -30,6 +30,11 @@ std::unique_ptr<TFileLock> TFileLock::Take(const std::filesystem::path& Path, bo
     return pLock;
 }
 
+bool TFileLock::KeptThroughFolderChanges()
+{
+    return false;
+}
+
 TFileLock::~TFileLock()
 {
     if (m_pImpl && m_pImpl->hFile != INVALID_HANDLE_VALUE)
