@@ -377,6 +377,18 @@ void TStudyHistory::Execute(const char* szSql)
         Fail(nCode, "exec");
 }
 
+int TStudyHistory::OnBusy(void* pHistory, int nCount)
+{
+    auto& history = *static_cast<TStudyHistory*>(pHistory);
+    const auto now = std::chrono::steady_clock::now();
+    if (nCount == 0)
+        history.m_BusySince = now;
+    if (now - history.m_BusySince >= std::chrono::milliseconds(history.m_nBusyWaitMs))
+        return 0;
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    return 1;
+}
+
 int TStudyHistory::Judge()
 {
     sqlite3* pRaw = nullptr;
@@ -472,7 +484,7 @@ void TStudyHistory::Open(TStudyAccess Access)
     if (nOpen != SQLITE_OK)
         Fail(nOpen, "open");
     sqlite3_extended_result_codes(m_pDb, 1);
-    sqlite3_busy_timeout(m_pDb, m_nBusyWaitMs);
+    sqlite3_busy_handler(m_pDb, &TStudyHistory::OnBusy, this);
     if (!bReadOnly && sqlite3_db_readonly(m_pDb, "main") == 1)
         throw Error(m_Path, TStudyProblem::ReadOnly);
 

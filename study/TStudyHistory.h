@@ -5,6 +5,7 @@
 #include "bank/TRecordKey.h"
 #include "platform/core/Exceptions.h"
 
+#include <chrono>
 #include <cstdint>
 #include <filesystem>
 #include <memory>
@@ -194,6 +195,9 @@ private:
     void Execute(const char* szSql);
     [[noreturn]] void Fail(int nCode, const char* szWhat);
     void Open(TStudyAccess Access);
+    /// SQLite's busy handler: tries again every millisecond until the wait is over, so that a
+    /// writer taking short turns (a merge between its pieces) lets this one in.
+    static int OnBusy(void* pHistory, int nCount);
     /// The schema version of the existing file, judged on a connection of its own that cannot
     /// write; 0 for a file still empty. Throws EStudyError for a file it must not touch.
     int Judge();
@@ -214,6 +218,7 @@ private:
     std::filesystem::path m_Path;
     int m_nBusyWaitMs = BUSY_WAIT_MS;
     bool m_bDamaged = false;
+    std::chrono::steady_clock::time_point m_BusySince;
     sqlite3* m_pDb = nullptr;
     std::vector<std::unique_ptr<TStatement>> m_Statements;
 };

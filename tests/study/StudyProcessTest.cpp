@@ -119,7 +119,7 @@ TEST(StudyProcesses, AWindowRecordsWhileALargeImportRuns)
         try
         {
             std::vector<TStudyLine> lines;
-            for (int q = 0; q < 4000; ++q)
+            for (int q = 0; q < 6000; ++q)
             {
                 const TTestQuiz quiz = MakeQuiz("foglio-" + std::to_string(q), QUIZ_SIZE, 1797465600000 + q * 60000);
                 for (const TStudyAnswer& answer : quiz.Answers)
@@ -143,7 +143,7 @@ TEST(StudyProcesses, AWindowRecordsWhileALargeImportRuns)
     for (int i = 0; i < 6000 && (!std::filesystem::exists(log) || std::filesystem::file_size(log) < (1u << 20)); ++i)
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     {
-        TStudyHistory window(path, TStudyAccess::Write, 1000);
+        TStudyHistory window(path, TStudyAccess::Write, 2000);
         for (int i = 0; i < 3; ++i)
         {
             const TTestQuiz quiz = MakeQuiz("finestra-" + std::to_string(i), QUIZ_SIZE, 1797465600000 + i * 1000);
@@ -156,7 +156,7 @@ TEST(StudyProcesses, AWindowRecordsWhileALargeImportRuns)
     ::close(ready[0]);
     ::close(ready[1]);
     TStudyHistory history(path);
-    EXPECT_EQ(history.AnswerCount(), (4000 + 3) * QUIZ_SIZE);
+    EXPECT_EQ(history.AnswerCount(), (6000 + 3) * QUIZ_SIZE);
     ExpectWholeQuizzes(history);
 }
 
