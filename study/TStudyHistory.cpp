@@ -11,6 +11,7 @@
 #include <chrono>
 #include <cstring>
 #include <fstream>
+#include <future>
 #include <map>
 #include <set>
 #include <system_error>
@@ -298,6 +299,7 @@ template <typename W> auto TStudyHistory::Retrying(W&& Work)
 
 template <typename W> auto TStudyHistory::Transaction(W&& Work)
 {
+    AwaitCheck();
     if (m_bDamaged)
         throw Error(m_Path, TStudyProblem::Damaged);
     return Retrying([&] { return TransactionOnce(Work); });
@@ -345,6 +347,8 @@ TStudyHistory::TStudyHistory(const std::filesystem::path& Path, TStudyAccess Acc
     }
     catch (...)
     {
+        if (m_Check.valid())
+            m_Check.wait();
         m_Statements.clear();
         sqlite3_close_v2(m_pDb);
         throw;
@@ -353,6 +357,9 @@ TStudyHistory::TStudyHistory(const std::filesystem::path& Path, TStudyAccess Acc
 
 TStudyHistory::~TStudyHistory()
 {
+    // The check's connection ends first: the last one to close merges the log and removes it.
+    if (m_Check.valid())
+        m_Check.wait();
     m_Statements.clear();
     sqlite3_close_v2(m_pDb);
 }
@@ -389,47 +396,87 @@ int TStudyHistory::OnBusy(void* pHistory, int nCount)
     return 1;
 }
 
-int TStudyHistory::Judge()
+namespace
 {
-    sqlite3* pRaw = nullptr;
-    const int nOpen = sqlite3_open_v2(PathText(m_Path).c_str(), &pRaw, SQLITE_OPEN_READONLY, nullptr);
-    const std::unique_ptr<sqlite3, TJudgeCloser> pJudge(pRaw);
-    const auto fail = [&](int nCode, const char* szWhat)
+
+// A connection of its own that can only read the file, and never checkpoints it on close.
+class TReader
+{
+public:
+    TReader(const std::filesystem::path& Path, int nBusyWaitMs)
     {
-        if (ProblemOf(nCode) != TStudyProblem::Other)
-            throw Error(m_Path, ProblemOf(nCode));
-        throw Error(m_Path, TStudyProblem::Other,
-                    std::string("SQLite (") + szWhat + ", " + std::to_string(nCode) + "): " + sqlite3_errstr(nCode));
-    };
-    if (nOpen != SQLITE_OK)
-        fail(nOpen, "open");
-    sqlite3_extended_result_codes(pRaw, 1);
-    // Closing the last connection would otherwise merge a log beside the file into it: the
-    // log of another program's file, or of a later Brivola's, is not ours to merge.
-    sqlite3_db_config(pRaw, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
-    sqlite3_busy_timeout(pRaw, m_nBusyWaitMs);
-    const auto query = [&](const char* szSql, const auto& Row)
+        m_nOpen = sqlite3_open_v2(PathText(Path).c_str(), &m_pDb, SQLITE_OPEN_READONLY, nullptr);
+        sqlite3_extended_result_codes(m_pDb, 1);
+        // Closing the last connection would otherwise merge a log beside the file into it: the
+        // log of another program's file, or of a later Brivola's, is not ours to merge.
+        sqlite3_db_config(m_pDb, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
+        sqlite3_busy_timeout(m_pDb, nBusyWaitMs);
+    }
+    ~TReader() { sqlite3_close_v2(m_pDb); }
+    TReader(const TReader&) = delete;
+    TReader& operator=(const TReader&) = delete;
+
+    /// Runs Sql, giving each row to Row; SQLITE_OK or the error.
+    template <typename R> int Query(const char* szSql, const R& Row)
     {
+        if (m_nOpen != SQLITE_OK)
+            return m_nOpen;
         sqlite3_stmt* pStmt = nullptr;
-        int nCode = sqlite3_prepare_v2(pRaw, szSql, -1, &pStmt, nullptr);
+        int nCode = sqlite3_prepare_v2(m_pDb, szSql, -1, &pStmt, nullptr);
         const std::unique_ptr<sqlite3_stmt, int (*)(sqlite3_stmt*)> hold(pStmt, sqlite3_finalize);
         if (nCode != SQLITE_OK)
-            fail(nCode, "prepare");
+            return nCode;
         while ((nCode = sqlite3_step(pStmt)) == SQLITE_ROW)
             Row(pStmt);
-        if (nCode != SQLITE_DONE)
-            fail(nCode, "step");
-    };
+        return nCode == SQLITE_DONE ? SQLITE_OK : nCode;
+    }
+
+private:
+    sqlite3* m_pDb = nullptr;
+    int m_nOpen = SQLITE_OK;
+};
+
+// SQLite's quick check of the file: SQLITE_OK when it finds nothing, SQLITE_CORRUPT when it does,
+// else the error that stopped it.
+int QuickCheck(const std::filesystem::path& Path, int nBusyWaitMs)
+{
+    TReader reader(Path, nBusyWaitMs);
+    bool bOk = true;
+    const int nCode = reader.Query("PRAGMA quick_check(1)",
+                                   [&](sqlite3_stmt* pStmt)
+                                   {
+                                       const auto* p = reinterpret_cast<const char*>(sqlite3_column_text(pStmt, 0));
+                                       bOk = bOk && p && std::strcmp(p, "ok") == 0;
+                                   });
+    return nCode != SQLITE_OK ? nCode : bOk ? SQLITE_OK : SQLITE_CORRUPT;
+}
+
+} // namespace
+
+void TStudyHistory::Throw(int nCode, const char* szWhat) const
+{
+    if (ProblemOf(nCode) != TStudyProblem::Other)
+        throw Error(m_Path, ProblemOf(nCode));
+    throw Error(m_Path, TStudyProblem::Other,
+                std::string("SQLite (") + szWhat + ", " + std::to_string(nCode) + "): " + sqlite3_errstr(nCode));
+}
+
+int TStudyHistory::Judge(bool bCheckNow)
+{
+    TReader reader(m_Path, m_nBusyWaitMs);
     int64_t nApplication = 0, nVersion = 0, nObjects = 0;
     // One statement, so one snapshot: another process may be creating the file just now.
-    query("SELECT (SELECT application_id FROM pragma_application_id),"
-          " (SELECT user_version FROM pragma_user_version), (SELECT count(*) FROM sqlite_schema)",
-          [&](sqlite3_stmt* pStmt)
-          {
-              nApplication = sqlite3_column_int64(pStmt, 0);
-              nVersion = sqlite3_column_int64(pStmt, 1);
-              nObjects = sqlite3_column_int64(pStmt, 2);
-          });
+    if (const int nCode = reader.Query("SELECT (SELECT application_id FROM pragma_application_id),"
+                                       " (SELECT user_version FROM pragma_user_version),"
+                                       " (SELECT count(*) FROM sqlite_schema)",
+                                       [&](sqlite3_stmt* pStmt)
+                                       {
+                                           nApplication = sqlite3_column_int64(pStmt, 0);
+                                           nVersion = sqlite3_column_int64(pStmt, 1);
+                                           nObjects = sqlite3_column_int64(pStmt, 2);
+                                       });
+        nCode != SQLITE_OK)
+        Throw(nCode, "open");
     if (nApplication == 0 && nVersion == 0 && nObjects == 0)
         return 0;
     if (nApplication != APPLICATION_ID)
@@ -437,16 +484,28 @@ int TStudyHistory::Judge()
     if (nVersion > SCHEMA_VERSION)
         throw Error(m_Path, TStudyProblem::Newer);
     // Damage anywhere is found before anything is written: a damaged file written to loses more.
-    bool bOk = true;
-    query("PRAGMA quick_check(1)",
-          [&](sqlite3_stmt* pStmt)
-          {
-              const auto* p = reinterpret_cast<const char*>(sqlite3_column_text(pStmt, 0));
-              bOk = bOk && p && std::strcmp(p, "ok") == 0;
-          });
-    if (!bOk)
-        throw Error(m_Path, TStudyProblem::Damaged);
+    // Where the history is opened to be written, the check runs meanwhile, and the first write
+    // waits for it: opening stays quick also for a history of millions of answers.
+    if (bCheckNow)
+    {
+        if (const int nCode = QuickCheck(m_Path, m_nBusyWaitMs); nCode != SQLITE_OK)
+            Throw(nCode, "quick_check");
+    }
+    else
+        m_Check = std::async(std::launch::async, QuickCheck, m_Path, m_nBusyWaitMs);
     return static_cast<int>(nVersion);
+}
+
+void TStudyHistory::AwaitCheck()
+{
+    if (!m_Check.valid())
+        return;
+    const int nCode = m_Check.get();
+    if (nCode == SQLITE_OK)
+        return;
+    if (ProblemOf(nCode) == TStudyProblem::Damaged)
+        m_bDamaged = true;
+    Throw(nCode, "quick_check");
 }
 
 void TStudyHistory::Open(TStudyAccess Access)
@@ -466,7 +525,7 @@ void TStudyHistory::Open(TStudyAccess Access)
         if (!head->empty() && (head->size() < 16 || std::memcmp(head->data(), SQLITE_MAGIC, 16) != 0))
             throw Error(m_Path, TStudyProblem::Foreign);
         if (!head->empty())
-            nJudged = Judge();
+            nJudged = Judge(Access == TStudyAccess::Read);
     }
     else if (Access == TStudyAccess::Write && m_Path.has_parent_path())
     {
@@ -797,6 +856,7 @@ std::optional<std::filesystem::path> TStudyHistory::BackUpIfDue(int64_t nNowMs)
     std::error_code error;
     if (std::filesystem::exists(copy, error))
         return std::nullopt;
+    AwaitCheck();
     {
         TStatement check(*this, "PRAGMA quick_check");
         if (!check.Step() || check.Text(0) != "ok")

@@ -8,6 +8,7 @@
 #include <chrono>
 #include <cstdint>
 #include <filesystem>
+#include <future>
 #include <memory>
 #include <optional>
 #include <string>
@@ -128,10 +129,11 @@ public:
     static constexpr int64_t LATEST_MS = 253402300799999;
 
     /// Opens the history at Path. A file that exists is first judged on a connection that
-    /// cannot write it and never checkpoints it: a file of another program, of a later
-    /// version, or one that fails SQLite's quick check is refused (EStudyError) and left byte
-    /// for byte as it was, its journal too. For writing, a file that does not exist is created
-    /// (and its folder), and an older schema brought up to date. nBusyWaitMs: how long another
+    /// cannot write it and never checkpoints it: a file of another program, or of a later
+    /// version, is refused (EStudyError) and left byte for byte as it was, its journal too.
+    /// SQLite's quick check of the file runs before it is read (Read), or meanwhile (Write):
+    /// then the first write waits for it, and a damaged file is refused there, unwritten. For writing, a file that does
+    /// not exist is created (and its folder), and an older schema brought up to date. nBusyWaitMs: how long another
     /// process's transaction is waited for, here and by every later call.
     explicit TStudyHistory(const std::filesystem::path& Path, TStudyAccess Access = TStudyAccess::Write,
                            int nBusyWaitMs = BUSY_WAIT_MS);
@@ -199,8 +201,13 @@ private:
     /// writer taking short turns (a merge between its pieces) lets this one in.
     static int OnBusy(void* pHistory, int nCount);
     /// The schema version of the existing file, judged on a connection of its own that cannot
-    /// write; 0 for a file still empty. Throws EStudyError for a file it must not touch.
-    int Judge();
+    /// write; 0 for a file still empty. Throws EStudyError for a file it must not touch. SQLite's
+    /// quick check runs now, or meanwhile on a connection of its own (bCheckNow false).
+    int Judge(bool bCheckNow);
+    /// Waits for the check begun when the history was opened; throws EStudyError, Damaged for a
+    /// damaged file, which is then never written.
+    void AwaitCheck();
+    [[noreturn]] void Throw(int nCode, const char* szWhat) const;
     /// Runs Work inside BEGIN IMMEDIATE ... COMMIT; anything thrown rolls all of it back. While
     /// another process holds the file, the whole of it is tried again until the wait is over.
     template <typename W> auto Transaction(W&& Work);
@@ -219,6 +226,7 @@ private:
     int m_nBusyWaitMs = BUSY_WAIT_MS;
     bool m_bDamaged = false;
     std::chrono::steady_clock::time_point m_BusySince;
+    std::future<int> m_Check; // the quick check running meanwhile: SQLITE_OK, or what it found
     sqlite3* m_pDb = nullptr;
     std::vector<std::unique_ptr<TStatement>> m_Statements;
 };

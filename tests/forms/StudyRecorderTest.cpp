@@ -16,6 +16,7 @@
 #include <QTest>
 #include <QToolButton>
 
+#include <algorithm>
 #include <fstream>
 #include <gtest/gtest.h>
 #include <iterator>
@@ -338,4 +339,48 @@ TEST_F(StudyRecorderTest, AFailedCopyNeverStopsTheRecording)
     EXPECT_TRUE(t.Boxes.Boxes[0].Text.contains(QStringLiteral("continuano a essere ricordati")))
         << t.Boxes.Boxes[0].Text.toStdString();
     EXPECT_TRUE(study.IsRecording());
+}
+
+// A page in the middle of the history damaged: the candidate is asked once, and the quiz that
+// found it goes into the new history instead of being lost.
+TEST_F(StudyRecorderTest, ADamagedPageFoundAtTheFirstQuizLosesNothing)
+{
+    {
+        TStudyHistory history(path);
+        for (int i = 0; i < 40; ++i)
+        {
+            TStudyQuiz quiz;
+            quiz.Key = "q" + std::to_string(i);
+            std::vector<TStudyAnswer> answers(30);
+            for (int k = 0; k < 30; ++k)
+            {
+                answers[static_cast<std::size_t>(k)].nWhenMs = 1797465600000 + i * 100000 + k;
+                answers[static_cast<std::size_t>(k)].Fingerprint[0] = static_cast<uint8_t>(k);
+            }
+            history.Record(quiz, answers);
+        }
+    }
+    std::string bytes = Bytes(path);
+    ASSERT_GT(bytes.size(), 8u * 4096);
+    const std::size_t nPage = bytes.size() / 4096 / 2;
+    for (std::size_t i = 0; i < 4096; ++i)
+        bytes[nPage * 4096 + i] = static_cast<char>(i * 151 % 253);
+    std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;
+
+    TStudyRecorder study(path);
+    TMainWindowTest t(&study);
+    t.Boxes.Answers = {TMsgResult::Yes};
+    study.Open();
+    t.Open(Bank());
+    TFormMain& m = *t.pMain;
+    m.show();
+    m.QuizShowResults->trigger();
+    m.NewQuiz->trigger();
+    m.QuizShowResults->trigger();
+    const auto yesNo = std::count_if(t.Boxes.Boxes.begin(), t.Boxes.Boxes.end(),
+                                     [](const auto& Box) { return Box.Buttons == TMsgButtons::YesNo; });
+    EXPECT_EQ(yesNo, 1);
+    const auto aside = dir / ("studio-danneggiato-" + TStudyHistory::UtcDate(TStudyHistory::NowMs()) + ".sqlite");
+    EXPECT_EQ(Bytes(aside), bytes);
+    EXPECT_EQ(AnswersIn(path), 24);
 }

@@ -290,7 +290,8 @@ TEST(StudyHistory, AFileWithALogBesideItIsJudgedWithoutTouchingIt)
         }
 }
 
-// Damage anywhere in the file is found when it is opened, before anything is written to it.
+// Damage anywhere in the file is found before anything is read from it or written to it: when
+// it is opened to be read, at the first write when it is opened to be written.
 TEST(StudyHistory, ADamagedPageIsFoundWhenOpened)
 {
     TTempDir dir;
@@ -317,7 +318,10 @@ TEST(StudyHistory, ADamagedPageIsFoundWhenOpened)
             try
             {
                 TStudyHistory history(path, access);
-                ADD_FAILURE() << "a damaged history opened";
+                EXPECT_EQ(access, TStudyAccess::Write) << "a damaged history opened to be read";
+                const TTestQuiz quiz = MakeQuiz("dopo", 3, T0 + DAY_MS);
+                history.Record(quiz.Quiz, quiz.Answers);
+                ADD_FAILURE() << "a damaged history was written";
             }
             catch (const EStudyError& e)
             {
