@@ -512,6 +512,10 @@ void TStudyHistory::Open(TStudyAccess Access)
 {
     std::error_code error;
     const auto status = std::filesystem::status(m_Path, error);
+    // Only a file that is not there is a new history: one the system cannot tell about is not.
+    if (error && status.type() != std::filesystem::file_type::not_found)
+        throw Error(m_Path,
+                    error == std::errc::permission_denied ? TStudyProblem::ReadOnly : TStudyProblem::Unreadable);
     const bool bExists = std::filesystem::exists(status);
     int nJudged = 0;
     if (bExists)
