@@ -13,6 +13,7 @@
 #include <fstream>
 #include <future>
 #include <map>
+#include <mutex>
 #include <set>
 #include <system_error>
 #include <thread>
@@ -347,8 +348,7 @@ TStudyHistory::TStudyHistory(const std::filesystem::path& Path, TStudyAccess Acc
     }
     catch (...)
     {
-        if (m_Check.valid())
-            m_Check.wait();
+        StopCheck();
         m_Statements.clear();
         sqlite3_close_v2(m_pDb);
         throw;
@@ -358,8 +358,7 @@ TStudyHistory::TStudyHistory(const std::filesystem::path& Path, TStudyAccess Acc
 TStudyHistory::~TStudyHistory()
 {
     // The check's connection ends first: the last one to close merges the log and removes it.
-    if (m_Check.valid())
-        m_Check.wait();
+    StopCheck();
     m_Statements.clear();
     sqlite3_close_v2(m_pDb);
 }
@@ -413,6 +412,7 @@ public:
         sqlite3_busy_timeout(m_pDb, nBusyWaitMs);
     }
     ~TReader() { sqlite3_close_v2(m_pDb); }
+    sqlite3* Db() const { return m_pDb; }
     TReader(const TReader&) = delete;
     TReader& operator=(const TReader&) = delete;
 
@@ -436,11 +436,40 @@ private:
     int m_nOpen = SQLITE_OK;
 };
 
+} // namespace
+
+// Where a history closed before its check ended stops the check: the check's connection is
+// interrupted, under the lock, only while it is open.
+struct TStudyCheckStop
+{
+    std::mutex Lock;
+    sqlite3* pDb = nullptr;
+    bool bStopped = false;
+};
+
+namespace
+{
+
 // SQLite's quick check of the file: SQLITE_OK when it finds nothing, SQLITE_CORRUPT when it does,
 // else the error that stopped it.
-int QuickCheck(const std::filesystem::path& Path, int nBusyWaitMs)
+int QuickCheck(const std::filesystem::path& Path, int nBusyWaitMs, std::shared_ptr<TStudyCheckStop> pStop)
 {
     TReader reader(Path, nBusyWaitMs);
+    {
+        const std::lock_guard<std::mutex> hold(pStop->Lock);
+        if (pStop->bStopped)
+            return SQLITE_INTERRUPT;
+        pStop->pDb = reader.Db();
+    }
+    struct TUnregister
+    {
+        TStudyCheckStop& Stop;
+        ~TUnregister()
+        {
+            const std::lock_guard<std::mutex> hold(Stop.Lock);
+            Stop.pDb = nullptr;
+        }
+    } unregister{*pStop};
     bool bOk = true;
     const int nCode = reader.Query("PRAGMA quick_check(1)",
                                    [&](sqlite3_stmt* pStmt)
@@ -488,12 +517,30 @@ int TStudyHistory::Judge(bool bCheckNow)
     // waits for it: opening stays quick also for a history of millions of answers.
     if (bCheckNow)
     {
-        if (const int nCode = QuickCheck(m_Path, m_nBusyWaitMs); nCode != SQLITE_OK)
+        if (const int nCode = QuickCheck(m_Path, m_nBusyWaitMs, std::make_shared<TStudyCheckStop>());
+            nCode != SQLITE_OK)
             Throw(nCode, "quick_check");
     }
     else
-        m_Check = std::async(std::launch::async, QuickCheck, m_Path, m_nBusyWaitMs);
+    {
+        m_pCheckStop = std::make_shared<TStudyCheckStop>();
+        m_Check = std::async(std::launch::async, QuickCheck, m_Path, m_nBusyWaitMs, m_pCheckStop);
+    }
     return static_cast<int>(nVersion);
+}
+
+void TStudyHistory::StopCheck()
+{
+    if (!m_Check.valid())
+        return;
+    {
+        const std::lock_guard<std::mutex> hold(m_pCheckStop->Lock);
+        m_pCheckStop->bStopped = true;
+        if (m_pCheckStop->pDb)
+            sqlite3_interrupt(m_pCheckStop->pDb);
+    }
+    // Its connection closes before this one: the last to close merges the log and removes it.
+    m_Check.wait();
 }
 
 void TStudyHistory::AwaitCheck()

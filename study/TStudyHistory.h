@@ -17,6 +17,7 @@
 
 struct sqlite3;
 struct sqlite3_stmt;
+struct TStudyCheckStop;
 
 /// How a quiz was composed.
 enum class TStudyMode
@@ -226,7 +227,10 @@ private:
     int m_nBusyWaitMs = BUSY_WAIT_MS;
     bool m_bDamaged = false;
     std::chrono::steady_clock::time_point m_BusySince;
-    std::future<int> m_Check; // the quick check running meanwhile: SQLITE_OK, or what it found
+    std::future<int> m_Check;                      // the quick check running meanwhile: SQLITE_OK, or what it found
+    std::shared_ptr<TStudyCheckStop> m_pCheckStop; // stops it when the history closes first
+    /// Stops the check running meanwhile and waits for its connection to close.
+    void StopCheck();
     sqlite3* m_pDb = nullptr;
     std::vector<std::unique_ptr<TStatement>> m_Statements;
 };
