@@ -157,10 +157,11 @@ bool TStudyRecorder::Flush(int nWaitMs)
                     m_pRetry->start();
                 return false;
             }
-            if (e.Problem() == TStudyProblem::Damaged && batch.Path == m_Path && OfferSetAside())
+            const bool bInUse = batch.Path == m_Path;
+            if (e.Problem() == TStudyProblem::Damaged && bInUse && OfferSetAside())
                 continue; // into the new history
             m_Pending.pop_front();
-            if (batch.Path == m_Path)
+            if (bInUse)
                 GiveUp(Text(e.Message()));
         }
     }
