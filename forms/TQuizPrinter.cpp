@@ -4,6 +4,7 @@
 
 #include "TFormMain.h"
 #include "TFormProgress.h"
+#include "TFormUtils.h"
 #include "TStudyRecorder.h"
 #include "bank/TDataBanker.h"
 #include "bank/TQuizRules.h"
@@ -295,5 +296,6 @@ void TQuizPrinter::ExportPdf()
     const std::optional<QString> name = PromptForFileName(request);
     if (!name)
         return;
-    TPdfExport::Write(document, Utf16(TitleOf(choice)), ToPath(*name));
+    // Through the window's own save, which says in Italian why a file cannot be written.
+    TFormUtils::SaveFile(*name, QByteArray::fromStdString(TPdfExport::Bytes(document, Utf16(TitleOf(choice)))));
 }

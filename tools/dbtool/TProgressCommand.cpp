@@ -77,7 +77,7 @@ void Run(const std::filesystem::path& Bank, const std::filesystem::path& Studio,
     std::error_code error;
     if (!std::filesystem::exists(Studio, error))
         throw Exception(PathText(Studio) + ": la storia dei progressi non esiste");
-    TStudyHistory history(Studio);
+    TStudyHistory history(Studio, TStudyAccess::Read);
     const TProgressReport report = MakeProgressReport(bank, history.Lines(), history.Quizzes(), nAtMs);
     if (bJson)
         WriteJson(report, Out);

@@ -7,6 +7,7 @@
 #include "bank/Utils.h"
 #include "platform/core/Exceptions.h"
 #include "platform/core/PathText.h"
+#include "platform/core/SameFile.h"
 #include "print/TPdfExport.h"
 
 #include <QString>
@@ -61,6 +62,10 @@ TPrintDocument TSheetsCommand::Sheets(const TDataBanker& Bank, const std::u16str
 void TSheetsCommand::Run(const std::filesystem::path& BankFile, int nCount, uint32_t nSeed,
                          const std::filesystem::path& Out, std::ostream& Report)
 {
+    // The PDF must not replace the bank it is drawn from, under whatever name it is reached.
+    if (SameFile(Out, BankFile))
+        throw EFileError(PathText(Out) +
+                         ": the same file is the bank to read and the PDF to write: nothing was written");
     TDataBanker bank;
     if (!bank.Load(BankFile))
         throw EFileError(PathText(BankFile) + ": not a question database");
