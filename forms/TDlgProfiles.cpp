@@ -148,7 +148,17 @@ void TDlgProfiles::Start(const QString& Name, bool bCreate)
     {
         if (!bCreate)
             return Refresh();
-        CreateProfile(name);
+        try
+        {
+            CreateProfile(name);
+        }
+        catch (const EFileError& e)
+        {
+            // A profile was asked for and cannot be had: the title says which one is used instead.
+            m_bNameInTitle = true;
+            Refresh();
+            throw EFileError(e.Message() + " Si usa il profilo \"" + Utf8(m_Current) + "\".");
+        }
     }
     UseProfile(name);
 }
@@ -186,7 +196,10 @@ void TDlgProfiles::RenameProfile(const QString& From, const QString& To)
             m_Study.Reopen({});
         try
         {
-            m_Profiles.Rename(Utf8(From), Utf8(to));
+            if (bInUse)
+                m_Profiles.RenameUsed(Utf8(From), Utf8(to), m_pInUse);
+            else
+                m_Profiles.Rename(Utf8(From), Utf8(to));
         }
         catch (...)
         {
@@ -222,7 +235,7 @@ bool TDlgProfiles::DeleteProfile(const QString& Name)
         std::vector<TStudyLine> lines;
         try
         {
-            lines = TStudyHistory(HistoryOf(Name)).Lines();
+            lines = TStudyHistory(HistoryOf(Name), TStudyAccess::Read).Lines();
         }
         catch (const Exception& e)
         {
@@ -239,7 +252,7 @@ bool TDlgProfiles::DeleteProfile(const QString& Name)
                              .arg(lines.size());
             offer.Icon = TMsgIcon::Information;
             offer.Buttons = TMsgButtons::YesNo;
-            if (ShowMessageBox(offer) == TMsgResult::Yes && !TStudyRecorder::ExportSheet(lines, Name))
+            if (ShowMessageBox(offer) == TMsgResult::Yes && !TStudyRecorder::ExportSheet(lines, Name, HistoryOf(Name)))
                 return false;
         }
     }
@@ -269,8 +282,35 @@ void TDlgProfiles::UseProfile(const QString& Name)
         throw EFileError("Il profilo \"" + Utf8(Name) + "\" non esiste.");
     if (Name != m_Current)
     {
+        // The quiz on screen is the candidate's who answered it: scored and recorded in their
+        // history first, when they agree; else the profile stays.
+        const bool bQuizOnScreen = m_Main.HasQuizItems();
+        if (bQuizOnScreen && m_Study.IsQuizOpen())
+        {
+            TMessageBoxRequest box;
+            box.Title = QStringLiteral("Brivola :");
+            box.Text = QStringLiteral("Il quiz in corso \u00E8 di \"%1\". Correggerlo ora e ricordarlo nei progressi "
+                                      "di \"%1\" prima di passare a \"%2\"? Con No il profilo resta \"%1\".")
+                           .arg(m_Current, Name);
+            box.Icon = TMsgIcon::Warning;
+            box.Buttons = TMsgButtons::YesNo;
+            if (ShowMessageBox(box) != TMsgResult::Yes)
+                return Refresh();
+            m_Main.ShowResults();
+        }
         m_Current = Name;
+        m_pInUse = IsMain(Name) ? nullptr : m_Profiles.Use(Utf8(Name));
         m_Study.Reopen(HistoryOf(Name));
+        // Told before the new quiz, so that the quiz follows the new profile's settings.
+        if (OnUsed)
+            OnUsed(Name);
+        // A new quiz for the new profile: the one on screen, and its results, are the other's.
+        if (bQuizOnScreen)
+        {
+            Refresh();
+            m_Main.StartNewQuiz();
+        }
+        return Refresh();
     }
     if (OnUsed)
         OnUsed(Name);
@@ -361,7 +401,7 @@ void TDlgProfiles::Refresh()
     ButtonRename->setEnabled(!chosen.isEmpty());
     ButtonDelete->setEnabled(!chosen.isEmpty() && chosen != m_Current && !IsMain(chosen));
     // A computer of one candidate sees nothing of profiles.
-    const bool bShared = names.size() > 1;
+    const bool bShared = names.size() > 1 || m_bNameInTitle;
     m_Main.setWindowTitle(bShared ? m_BaseTitle + QStringLiteral(" - ") + m_Current : m_BaseTitle);
     if (m_Main.Printer)
         m_Main.Printer->Candidate = bShared ? m_Current : QString();

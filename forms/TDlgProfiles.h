@@ -11,6 +11,7 @@
 
 #include <filesystem>
 #include <functional>
+#include <memory>
 #include <optional>
 
 class QAction;
@@ -103,4 +104,7 @@ private:
     QString m_MainName;
     QString m_Current;
     QString m_BaseTitle;
+    bool m_bNameInTitle = false;
+    // This window's mark on the profile in use, which keeps other windows from deleting it.
+    std::unique_ptr<TFileLock> m_pInUse;
 };

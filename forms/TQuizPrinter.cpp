@@ -325,5 +325,6 @@ void TQuizPrinter::ExportPdf()
     const std::optional<QString> name = PromptForFileName(request);
     if (!name)
         return;
-    TPdfExport::Write(document, Utf16(TitleOf(choice)), ToPath(*name));
+    // Through the window's own save, which says in Italian why a file cannot be written.
+    TFormUtils::SaveFile(*name, QByteArray::fromStdString(TPdfExport::Bytes(document, Utf16(TitleOf(choice)))));
 }

@@ -7,8 +7,7 @@
 #include "TFormUtils.h"
 #include "bank/TDataBanker.h"
 #include "platform/core/PathText.h"
-#include "platform/core/RegularFile.h"
-#include "platform/core/SystemError.h"
+#include "platform/core/SameFile.h"
 #include "platform/gui/Conversions.h"
 #include "platform/gui/Dialogs.h"
 #include "platform/gui/ExceptionGuard.h"
@@ -21,6 +20,7 @@
 #include <QMenu>
 #include <QPushButton>
 #include <QRandomGenerator>
+#include <QTimer>
 
 #include <map>
 #include <sstream>
@@ -54,14 +54,24 @@ bool Ask(const QString& Question)
     return ShowMessageBox(box) == TMsgResult::Yes;
 }
 
-// A sheet of a million answers is some 100 MB; anything far larger is not one.
-constexpr uint64_t SHEET_LIMIT = uint64_t(1) << 31;
-
 } // namespace
 
-TStudyRecorder::TStudyRecorder(std::filesystem::path Path) : m_Path(std::move(Path)) {}
+TStudyRecorder::TStudyRecorder(std::filesystem::path Path) : m_Path(std::move(Path))
+{
+    m_pRetry = new QTimer(this);
+    m_pRetry->setInterval(1000);
+    connect(m_pRetry, &QTimer::timeout, this, [this] { FlushPending(); });
+}
 
-TStudyRecorder::~TStudyRecorder() = default;
+TStudyRecorder::~TStudyRecorder()
+{
+    // The last chance for answers kept while the history was busy: waiting longer is better
+    // than losing them.
+    m_pHistory.reset();
+    m_bAsked = true; // nothing is asked while the window closes
+    m_bSaid = true;
+    Flush(TStudyHistory::BUSY_WAIT_MS);
+}
 
 void TStudyRecorder::Open()
 {
@@ -69,7 +79,7 @@ void TStudyRecorder::Open()
         return;
     try
     {
-        m_pHistory = std::make_unique<TStudyHistory>(m_Path);
+        m_pHistory = std::make_unique<TStudyHistory>(m_Path, TStudyAccess::Write, WINDOW_BUSY_WAIT_MS);
     }
     catch (const EStudyError& e)
     {
@@ -78,31 +88,120 @@ void TStudyRecorder::Open()
             GiveUp(Text(e.Message()));
             return;
         }
-        m_bSaid = true;
-        if (!Ask(QStringLiteral("La storia dei progressi \u00E8 danneggiata:\n%1\n\nMetterla da parte (rinominata "
-                                "con la data di oggi) e cominciarne una nuova? Altrimenti i progressi non saranno "
-                                "ricordati questa volta.")
-                     .arg(FromPath(m_Path))))
-            return;
-        try
-        {
-            const auto aside = TStudyHistory::SetAside(m_Path, TStudyHistory::NowMs());
-            m_pHistory = std::make_unique<TStudyHistory>(m_Path);
-            Tell(QStringLiteral("La storia danneggiata \u00E8 stata messa da parte come\n%1").arg(FromPath(aside)),
-                 TMsgIcon::Information);
-        }
-        catch (const EStudyError& again)
-        {
-            m_bSaid = false;
-            GiveUp(Text(again.Message()));
-        }
+        OfferSetAside();
     }
     UpdateCommands();
 }
 
-void TStudyRecorder::Reopen(std::filesystem::path Path)
+bool TStudyRecorder::OfferSetAside()
 {
     m_pHistory.reset();
+    UpdateCommands();
+    if (m_bAsked)
+        return false;
+    m_bAsked = true;
+    m_bSaid = true;
+    if (!Ask(QStringLiteral("La storia dei progressi \u00E8 danneggiata:\n%1\n\nMetterla da parte (rinominata "
+                            "con la data di oggi) e cominciarne una nuova? Altrimenti i progressi non saranno "
+                            "ricordati questa volta.")
+                 .arg(FromPath(m_Path))))
+        return false;
+    try
+    {
+        const auto aside = TStudyHistory::SetAside(m_Path, TStudyHistory::NowMs());
+        m_pHistory = std::make_unique<TStudyHistory>(m_Path, TStudyAccess::Write, WINDOW_BUSY_WAIT_MS);
+        Tell(QStringLiteral("La storia danneggiata \u00E8 stata messa da parte come\n%1").arg(FromPath(aside)),
+             TMsgIcon::Information);
+    }
+    catch (const EStudyError& again)
+    {
+        m_bSaid = false;
+        GiveUp(Text(again.Message()));
+    }
+    UpdateCommands();
+    return m_pHistory != nullptr;
+}
+
+void TStudyRecorder::Save(const TStudyQuiz& Quiz, std::vector<TStudyAnswer> Answers)
+{
+    // Behind batches that wait already, it waits its turn with them: the timer writes them.
+    const bool bWaiting = !m_Pending.empty();
+    m_Pending.push_back({m_Path, Quiz, std::move(Answers)});
+    if (!bWaiting)
+        FlushPending();
+}
+
+bool TStudyRecorder::FlushPending()
+{
+    return Flush(WINDOW_BUSY_WAIT_MS);
+}
+
+bool TStudyRecorder::Flush(int nWaitMs)
+{
+    while (!m_Pending.empty())
+    {
+        const TBatch& batch = m_Pending.front();
+        try
+        {
+            if (m_pHistory && batch.Path == m_Path)
+                m_pHistory->Record(batch.Quiz, batch.Answers);
+            else
+                TStudyHistory(batch.Path, TStudyAccess::Write, nWaitMs).Record(batch.Quiz, batch.Answers);
+            m_Pending.pop_front();
+        }
+        catch (const EStudyError& e)
+        {
+            if (e.Problem() == TStudyProblem::Busy)
+            {
+                // Kept, and tried again in a second: another program holds the history.
+                if (m_pRetry && !m_pRetry->isActive())
+                    m_pRetry->start();
+                return false;
+            }
+            const bool bInUse = batch.Path == m_Path;
+            if (e.Problem() == TStudyProblem::Damaged && bInUse && OfferSetAside())
+                continue; // into the new history
+            m_Pending.pop_front();
+            if (bInUse)
+                GiveUp(Text(e.Message()));
+        }
+    }
+    if (m_pRetry)
+        m_pRetry->stop();
+    return true;
+}
+
+void TStudyRecorder::BackUp(int64_t nNowMs)
+{
+    if (!m_pHistory)
+        return;
+    try
+    {
+        m_pHistory->BackUpIfDue(nNowMs);
+    }
+    catch (const EStudyError& e)
+    {
+        if (e.Problem() == TStudyProblem::Damaged)
+        {
+            OfferSetAside();
+            return;
+        }
+        // The history itself is whole: a copy that cannot be made stops nothing.
+        if (e.Problem() == TStudyProblem::Busy || std::exchange(m_bBackUpSaid, true))
+            return;
+        Tell(QStringLiteral("La copia di oggi della storia dei progressi non \u00E8 stata fatta:\n%1\n\nI progressi "
+                            "continuano a essere ricordati.")
+                 .arg(Text(e.Message())),
+             TMsgIcon::Warning);
+    }
+}
+
+void TStudyRecorder::Reopen(std::filesystem::path Path)
+{
+    FlushPending(); // what waits stays tagged with its own history
+    m_pHistory.reset();
+    m_bAsked = false;
+    m_bBackUpSaid = false;
     m_bQuizOpen = false;
     m_Recorded.clear();
     m_bSaid = false;
@@ -131,7 +230,13 @@ template <typename F> void TStudyRecorder::Guarded(F&& Work)
     }
     catch (const EStudyError& e)
     {
-        GiveUp(Text(e.Message()));
+        if (e.Problem() == TStudyProblem::Busy)
+            Tell(QStringLiteral("Non \u00E8 stato possibile ora:\n%1\n\nRiprovare tra poco.").arg(Text(e.Message())),
+                 TMsgIcon::Warning);
+        else if (e.Problem() == TStudyProblem::Damaged)
+            OfferSetAside();
+        else
+            GiveUp(Text(e.Message()));
     }
 }
 
@@ -238,7 +343,7 @@ void TStudyRecorder::AnswerScored(const TXDBRecord& Item)
     // Corrected at once, the time since the last verdict is the time spent on this one.
     answer.nSeconds = static_cast<int32_t>(std::max<int64_t>(0, nNow - m_nLastMs) / 1000);
     m_nLastMs = nNow;
-    Guarded([&] { m_pHistory->Record(m_Quiz, {answer}); });
+    Save(m_Quiz, {answer});
 }
 
 void TStudyRecorder::QuizScored(const TQuizItems& Items, int nErrors, bool bPassed, bool bTimedOut)
@@ -263,12 +368,9 @@ void TStudyRecorder::QuizScored(const TQuizItems& Items, int nErrors, bool bPass
             answers.push_back(answer);
         }
     m_Recorded.clear();
-    Guarded(
-        [&]
-        {
-            m_pHistory->Record(m_Quiz, answers);
-            m_pHistory->BackUpIfDue(nNow);
-        });
+    Save(m_Quiz, std::move(answers));
+    if (m_Pending.empty())
+        BackUp(nNow);
 }
 
 void TStudyRecorder::ClearProgress()
@@ -286,10 +388,11 @@ void TStudyRecorder::ExportProgress()
     std::vector<TStudyLine> lines;
     Guarded([&] { lines = m_pHistory->Lines(); });
     if (m_pHistory)
-        ExportSheet(lines, Profile);
+        ExportSheet(lines, Profile, m_Path);
 }
 
-bool TStudyRecorder::ExportSheet(const std::vector<TStudyLine>& Lines, const QString& Profile)
+bool TStudyRecorder::ExportSheet(const std::vector<TStudyLine>& Lines, const QString& Profile,
+                                 const std::filesystem::path& History)
 {
     TFileDialogRequest request;
     request.bSave = true;
@@ -303,6 +406,20 @@ bool TStudyRecorder::ExportSheet(const std::vector<TStudyLine>& Lines, const QSt
     const std::optional<QString> fileName = PromptForFileName(request);
     if (!fileName)
         return false;
+    // The sheet must not replace the history, nor its journal.
+    for (const char* szSuffix : {"", "-wal", "-shm", "-journal"})
+    {
+        std::filesystem::path journal = History;
+        journal += szSuffix;
+        if (SameFile(ToPath(*fileName), journal))
+        {
+            Tell(QStringLiteral("%1 \u00E8 la storia dei progressi stessa: scegliere un altro nome. Nulla \u00E8 stato "
+                                "scritto.")
+                     .arg(*fileName),
+                 TMsgIcon::Warning);
+            return false;
+        }
+    }
     std::ostringstream text;
     TStudyCsv::Write(Lines, text, Profile.toStdString());
     TFormUtils::SaveFile(*fileName, QByteArray::fromStdString(text.str()));
@@ -328,23 +445,15 @@ void TStudyRecorder::ImportProgress()
     if (!fileName)
         return;
     const std::filesystem::path sheet = ToPath(*fileName);
-    const TFileBytes bytes = ReadRegularFile(sheet, SHEET_LIMIT);
-    if (bytes.Fault == TFileFault::NotRegular)
-        throw EFileError(PathText(sheet) + ": non \u00E8 un file regolare");
-    if (bytes.Fault != TFileFault::None)
-        throw EFileError(PathText(sheet) + ": " + SystemErrorItalian(bytes.nErrno));
-    if (bytes.bTooLarge)
-        throw EFileError(PathText(sheet) + ": il file \u00E8 troppo grande per un elenco di risposte");
     const TBankStatements bank(DataBanker->FileName());
     std::vector<TStudyLine> lines;
     try
     {
-        lines = TStudyCsv::Read(bytes.Bytes, bank);
+        lines = TStudyCsv::ReadFile(sheet, bank, true);
     }
     catch (const TStudyCsv::ECsvError& e)
     {
-        Tell(QStringLiteral("%1: %2\nNessuna risposta \u00E8 stata importata.").arg(FromPath(sheet), Text(e.Message())),
-             TMsgIcon::Warning);
+        Tell(QStringLiteral("%1\nNessuna risposta \u00E8 stata importata.").arg(Text(e.Message())), TMsgIcon::Warning);
         return;
     }
     std::size_t nAdded = 0;

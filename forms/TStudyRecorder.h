@@ -8,6 +8,7 @@
 #include <QObject>
 #include <QStringList>
 
+#include <deque>
 #include <filesystem>
 #include <memory>
 #include <optional>
@@ -18,11 +19,14 @@ class TFormMain;
 class TDlgSetup;
 class QAction;
 class QPushButton;
+class QTimer;
 
 /// What the windows record into the study history: a quiz when it starts, each answer when it is
 /// scored, the quiz when its results are shown; the settings' "Ricorda i miei progressi" and
 /// "Cancella i progressi…", and File → Esporta i progressi… / Importa i progressi…. A history
-/// that cannot be used is said once; the program then works without one.
+/// that cannot be used is said once; the program then works without one. A history another
+/// program keeps busy (a large import) is waited for briefly: the answers are kept and written
+/// as soon as it frees, never dropped.
 class TStudyRecorder : public QObject
 {
 public:
@@ -65,14 +69,27 @@ public:
     /// Forgets the draft this history holds for the quiz under way: one written, taken up or
     /// offered since the history was opened; a draft of another profile's history is left alone.
     void DiscardDraft();
+    /// Writes the answers kept while the history was busy; true when none is left waiting. Tried
+    /// again every second while some wait, and once more, waiting longer, when the window closes.
+    bool FlushPending();
+    /// How many scored batches wait for a busy history.
+    std::size_t PendingCount() const { return m_Pending.size(); }
+    /// True while a quiz has started and is not scored yet.
+    bool IsQuizOpen() const { return m_bQuizOpen; }
+
+    /// How long a window waits for another program's transaction before it keeps the answers
+    /// for later.
+    static constexpr int WINDOW_BUSY_WAIT_MS = 2000;
 
     /// Asks first, then forgets every answer of the history.
     void ClearProgress();
     /// Asks for a file and writes the history as a sheet.
     void ExportProgress();
     /// Asks for a file, offering one named after Profile and today, and writes Lines there as a
-    /// sheet whose profilo column names Profile; says how many. False when the candidate cancels.
-    static bool ExportSheet(const std::vector<TStudyLine>& Lines, const QString& Profile);
+    /// sheet whose profilo column names Profile; says how many. A file that is History itself, or
+    /// its journal, is refused and said. False when nothing was written.
+    static bool ExportSheet(const std::vector<TStudyLine>& Lines, const QString& Profile,
+                            const std::filesystem::path& History);
 
     /// The profile whose history this is, for the sheets; empty on a computer of one candidate.
     QString Profile;
@@ -84,13 +101,32 @@ public:
 
 private:
     TStudyAnswer AnswerOf(const TXDBRecord& Item, int64_t nWhenMs) const;
+    /// Keeps a batch for the history in use and writes what waits.
+    void Save(const TStudyQuiz& Quiz, std::vector<TStudyAnswer> Answers);
+    bool Flush(int nWaitMs);
+    /// A damaged history: asks once whether to set it aside and start a new one; true when a new
+    /// one is open.
+    bool OfferSetAside();
+    /// Today's copy; a copy that fails is said once and recording goes on.
+    void BackUp(int64_t nNowMs);
     /// Says once why no history is kept, and keeps none from now on.
     void GiveUp(const QString& Why);
     template <typename F> void Guarded(F&& Work);
     void UpdateCommands();
 
+    struct TBatch
+    {
+        std::filesystem::path Path; // the history it belongs to, also after a switch of profile
+        TStudyQuiz Quiz;
+        std::vector<TStudyAnswer> Answers;
+    };
+
     std::filesystem::path m_Path;
     std::unique_ptr<TStudyHistory> m_pHistory;
+    std::deque<TBatch> m_Pending;
+    QTimer* m_pRetry = nullptr;
+    bool m_bBackUpSaid = false;
+    bool m_bAsked = false;
     bool m_bEnabled = true;
     bool m_bSaid = false;
     // The quiz under way.

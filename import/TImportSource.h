@@ -2,6 +2,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include "platform/core/QuotedText.h"
+
 #include "bank/commdefs.h"
 
 #include <array>
@@ -45,14 +47,6 @@ struct TImportSource
     /// Throws Exception "FILE: PLACE: WHAT".
     [[noreturn]] void Fail(const std::string& Place, const std::string& What) const;
 };
-
-/// Input text as a message quotes it: in double quotes, control characters and bytes that are not
-/// UTF-8 escaped (\n, \x1B, \u0085), cut after QUOTEDINPUTCHARS characters with "…".
-std::string QuotedInput(std::string_view Text);
-inline constexpr std::size_t QUOTEDINPUTCHARS = 80;
-/// Text with its control characters and bytes that are not UTF-8 escaped, so that printing it on a
-/// terminal or in a window shows it whole and changes nothing else (a NUL, an escape sequence).
-std::string EscapedText(std::string_view Text);
 
 /// Checks a text for a record's field: at most DBTEXTLENGTH units and no NUL; Fail otherwise.
 void CheckFieldText(const TImportSource& Source, const std::string& Place, const std::string& Label,

@@ -12,6 +12,7 @@
 #include "platform/core/Exceptions.h"
 #include "platform/core/PathText.h"
 #include "platform/core/RegularFile.h"
+#include "platform/core/SameFile.h"
 #include "platform/core/SystemError.h"
 #include "platform/core/Utf8.h"
 
@@ -43,35 +44,6 @@ std::string ReadFault(const TFileBytes& File)
     if (File.Fault != TFileFault::None)
         return SystemErrorItalian(File.nErrno);
     return "file troppo grande";
-}
-
-// Where the name leads: links followed (a dangling one to the file it would create), then made
-// absolute, so that two names of one file, existing or not yet, compare equal.
-std::filesystem::path ResolvedName(const std::filesystem::path& Path)
-{
-    std::filesystem::path path = Path;
-    std::error_code ec;
-    for (int nHops = 0; nHops < 40 && std::filesystem::is_symlink(std::filesystem::symlink_status(path, ec)); ++nHops)
-    {
-        const std::filesystem::path next = std::filesystem::read_symlink(path, ec);
-        if (ec)
-            break;
-        path = next.is_absolute() ? next : path.parent_path() / next;
-    }
-    const std::filesystem::path resolved = std::filesystem::weakly_canonical(path, ec);
-    return ec ? std::filesystem::absolute(path, ec).lexically_normal() : resolved;
-}
-
-bool SameFile(const std::filesystem::path& A, const std::filesystem::path& B)
-{
-    std::error_code ecA, ecB;
-    const bool bA = std::filesystem::exists(A, ecA), bB = std::filesystem::exists(B, ecB);
-    if (bA && bB)
-    {
-        std::error_code ec;
-        return std::filesystem::equivalent(A, B, ec);
-    }
-    return !bA && !bB && ResolvedName(A) == ResolvedName(B);
 }
 
 // A file written by the import must not be one it reads, nor the other file it writes: the bank

@@ -61,7 +61,7 @@ TClassReport MakeClassReport(const TReadyBank& Bank, const std::vector<TClassMem
         TProgressReport progress;
         try
         {
-            TStudyHistory history(member.History);
+            TStudyHistory history(member.History, TStudyAccess::Read);
             progress = MakeProgressReport(Bank, history.Lines(), history.Quizzes(), nAtMs);
         }
         catch (const Exception& e)

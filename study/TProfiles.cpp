@@ -3,7 +3,9 @@
 #include "TProfiles.h"
 
 #include "platform/core/Exceptions.h"
+#include "platform/core/FileLock.h"
 #include "platform/core/SystemError.h"
+#include "platform/core/Utf8.h"
 
 #include <algorithm>
 #include <system_error>
@@ -12,6 +14,18 @@ namespace
 {
 
 constexpr char PREFIX[] = "p-";
+// In each profile's folder, the file that the windows using it hold a lock on.
+constexpr char IN_USE[] = ".in-uso";
+
+// A character that shows nothing, or turns the direction of the text around it: a name holding
+// one could pass for another ("\u202EannA" shows as "Anna").
+bool IsInvisible(char32_t c)
+{
+    return c == 0x00AD || c == 0x034F || c == 0x061C || c == 0x115F || c == 0x1160 || c == 0x17B4 || c == 0x17B5 ||
+           c == 0x180E || (c >= 0x200B && c <= 0x200F) || (c >= 0x202A && c <= 0x202E) ||
+           (c >= 0x2060 && c <= 0x206F) || c == 0x3164 || (c >= 0xFE00 && c <= 0xFE0F) || c == 0xFEFF || c == 0xFFA0 ||
+           (c >= 0xFFF0 && c <= 0xFFFB) || (c >= 0xE0000 && c <= 0xE0FFF);
+}
 constexpr char HEX[] = "0123456789abcdef";
 
 bool IsKept(unsigned char c)
@@ -80,11 +94,21 @@ std::string TProfiles::Check(const std::string& Name)
 {
     if (Name.empty())
         return "Il nome del profilo \u00E8 vuoto.";
-    for (const char c : Name)
-        if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F)
+    std::size_t nChars = 0;
+    for (std::size_t i = 0; i < Name.size(); ++nChars)
+    {
+        char32_t c = 0;
+        const std::size_t n = DecodeUtf8(std::string_view(Name).substr(i), c);
+        if (n == 0)
+            return "Il nome del profilo non \u00E8 testo UTF-8.";
+        if (c < 0x20 || (c >= 0x7F && c < 0xA0))
             return "Il nome del profilo contiene un carattere di controllo.";
-    if (FolderName(Name).size() > MAXFOLDERNAME)
-        return "Il nome del profilo \u00E8 troppo lungo.";
+        if (IsInvisible(c))
+            return "Il nome del profilo contiene un carattere invisibile o che cambia la direzione del testo.";
+        i += n;
+    }
+    if (nChars > MAXNAMECHARS || FolderName(Name).size() > MAXFOLDERNAME)
+        return "Il nome del profilo \u00E8 troppo lungo: al massimo " + std::to_string(MAXNAMECHARS) + " caratteri.";
     return {};
 }
 
@@ -139,11 +163,51 @@ void TProfiles::Create(const std::string& Name)
         Fail("Impossibile creare il profilo \"" + Name + "\"", error);
 }
 
+std::unique_ptr<TFileLock> TProfiles::Use(const std::string& Name) const
+{
+    if (!Exists(Name))
+        return nullptr;
+    return TFileLock::Take(FolderOf(Name) / IN_USE, false);
+}
+
+std::unique_ptr<TFileLock> TProfiles::RequireUnused(const std::string& Name, const char* szWhat) const
+{
+    // Taken alone: only when no window holds it, and held through the change, so that no window
+    // takes the profile meanwhile. A folder where the mark cannot even be made is left to the
+    // step that follows, which says why.
+    std::error_code error;
+    if (!std::filesystem::exists(FolderOf(Name) / IN_USE, error))
+        return nullptr;
+    std::unique_ptr<TFileLock> pAlone = TFileLock::Take(FolderOf(Name) / IN_USE, true);
+    if (!pAlone)
+        throw EFileError("Il profilo \"" + Name + "\" \u00E8 in uso in un'altra finestra di Brivola: non si pu\u00F2 " +
+                         szWhat + ". Chiudere prima quella finestra o passare l\u00EC a un altro profilo.");
+    if (!TFileLock::KeptThroughFolderChanges())
+        pAlone.reset();
+    return pAlone;
+}
+
+void TProfiles::RenameUsed(const std::string& From, const std::string& To, std::unique_ptr<TFileLock>& Held)
+{
+    Held.reset();
+    try
+    {
+        Rename(From, To);
+    }
+    catch (...)
+    {
+        Held = Use(From);
+        throw;
+    }
+    Held = Use(To);
+}
+
 void TProfiles::Rename(const std::string& From, const std::string& To)
 {
     if (!Exists(From))
         throw EFileError("Il profilo \"" + From + "\" non esiste.");
     CheckNew(To);
+    const auto pAlone = RequireUnused(From, "rinominare");
     std::error_code error;
     std::filesystem::rename(FolderOf(From), FolderOf(To), error);
     if (error)
@@ -154,6 +218,7 @@ void TProfiles::Remove(const std::string& Name)
 {
     if (!Exists(Name))
         throw EFileError("Il profilo \"" + Name + "\" non esiste.");
+    const auto pAlone = RequireUnused(Name, "eliminare");
     std::error_code error;
     std::filesystem::remove_all(FolderOf(Name), error);
     if (error)

@@ -4,15 +4,18 @@
 
 #include "TStudyHistory.h"
 
+#include <filesystem>
 #include <ostream>
 #include <string_view>
 #include <vector>
 
 /// The history as a sheet: UTF-8, ";" between fields, a header line, one answer a line. The
 /// columns, in any order: quando (ISO 8601 with zone), numero, impronta, esatta (1/0),
-/// indovinata (1/0, optional), modo, quiz (any text grouping lines into one quiz), secondi
-/// (optional), profilo (whose answers they are; written on export, read only when asked). Other
-/// columns are ignored.
+/// indovinata (1/0, optional), modo, quiz (text grouping lines into one quiz), secondi
+/// (optional), spunte (optional: 1, 2, 4 ... added for the first, second, third ... answer
+/// ticked), and of the line's quiz minuti (optional: the minutes of a timed exam) and scaduto
+/// (1/0, optional: its time ran out); profilo (whose answers they are: written on export, read
+/// only when asked). Other columns are ignored.
 namespace TStudyCsv
 {
 
@@ -43,12 +46,29 @@ public:
 /// Writes Lines with every column, in the order of the header; Profile fills the profilo column.
 void Write(const std::vector<TStudyLine>& Lines, std::ostream& Out, const std::string& Profile = {});
 
+/// The longest line (a record, with the line ends inside its quotes) a sheet may hold: a line of
+/// every column is some 150 bytes.
+inline constexpr std::size_t MAXLINEBYTES = 16384;
+/// The most fields a line may hold.
+inline constexpr std::size_t MAXFIELDS = 256;
+/// The longest quiz key.
+inline constexpr std::size_t MAXQUIZKEYBYTES = 256;
+/// The largest sheet read: a million answers are some 100 MB.
+inline constexpr uint64_t MAXSHEETBYTES = uint64_t(1) << 30;
+
 /// Reads Text. A line's statement is its fingerprint where the column holds one (found in Bank
-/// or not), else its number in Bank. With pOnlyProfile only the lines whose profilo is that name
-/// are read (a sheet without the column is a fault); without it the column is ignored. Throws
-/// ECsvError at the first fault.
+/// or not), else its number in Bank. Lines end with LF, CR LF or CR. Throws ECsvError at the
+/// first fault; a field it quotes is bounded and its control characters escaped. With
+/// pOnlyProfile only the lines whose profilo is that name are read (a sheet without the column is
+/// a fault); without it the column is ignored.
 std::vector<TStudyLine> Read(std::string_view Text, const TStatementLookup& Bank,
                              const std::string* pOnlyProfile = nullptr);
+
+/// Reads the sheet at Path as Read does, a piece at a time, so that only the lines read and one
+/// record are held. Throws ECsvError naming the file; system errors in Italian where bItalian,
+/// else in the system's English.
+std::vector<TStudyLine> ReadFile(const std::filesystem::path& Path, const TStatementLookup& Bank, bool bItalian,
+                                 const std::string* pOnlyProfile = nullptr);
 
 /// nMs (UTC milliseconds since 1970) as 2026-12-17T21:59:59.123Z.
 std::string IsoTime(int64_t nMs);

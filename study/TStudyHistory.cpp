@@ -3,6 +3,7 @@
 #include "TStudyHistory.h"
 
 #include "platform/core/PathText.h"
+#include "platform/core/RegularFile.h"
 
 #include <sqlite3.h>
 
@@ -10,9 +11,12 @@
 #include <chrono>
 #include <cstring>
 #include <fstream>
+#include <future>
 #include <map>
+#include <mutex>
 #include <set>
 #include <system_error>
+#include <thread>
 #include <tuple>
 
 namespace
@@ -20,9 +24,9 @@ namespace
 
 constexpr std::string_view MODE_NAMES[] = {"esame", "simulazione", "argomento", "errori", "indice", "ripasso"};
 
-// Another process's transaction is waited for this long before the history is called busy.
-constexpr int BUSY_TIMEOUT_MS = 15000;
 constexpr std::size_t BACKUPS_KEPT = 7;
+// A merge pauses this long between its pieces, so that a window waiting to record gets its turn.
+constexpr int MERGE_PAUSE_MS = 10;
 
 std::string Reason(TStudyProblem Problem)
 {
@@ -33,6 +37,9 @@ std::string Reason(TStudyProblem Problem)
     case TStudyProblem::Damaged: return "il file è danneggiato";
     case TStudyProblem::Foreign: return "non è una storia dei progressi di Brivola";
     case TStudyProblem::Newer: return "è stato scritto da una versione più recente di Brivola";
+    case TStudyProblem::Busy:
+        return "è in uso da un altro programma di Brivola (un'importazione dei progressi?) da troppo tempo";
+    case TStudyProblem::Unreadable: return "il file non si può leggere (errore del disco)";
     case TStudyProblem::Other: break;
     }
     return "errore";
@@ -45,8 +52,15 @@ EStudyError Error(const std::filesystem::path& Path, TStudyProblem Problem, cons
 
 TStudyProblem ProblemOf(int nCode)
 {
+    // The shared-memory index beside the file cannot grow when the disk is full.
+    if (nCode == SQLITE_IOERR_SHMSIZE || nCode == SQLITE_IOERR_SHMMAP)
+        return TStudyProblem::Full;
+    if (nCode == SQLITE_IOERR_READ || nCode == SQLITE_IOERR_SHORT_READ)
+        return TStudyProblem::Unreadable;
     switch (nCode & 0xff)
     {
+    case SQLITE_BUSY:
+    case SQLITE_LOCKED: return TStudyProblem::Busy;
     case SQLITE_READONLY:
     case SQLITE_CANTOPEN:
     case SQLITE_PERM:
@@ -237,55 +251,69 @@ constexpr const char* SQL_TEXTS[SQL_COUNT] = {
     "SELECT 1 FROM removed_quiz WHERE tag = ?",
 };
 
-bool StartsLikeSqlite(const std::filesystem::path& Path, bool& bEmpty)
+// The first nBytes of the file, fewer when it is shorter; nothing when it cannot be read.
+std::optional<std::string> Head(const std::filesystem::path& Path, std::size_t nBytes)
 {
-    std::ifstream file(Path, std::ios::binary);
-    char header[16] = {};
-    file.read(header, sizeof header);
-    bEmpty = file.gcount() == 0;
-    return file.gcount() == sizeof header && std::memcmp(header, "SQLite format 3", 16) == 0;
+    TRegularFile file = OpenRegularFile(Path);
+    if (file.Fault != TFileFault::None)
+        return std::nullopt;
+    std::string head(nBytes, '\0');
+    head.resize(ReadBytes(file.pFile.get(), head.data(), nBytes));
+    if (std::ferror(file.pFile.get()))
+        return std::nullopt;
+    return head;
 }
+
+constexpr char SQLITE_MAGIC[] = "SQLite format 3"; // with its NUL, the file's first 16 bytes
+
+// True when Head is the start of an SQLite file whose application id is ours.
+bool IsHistoryHead(const std::string& Head)
+{
+    if (Head.size() < 72 || std::memcmp(Head.data(), SQLITE_MAGIC, 16) != 0)
+        return false;
+    const auto byte = [&](std::size_t i) { return static_cast<uint32_t>(static_cast<unsigned char>(Head[i])); };
+    const uint32_t nId = byte(68) << 24 | byte(69) << 16 | byte(70) << 8 | byte(71);
+    return nId == static_cast<uint32_t>(TStudyHistory::APPLICATION_ID);
+}
+
+// Closes a connection that was only ever read through, never checkpointing it.
+struct TJudgeCloser
+{
+    void operator()(sqlite3* pDb) const { sqlite3_close_v2(pDb); }
+};
 
 } // namespace
 
-TStudyHistory::TStudyHistory(const std::filesystem::path& Path) : m_Path(Path)
+template <typename W> auto TStudyHistory::Retrying(W&& Work)
 {
-    try
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(m_nBusyWaitMs);
+    for (;;)
     {
-        Open();
+        try
+        {
+            return Work();
+        }
+        catch (const EStudyError& e)
+        {
+            // SQLite gives up at once, without its busy handler, where waiting could deadlock:
+            // two processes making the same new file, a read snapshot gone stale. Both clear as
+            // soon as the other process's transaction ends.
+            if (e.Problem() != TStudyProblem::Busy || std::chrono::steady_clock::now() >= deadline)
+                throw;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
     }
-    catch (...)
-    {
-        m_Statements.clear();
-        sqlite3_close_v2(m_pDb);
-        throw;
-    }
-}
-
-TStudyHistory::~TStudyHistory()
-{
-    m_Statements.clear();
-    sqlite3_close_v2(m_pDb);
-}
-
-void TStudyHistory::Fail(int nCode, const char* szWhat)
-{
-    const TStudyProblem problem = ProblemOf(nCode);
-    std::string detail;
-    if (problem == TStudyProblem::Other)
-        detail = std::string("SQLite (") + szWhat + ", " + std::to_string(nCode) +
-                 "): " + (m_pDb ? sqlite3_errmsg(m_pDb) : sqlite3_errstr(nCode));
-    throw Error(m_Path, problem, detail);
-}
-
-void TStudyHistory::Execute(const char* szSql)
-{
-    const int nCode = sqlite3_exec(m_pDb, szSql, nullptr, nullptr, nullptr);
-    if (nCode != SQLITE_OK)
-        Fail(nCode, "exec");
 }
 
 template <typename W> auto TStudyHistory::Transaction(W&& Work)
+{
+    AwaitCheck();
+    if (m_bDamaged)
+        throw Error(m_Path, TStudyProblem::Damaged);
+    return Retrying([&] { return TransactionOnce(Work); });
+}
+
+template <typename W> auto TStudyHistory::TransactionOnce(W& Work)
 {
     // A statement left on a row would keep its read open past COMMIT; the next BEGIN IMMEDIATE
     // would then fail as soon as another process had written.
@@ -311,33 +339,270 @@ template <typename W> auto TStudyHistory::Transaction(W&& Work)
     }
 }
 
-void TStudyHistory::Open()
+TStudyHistory::TStudyHistory(const std::filesystem::path& Path, TStudyAccess Access, int nBusyWaitMs)
+    : m_Path(Path), m_nBusyWaitMs(nBusyWaitMs)
+{
+    try
+    {
+        Retrying(
+            [&]
+            {
+                m_Statements.clear();
+                sqlite3_close_v2(std::exchange(m_pDb, nullptr));
+                Open(Access);
+                return 0;
+            });
+    }
+    catch (...)
+    {
+        StopCheck();
+        m_Statements.clear();
+        sqlite3_close_v2(m_pDb);
+        throw;
+    }
+}
+
+TStudyHistory::~TStudyHistory()
+{
+    // The check's connection ends first: the last one to close merges the log and removes it.
+    StopCheck();
+    m_Statements.clear();
+    sqlite3_close_v2(m_pDb);
+}
+
+void TStudyHistory::Fail(int nCode, const char* szWhat)
+{
+    const TStudyProblem problem = ProblemOf(nCode);
+    // Damage seen once keeps every later write away.
+    if (problem == TStudyProblem::Damaged)
+        m_bDamaged = true;
+    std::string detail;
+    if (problem == TStudyProblem::Other)
+        detail = std::string("SQLite (") + szWhat + ", " + std::to_string(nCode) +
+                 "): " + (m_pDb ? sqlite3_errmsg(m_pDb) : sqlite3_errstr(nCode));
+    throw Error(m_Path, problem, detail);
+}
+
+void TStudyHistory::Execute(const char* szSql)
+{
+    const int nCode = sqlite3_exec(m_pDb, szSql, nullptr, nullptr, nullptr);
+    if (nCode != SQLITE_OK)
+        Fail(nCode, "exec");
+}
+
+int TStudyHistory::OnBusy(void* pHistory, int nCount)
+{
+    auto& history = *static_cast<TStudyHistory*>(pHistory);
+    const auto now = std::chrono::steady_clock::now();
+    if (nCount == 0)
+        history.m_BusySince = now;
+    if (now - history.m_BusySince >= std::chrono::milliseconds(history.m_nBusyWaitMs))
+        return 0;
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    return 1;
+}
+
+namespace
+{
+
+// A connection of its own that can only read the file, and never checkpoints it on close.
+class TReader
+{
+public:
+    TReader(const std::filesystem::path& Path, int nBusyWaitMs)
+    {
+        m_nOpen = sqlite3_open_v2(PathText(Path).c_str(), &m_pDb, SQLITE_OPEN_READONLY, nullptr);
+        sqlite3_extended_result_codes(m_pDb, 1);
+        // Closing the last connection would otherwise merge a log beside the file into it: the
+        // log of another program's file, or of a later Brivola's, is not ours to merge.
+        sqlite3_db_config(m_pDb, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
+        sqlite3_busy_timeout(m_pDb, nBusyWaitMs);
+    }
+    ~TReader() { sqlite3_close_v2(m_pDb); }
+    sqlite3* Db() const { return m_pDb; }
+    TReader(const TReader&) = delete;
+    TReader& operator=(const TReader&) = delete;
+
+    /// Runs Sql, giving each row to Row; SQLITE_OK or the error.
+    template <typename R> int Query(const char* szSql, const R& Row)
+    {
+        if (m_nOpen != SQLITE_OK)
+            return m_nOpen;
+        sqlite3_stmt* pStmt = nullptr;
+        int nCode = sqlite3_prepare_v2(m_pDb, szSql, -1, &pStmt, nullptr);
+        const std::unique_ptr<sqlite3_stmt, int (*)(sqlite3_stmt*)> hold(pStmt, sqlite3_finalize);
+        if (nCode != SQLITE_OK)
+            return nCode;
+        while ((nCode = sqlite3_step(pStmt)) == SQLITE_ROW)
+            Row(pStmt);
+        return nCode == SQLITE_DONE ? SQLITE_OK : nCode;
+    }
+
+private:
+    sqlite3* m_pDb = nullptr;
+    int m_nOpen = SQLITE_OK;
+};
+
+} // namespace
+
+// Where a history closed before its check ended stops the check: the check's connection is
+// interrupted, under the lock, only while it is open.
+struct TStudyCheckStop
+{
+    std::mutex Lock;
+    sqlite3* pDb = nullptr;
+    bool bStopped = false;
+};
+
+namespace
+{
+
+// SQLite's quick check of the file: SQLITE_OK when it finds nothing, SQLITE_CORRUPT when it does,
+// else the error that stopped it.
+int QuickCheck(const std::filesystem::path& Path, int nBusyWaitMs, std::shared_ptr<TStudyCheckStop> pStop)
+{
+    TReader reader(Path, nBusyWaitMs);
+    {
+        const std::lock_guard<std::mutex> hold(pStop->Lock);
+        if (pStop->bStopped)
+            return SQLITE_INTERRUPT;
+        pStop->pDb = reader.Db();
+    }
+    struct TUnregister
+    {
+        TStudyCheckStop& Stop;
+        ~TUnregister()
+        {
+            const std::lock_guard<std::mutex> hold(Stop.Lock);
+            Stop.pDb = nullptr;
+        }
+    } unregister{*pStop};
+    bool bOk = true;
+    const int nCode = reader.Query("PRAGMA quick_check(1)",
+                                   [&](sqlite3_stmt* pStmt)
+                                   {
+                                       const auto* p = reinterpret_cast<const char*>(sqlite3_column_text(pStmt, 0));
+                                       bOk = bOk && p && std::strcmp(p, "ok") == 0;
+                                   });
+    return nCode != SQLITE_OK ? nCode : bOk ? SQLITE_OK : SQLITE_CORRUPT;
+}
+
+} // namespace
+
+void TStudyHistory::Throw(int nCode, const char* szWhat) const
+{
+    if (ProblemOf(nCode) != TStudyProblem::Other)
+        throw Error(m_Path, ProblemOf(nCode));
+    throw Error(m_Path, TStudyProblem::Other,
+                std::string("SQLite (") + szWhat + ", " + std::to_string(nCode) + "): " + sqlite3_errstr(nCode));
+}
+
+int TStudyHistory::Judge(bool bCheckNow)
+{
+    TReader reader(m_Path, m_nBusyWaitMs);
+    int64_t nApplication = 0, nVersion = 0, nObjects = 0;
+    // One statement, so one snapshot: another process may be creating the file just now.
+    if (const int nCode = reader.Query("SELECT (SELECT application_id FROM pragma_application_id),"
+                                       " (SELECT user_version FROM pragma_user_version),"
+                                       " (SELECT count(*) FROM sqlite_schema)",
+                                       [&](sqlite3_stmt* pStmt)
+                                       {
+                                           nApplication = sqlite3_column_int64(pStmt, 0);
+                                           nVersion = sqlite3_column_int64(pStmt, 1);
+                                           nObjects = sqlite3_column_int64(pStmt, 2);
+                                       });
+        nCode != SQLITE_OK)
+        Throw(nCode, "open");
+    if (nApplication == 0 && nVersion == 0 && nObjects == 0)
+        return 0;
+    if (nApplication != APPLICATION_ID)
+        throw Error(m_Path, TStudyProblem::Foreign);
+    if (nVersion > SCHEMA_VERSION)
+        throw Error(m_Path, TStudyProblem::Newer);
+    // Damage anywhere is found before anything is written: a damaged file written to loses more.
+    // Where the history is opened to be written, the check runs meanwhile, and the first write
+    // waits for it: opening stays quick also for a history of millions of answers.
+    if (bCheckNow)
+    {
+        if (const int nCode = QuickCheck(m_Path, m_nBusyWaitMs, std::make_shared<TStudyCheckStop>());
+            nCode != SQLITE_OK)
+            Throw(nCode, "quick_check");
+    }
+    else
+    {
+        m_pCheckStop = std::make_shared<TStudyCheckStop>();
+        m_Check = std::async(std::launch::async, QuickCheck, m_Path, m_nBusyWaitMs, m_pCheckStop);
+    }
+    return static_cast<int>(nVersion);
+}
+
+void TStudyHistory::StopCheck()
+{
+    if (!m_Check.valid())
+        return;
+    {
+        const std::lock_guard<std::mutex> hold(m_pCheckStop->Lock);
+        m_pCheckStop->bStopped = true;
+        if (m_pCheckStop->pDb)
+            sqlite3_interrupt(m_pCheckStop->pDb);
+    }
+    // Its connection closes before this one: the last to close merges the log and removes it.
+    m_Check.wait();
+}
+
+void TStudyHistory::AwaitCheck()
+{
+    if (!m_Check.valid())
+        return;
+    const int nCode = m_Check.get();
+    if (nCode == SQLITE_OK)
+        return;
+    if (ProblemOf(nCode) == TStudyProblem::Damaged)
+        m_bDamaged = true;
+    Throw(nCode, "quick_check");
+}
+
+void TStudyHistory::Open(TStudyAccess Access)
 {
     std::error_code error;
     const auto status = std::filesystem::status(m_Path, error);
-    if (std::filesystem::exists(status))
+    // Only a file that is not there is a new history: one the system cannot tell about is not.
+    if (error && status.type() != std::filesystem::file_type::not_found)
+        throw Error(m_Path,
+                    error == std::errc::permission_denied ? TStudyProblem::ReadOnly : TStudyProblem::Unreadable);
+    const bool bExists = std::filesystem::exists(status);
+    int nJudged = 0;
+    if (bExists)
     {
         if (!std::filesystem::is_regular_file(status))
             throw Error(m_Path, TStudyProblem::Foreign);
         // Bytes that are not SQLite's are someone else's file, not a damaged history.
-        bool bEmpty = false;
-        if (!StartsLikeSqlite(m_Path, bEmpty) && !bEmpty)
+        const std::optional<std::string> head = Head(m_Path, 16);
+        if (!head)
+            throw Error(m_Path, TStudyProblem::Unreadable);
+        if (!head->empty() && (head->size() < 16 || std::memcmp(head->data(), SQLITE_MAGIC, 16) != 0))
             throw Error(m_Path, TStudyProblem::Foreign);
+        if (!head->empty())
+            nJudged = Judge(Access == TStudyAccess::Read);
     }
-    else if (m_Path.has_parent_path())
+    else if (Access == TStudyAccess::Write && m_Path.has_parent_path())
     {
         std::filesystem::create_directories(m_Path.parent_path(), error);
         if (error)
             throw SystemError(m_Path.parent_path(), error);
     }
 
-    const int nOpen =
-        sqlite3_open_v2(PathText(m_Path).c_str(), &m_pDb, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+    // A history only read that does not exist yet, or is still empty, is an empty one in memory:
+    // reading it writes nothing.
+    const bool bInMemory = Access == TStudyAccess::Read && nJudged == 0;
+    const bool bReadOnly = Access == TStudyAccess::Read && nJudged == SCHEMA_VERSION;
+    const int nFlags = bReadOnly ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE;
+    const int nOpen = sqlite3_open_v2(bInMemory ? ":memory:" : PathText(m_Path).c_str(), &m_pDb, nFlags, nullptr);
     if (nOpen != SQLITE_OK)
         Fail(nOpen, "open");
     sqlite3_extended_result_codes(m_pDb, 1);
-    sqlite3_busy_timeout(m_pDb, BUSY_TIMEOUT_MS);
-    if (sqlite3_db_readonly(m_pDb, "main") == 1)
+    sqlite3_busy_handler(m_pDb, &TStudyHistory::OnBusy, this);
+    if (!bReadOnly && sqlite3_db_readonly(m_pDb, "main") == 1)
         throw Error(m_Path, TStudyProblem::ReadOnly);
 
     const auto pragma = [this](const char* szSql)
@@ -360,10 +625,11 @@ void TStudyHistory::Open()
             throw Error(m_Path, TStudyProblem::Newer);
         return static_cast<int>(nVersion);
     };
-    if (state() < SCHEMA_VERSION)
+    if (!bReadOnly && state() < SCHEMA_VERSION)
     {
         // Another process may be doing the same: the second to take the lock finds it done.
-        pragma("PRAGMA journal_mode = WAL");
+        if (!bInMemory)
+            pragma("PRAGMA journal_mode = WAL");
         Transaction(
             [&]
             {
@@ -442,8 +708,20 @@ bool TStudyHistory::AddAnswer(int64_t nQuiz, const TStudyAnswer& Answer)
     return sqlite3_changes(m_pDb) > 0;
 }
 
+void TStudyHistory::CheckTime(int64_t nMs) const
+{
+    if (nMs < EARLIEST_MS || nMs > LATEST_MS)
+        throw Error(m_Path, TStudyProblem::Other,
+                    "un'ora impossibile (" + std::to_string(nMs) + " ms dal 1970): nulla è stato scritto");
+}
+
 void TStudyHistory::Record(const TStudyQuiz& Quiz, const std::vector<TStudyAnswer>& Answers)
 {
+    CheckTime(Quiz.nStartMs);
+    if (Quiz.nEndMs)
+        CheckTime(*Quiz.nEndMs);
+    for (const TStudyAnswer& answer : Answers)
+        CheckTime(answer.nWhenMs);
     Transaction(
         [&]
         {
@@ -482,6 +760,9 @@ std::size_t TStudyHistory::Merge(const std::vector<TStudyLine>& Lines, const std
         auto [it, bNew] = quizzes.try_emplace(line.QuizKey);
         TStudyQuiz& quiz = it->second;
         const int64_t nWhen = line.Answer.nWhenMs;
+        if (!quiz.nMinutes)
+            quiz.nMinutes = line.nQuizMinutes;
+        quiz.bTimedOut = quiz.bTimedOut || line.bQuizTimedOut;
         if (bNew)
         {
             quiz.Key = line.QuizKey;
@@ -496,28 +777,44 @@ std::size_t TStudyHistory::Merge(const std::vector<TStudyLine>& Lines, const std
         ++quiz.nSize;
         quiz.nErrors += line.Answer.bRight ? 0 : 1;
     }
-    return Transaction(
-        [&]
-        {
-            std::map<std::string, int64_t> ids;
-            for (const auto& [key, quiz] : quizzes)
-                ids[key] = QuizId(quiz, false);
-            std::size_t nAdded = 0;
-            for (const TStudyLine* pLine : kept)
+    for (const TStudyLine* pLine : kept)
+        CheckTime(pLine->Answer.nWhenMs);
+    // In pieces: a window recording meanwhile waits for one piece, not for the whole sheet.
+    std::size_t nAdded = 0;
+    for (std::size_t nFirst = 0; nFirst < kept.size(); nFirst += MERGE_PIECE)
+    {
+        if (nFirst > 0)
+            std::this_thread::sleep_for(std::chrono::milliseconds(MERGE_PAUSE_MS));
+        const std::size_t nEnd = std::min(kept.size(), nFirst + MERGE_PIECE);
+        nAdded += Transaction(
+            [&]
             {
-                TStudyAnswer answer = pLine->Answer;
-                // A sheet says nothing of blanks but through the ticks: none ticked is none given.
-                answer.bBlank = answer.bBlank || (answer.nTicks && *answer.nTicks == 0);
-                nAdded += AddAnswer(ids[pLine->QuizKey], answer) ? 1 : 0;
-            }
-            return nAdded;
-        });
+                // A quiz's row is looked up in each piece: a piece tried again after another
+                // process wrote must not use ids of a transaction rolled back.
+                std::map<std::string, int64_t> ids;
+                std::size_t nPiece = 0;
+                for (std::size_t i = nFirst; i < nEnd; ++i)
+                {
+                    const TStudyLine& line = *kept[i];
+                    auto [it, bNew] = ids.try_emplace(line.QuizKey, 0);
+                    if (bNew)
+                        it->second = QuizId(quizzes.at(line.QuizKey), false);
+                    TStudyAnswer answer = line.Answer;
+                    // A sheet says nothing of blanks but through the ticks: none ticked is none given.
+                    answer.bBlank = answer.bBlank || (answer.nTicks && *answer.nTicks == 0);
+                    nPiece += AddAnswer(it->second, answer) ? 1 : 0;
+                }
+                return nPiece;
+            });
+    }
+    return nAdded;
 }
 
 std::vector<TStudyLine> TStudyHistory::Lines()
 {
     TStatement select(*this, "SELECT a.answered, s.fingerprint, a.number, t.name, a.ticks, a.correct, a.guessed,"
-                             " a.seconds, a.mode, q.tag, a.blank FROM answer a JOIN statement s ON s.id = a.statement"
+                             " a.seconds, a.mode, q.tag, a.blank, q.minutes, q.timed_out FROM answer a"
+                             " JOIN statement s ON s.id = a.statement"
                              " JOIN quiz q ON q.id = a.quiz LEFT JOIN topic t ON t.id = a.topic"
                              " ORDER BY a.answered, a.id");
     std::vector<TStudyLine> lines;
@@ -525,7 +822,7 @@ std::vector<TStudyLine> TStudyHistory::Lines()
     {
         TStudyLine line;
         TStudyAnswer& answer = line.Answer;
-        answer.nWhenMs = select.Int(0);
+        answer.nWhenMs = std::clamp(select.Int(0), EARLIEST_MS, LATEST_MS);
         answer.Fingerprint = select.Blob(1);
         answer.nNumber = static_cast<int32_t>(select.Int(2));
         answer.Topic = select.Text(3);
@@ -536,6 +833,8 @@ std::vector<TStudyLine> TStudyHistory::Lines()
         answer.Mode = StudyModeFromName(select.Text(8)).value_or(TStudyMode::Esame);
         line.QuizKey = select.Text(9);
         answer.bBlank = select.Int(10) != 0;
+        line.nQuizMinutes = select.Optional<int32_t>(11);
+        line.bQuizTimedOut = select.Int(12) != 0;
         lines.push_back(std::move(line));
     }
     return lines;
@@ -552,8 +851,10 @@ std::vector<TStudyQuiz> TStudyHistory::Quizzes()
         quiz.Key = select.Text(0);
         quiz.BankFile = select.Text(1);
         quiz.BankTitle = select.Text(2);
-        quiz.nStartMs = select.Int(3);
+        quiz.nStartMs = std::clamp(select.Int(3), EARLIEST_MS, LATEST_MS);
         quiz.nEndMs = select.Optional<int64_t>(4);
+        if (quiz.nEndMs)
+            quiz.nEndMs = std::clamp(*quiz.nEndMs, EARLIEST_MS, LATEST_MS);
         quiz.Mode = StudyModeFromName(select.Text(5)).value_or(TStudyMode::Esame);
         quiz.nSize = static_cast<int32_t>(select.Int(6));
         quiz.nErrors = static_cast<int32_t>(select.Int(7));
@@ -600,8 +901,14 @@ void TStudyHistory::RemoveQuiz(const std::string& Key)
 
 void TStudyHistory::SaveDraft(const TStudyDraft& Draft)
 {
-    TStatement save(*this, "INSERT OR REPLACE INTO draft(id, bank_file, saved, body) VALUES(1,?,?,?)");
-    save.Bind(Draft.BankFile).Bind(Draft.nSavedMs).Bind(Draft.Body).Step();
+    // Through a transaction like every write: never into a damaged file, and waiting for a busy one.
+    Transaction(
+        [&]
+        {
+            TStatement save(*this, "INSERT OR REPLACE INTO draft(id, bank_file, saved, body) VALUES(1,?,?,?)");
+            save.Bind(Draft.BankFile).Bind(Draft.nSavedMs).Bind(Draft.Body).Step();
+            return 0;
+        });
 }
 
 std::optional<TStudyDraft> TStudyHistory::Draft()
@@ -614,7 +921,12 @@ std::optional<TStudyDraft> TStudyHistory::Draft()
 
 void TStudyHistory::DiscardDraft()
 {
-    Execute("DELETE FROM draft");
+    Transaction(
+        [&]
+        {
+            Execute("DELETE FROM draft");
+            return 0;
+        });
 }
 
 std::string TStudyHistory::UtcDate(int64_t nMs)
@@ -636,37 +948,50 @@ int64_t TStudyHistory::NowMs()
 namespace
 {
 
-// True when Name is Stem-YYYY-MM-DDExtension: one of the daily copies of the history.
-bool IsDailyCopy(const std::string& Name, const std::string& Stem, const std::string& Extension)
+// The date of Name when it is Stem-YYYY-MM-DDExtension, the name of a daily copy of the history.
+std::optional<std::string> CopyDate(const std::string& Name, const std::string& Stem, const std::string& Extension)
 {
     const std::size_t nDate = Stem.size() + 1;
     if (Name.size() != nDate + 10 + Extension.size() || Name.compare(0, Stem.size(), Stem) != 0 ||
         Name[Stem.size()] != '-' || Name.compare(nDate + 10, std::string::npos, Extension) != 0)
-        return false;
+        return std::nullopt;
     for (std::size_t i = 0; i < 10; ++i)
     {
         const char c = Name[nDate + i];
         if ((i == 4 || i == 7) ? c != '-' : (c < '0' || c > '9'))
-            return false;
+            return std::nullopt;
     }
-    return true;
+    return Name.substr(nDate, 10);
 }
 
 } // namespace
 
+std::filesystem::path TStudyHistory::CopiesFolder(const std::filesystem::path& Path)
+{
+    return Path.parent_path() / PathFromText(PathText(Path.stem()) + "-copie");
+}
+
 std::optional<std::filesystem::path> TStudyHistory::BackUpIfDue(int64_t nNowMs)
 {
     const std::string stem = PathText(m_Path.stem()), extension = PathText(m_Path.extension());
-    const std::filesystem::path folder = m_Path.parent_path();
-    const std::filesystem::path copy = folder / PathFromText(stem + "-" + UtcDate(nNowMs) + extension);
+    const std::string today = UtcDate(nNowMs);
+    const std::filesystem::path folder = CopiesFolder(m_Path);
+    const std::filesystem::path copy = folder / PathFromText(stem + "-" + today + extension);
     std::error_code error;
     if (std::filesystem::exists(copy, error))
         return std::nullopt;
+    AwaitCheck();
     {
         TStatement check(*this, "PRAGMA quick_check");
         if (!check.Step() || check.Text(0) != "ok")
+        {
+            m_bDamaged = true;
             throw Error(m_Path, TStudyProblem::Damaged);
+        }
     }
+    std::filesystem::create_directories(folder, error);
+    if (error || !std::filesystem::is_directory(folder, error))
+        throw error ? SystemError(folder, error) : Error(folder, TStudyProblem::Other, "non è una cartella");
     // Into a side file first: a copy cut short never carries a dated name.
     std::filesystem::path part = copy;
     part += ".part";
@@ -675,12 +1000,13 @@ std::optional<std::filesystem::path> TStudyHistory::BackUpIfDue(int64_t nNowMs)
     int nCode = sqlite3_open_v2(PathText(part).c_str(), &pCopy, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
     if (nCode == SQLITE_OK)
     {
-        sqlite3_busy_timeout(pCopy, BUSY_TIMEOUT_MS);
+        sqlite3_busy_timeout(pCopy, m_nBusyWaitMs);
         sqlite3_backup* pBackup = sqlite3_backup_init(pCopy, "main", m_pDb, "main");
         if (pBackup)
         {
-            while ((nCode = sqlite3_backup_step(pBackup, -1)) == SQLITE_OK || nCode == SQLITE_BUSY ||
-                   nCode == SQLITE_LOCKED)
+            const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(m_nBusyWaitMs);
+            while ((nCode = sqlite3_backup_step(pBackup, -1)) == SQLITE_OK ||
+                   ((nCode == SQLITE_BUSY || nCode == SQLITE_LOCKED) && std::chrono::steady_clock::now() < deadline))
                 sqlite3_sleep(20);
             const int nFinish = sqlite3_backup_finish(pBackup);
             nCode = nCode == SQLITE_DONE ? nFinish : nCode;
@@ -704,13 +1030,23 @@ std::optional<std::filesystem::path> TStudyHistory::BackUpIfDue(int64_t nNowMs)
         throw SystemError(copy, error);
     }
 
-    std::vector<std::filesystem::path> copies;
-    for (const auto& entry : std::filesystem::directory_iterator(folder.empty() ? "." : folder, error))
-        if (IsDailyCopy(PathText(entry.path().filename()), stem, extension))
-            copies.push_back(entry.path());
+    // Only the copies Brivola made: in their folder, with a copy's name and a history's header.
+    // A copy dated after today was made while the clock was ahead: it goes first.
+    std::vector<std::pair<std::string, std::filesystem::path>> copies;
+    for (const auto& entry : std::filesystem::directory_iterator(folder, error))
+    {
+        const auto date = CopyDate(PathText(entry.path().filename()), stem, extension);
+        std::error_code kind;
+        if (!date || !entry.is_regular_file(kind) || entry.is_symlink(kind))
+            continue;
+        const std::optional<std::string> head = Head(entry.path(), 100);
+        if (head && IsHistoryHead(*head))
+            copies.emplace_back(*date > today ? std::string() : *date, entry.path());
+    }
     std::sort(copies.begin(), copies.end());
     for (std::size_t i = 0; i + BACKUPS_KEPT < copies.size(); ++i)
-        std::filesystem::remove(copies[i], error);
+        if (copies[i].second != copy)
+            std::filesystem::remove(copies[i].second, error);
     return copy;
 }
 

@@ -5,8 +5,10 @@
 #include "bank/TRecordKey.h"
 #include "platform/core/Exceptions.h"
 
+#include <chrono>
 #include <cstdint>
 #include <filesystem>
+#include <future>
 #include <memory>
 #include <optional>
 #include <string>
@@ -15,6 +17,7 @@
 
 struct sqlite3;
 struct sqlite3_stmt;
+struct TStudyCheckStop;
 
 /// How a quiz was composed.
 enum class TStudyMode
@@ -69,6 +72,9 @@ struct TStudyLine
 {
     TStudyAnswer Answer;
     std::string QuizKey;
+    // What the line tells of its quiz, so that a quiz moved as a sheet keeps it.
+    std::optional<int32_t> nQuizMinutes{}; // the minutes of a timed exam
+    bool bQuizTimedOut = false;            // its time ran out
 };
 
 /// The quiz under way, kept so that a crash does not lose it. Body is the windows' own text; the
@@ -83,12 +89,14 @@ struct TStudyDraft
 /// Why a history cannot be used.
 enum class TStudyProblem
 {
-    ReadOnly, // the file or its folder cannot be written
-    Full,     // no room left on the disk
-    Damaged,  // a history of ours that SQLite finds damaged
-    Foreign,  // not a history of Brivola
-    Newer,    // written by a later Brivola, in a schema this one does not know
-    Other     // anything else the system reports
+    ReadOnly,   // the file or its folder cannot be written
+    Full,       // no room left on the disk
+    Damaged,    // a history of ours that SQLite finds damaged
+    Foreign,    // not a history of Brivola
+    Newer,      // written by a later Brivola, in a schema this one does not know
+    Busy,       // another process kept it for writing longer than the wait
+    Unreadable, // the system could not read it (a fault of the disk)
+    Other       // anything else the system reports
 };
 
 /// A history that cannot be used; the message says why, in Italian, naming the file.
@@ -100,6 +108,14 @@ public:
 
 private:
     TStudyProblem m_Problem;
+};
+
+/// What a history is opened for. A history opened to be read is never written: a file still
+/// empty, or missing, reads as an empty history and stays as it is.
+enum class TStudyAccess
+{
+    Write,
+    Read
 };
 
 /// The candidate's study history: every scored answer and every quiz, in one SQLite file (WAL
@@ -114,9 +130,24 @@ public:
     /// "Brvs" in PRAGMA application_id, which tells our files from other SQLite files.
     static constexpr int32_t APPLICATION_ID = 0x42727673;
 
-    /// Opens the history at Path, creating it (and its folder) when it does not exist, and
-    /// brings an older schema up to date. Throws EStudyError when the file cannot be used.
-    explicit TStudyHistory(const std::filesystem::path& Path);
+    /// How long another process's transaction is waited for, unless told otherwise.
+    static constexpr int BUSY_WAIT_MS = 15000;
+    /// How many answers a merge writes in one transaction: a window recording meanwhile waits
+    /// for one piece at most, never for the whole sheet.
+    static constexpr std::size_t MERGE_PIECE = 5000;
+    /// The earliest and latest time an answer may carry: 1970 to the end of year 9999, UTC.
+    static constexpr int64_t EARLIEST_MS = 0;
+    static constexpr int64_t LATEST_MS = 253402300799999;
+
+    /// Opens the history at Path. A file that exists is first judged on a connection that
+    /// cannot write it and never checkpoints it: a file of another program, or of a later
+    /// version, is refused (EStudyError) and left byte for byte as it was, its journal too.
+    /// SQLite's quick check of the file runs before it is read (Read), or meanwhile (Write):
+    /// then the first write waits for it, and a damaged file is refused there, unwritten. For writing, a file that does
+    /// not exist is created (and its folder), and an older schema brought up to date. nBusyWaitMs: how long another
+    /// process's transaction is waited for, here and by every later call.
+    explicit TStudyHistory(const std::filesystem::path& Path, TStudyAccess Access = TStudyAccess::Write,
+                           int nBusyWaitMs = BUSY_WAIT_MS);
     ~TStudyHistory();
     TStudyHistory(const TStudyHistory&) = delete;
     TStudyHistory& operator=(const TStudyHistory&) = delete;
@@ -124,15 +155,17 @@ public:
     /// Records Answers of Quiz in one transaction: the quiz is added, or its description
     /// updated when its Key is known already, and each answer added unless the same
     /// statement was answered at the same time in the same quiz. Throws EStudyError; then
-    /// nothing of the batch is kept.
+    /// nothing of the batch is kept. A history found damaged is never written to again.
     void Record(const TStudyQuiz& Quiz, const std::vector<TStudyAnswer>& Answers);
 
-    /// Merges Lines (answers grouped into quizzes by QuizKey) in one transaction: answers
-    /// already present are skipped; a quiz not yet known is described by its lines. Returns
-    /// how many answers were added. Throws EStudyError; then nothing is written.
+    /// Merges Lines (answers grouped into quizzes by QuizKey) in transactions of MERGE_PIECE
+    /// answers: answers already present are skipped; a quiz not yet known is described by all
+    /// its lines. Returns how many answers were added. Throws EStudyError; the pieces written
+    /// before stay, and merging the same lines again adds the rest.
     std::size_t Merge(const std::vector<TStudyLine>& Lines, const std::string& BankFile, const std::string& BankTitle);
 
-    /// Every answer, oldest first (ties in the order recorded).
+    /// Every answer, oldest first (ties in the order recorded). A time outside EARLIEST_MS to
+    /// LATEST_MS, which only a file changed by other means can hold, is read as the nearest bound.
     std::vector<TStudyLine> Lines();
     /// Every quiz, oldest first.
     std::vector<TStudyQuiz> Quizzes();
@@ -153,13 +186,18 @@ public:
     /// Forgets the quiz under way.
     void DiscardDraft();
 
-    /// Once a UTC day: copies the history, through SQLite's online backup, to a dated file
-    /// beside it (studio-2026-12-17.sqlite) and keeps the newest 7 such copies. Returns the copy
-    /// written, nothing when today's exists. Throws EStudyError, Damaged when the history fails
-    /// SQLite's check (a damaged history would push the good copies out).
+    /// Once a UTC day: copies the history, through SQLite's online backup, to a dated file in
+    /// a folder of its own beside it (studio-copie/studio-2026-12-17.sqlite) and keeps the
+    /// newest 7 such copies; a copy dated after today (the clock was once ahead) counts as the
+    /// oldest. Only files in that folder with a copy's name and a history's header are ever
+    /// deleted. Returns the copy written, nothing when today's exists. Throws EStudyError,
+    /// Damaged when the history fails SQLite's check (a damaged history would push the good
+    /// copies out).
     std::optional<std::filesystem::path> BackUpIfDue(int64_t nNowMs);
 
     const std::filesystem::path& Path() const { return m_Path; }
+    /// The folder of the daily copies of the history at Path.
+    static std::filesystem::path CopiesFolder(const std::filesystem::path& Path);
 
     /// The history file of this user: on Linux $XDG_DATA_HOME/brivola/studio.sqlite
     /// (~/.local/share/brivola/ when unset), on Windows the roaming application data folder.
@@ -180,16 +218,40 @@ private:
     class TStatement;
     void Execute(const char* szSql);
     [[noreturn]] void Fail(int nCode, const char* szWhat);
-    void Open();
-    /// Runs Work inside BEGIN IMMEDIATE ... COMMIT; anything thrown rolls all of it back.
+    void Open(TStudyAccess Access);
+    /// SQLite's busy handler: tries again every millisecond until the wait is over, so that a
+    /// writer taking short turns (a merge between its pieces) lets this one in.
+    static int OnBusy(void* pHistory, int nCount);
+    /// The schema version of the existing file, judged on a connection of its own that cannot
+    /// write; 0 for a file still empty. Throws EStudyError for a file it must not touch. SQLite's
+    /// quick check runs now, or meanwhile on a connection of its own (bCheckNow false).
+    int Judge(bool bCheckNow);
+    /// Waits for the check begun when the history was opened; throws EStudyError, Damaged for a
+    /// damaged file, which is then never written.
+    void AwaitCheck();
+    [[noreturn]] void Throw(int nCode, const char* szWhat) const;
+    /// Runs Work inside BEGIN IMMEDIATE ... COMMIT; anything thrown rolls all of it back. While
+    /// another process holds the file, the whole of it is tried again until the wait is over.
     template <typename W> auto Transaction(W&& Work);
+    template <typename W> auto TransactionOnce(W& Work);
+    /// Runs Work again while it fails only because the file is busy, until the wait is over.
+    template <typename W> auto Retrying(W&& Work);
     void Upgrade(int nFrom);
     int64_t QuizId(const TStudyQuiz& Quiz, bool bUpdate);
     int64_t StatementId(const TRecordKey::TFingerprint& Fingerprint);
     std::optional<int64_t> TopicId(const std::string& Topic);
     bool AddAnswer(int64_t nQuiz, const TStudyAnswer& Answer);
+    /// Refuses a time outside EARLIEST_MS to LATEST_MS.
+    void CheckTime(int64_t nMs) const;
 
     std::filesystem::path m_Path;
+    int m_nBusyWaitMs = BUSY_WAIT_MS;
+    bool m_bDamaged = false;
+    std::chrono::steady_clock::time_point m_BusySince;
+    std::future<int> m_Check;                      // the quick check running meanwhile: SQLITE_OK, or what it found
+    std::shared_ptr<TStudyCheckStop> m_pCheckStop; // stops it when the history closes first
+    /// Stops the check running meanwhile and waits for its connection to close.
+    void StopCheck();
     sqlite3* m_pDb = nullptr;
     std::vector<std::unique_ptr<TStatement>> m_Statements;
 };

@@ -299,7 +299,7 @@ TEST_F(ProfilesDialog, DeletingAProfileOffersItsProgressFirst)
     std::string line;
     int nLines = 0;
     std::getline(sheet, line);
-    EXPECT_EQ(line, "quando;numero;impronta;esatta;indovinata;modo;quiz;secondi;profilo");
+    EXPECT_EQ(line, "quando;numero;impronta;esatta;indovinata;modo;quiz;secondi;spunte;minuti;scaduto;profilo");
     while (std::getline(sheet, line))
     {
         ++nLines;
@@ -361,4 +361,34 @@ TEST_F(ProfilesDialog, TheSchoolsNameGoesOnTheSheetsAndIsKept)
     p->SetSchool(QString());
     EXPECT_EQ(m.Printer->School, QString());
     EXPECT_EQ(kept.size(), 2u);
+}
+
+// The profile a window uses is marked as in use: another window cannot delete or rename it.
+TEST_F(ProfilesDialog, TheProfileInUseIsMarkedForOtherWindows)
+{
+    p->CreateProfile(QStringLiteral("Ugo"));
+    p->UseProfile(QStringLiteral("Ugo"));
+    TProfiles other(dir.Path());
+    EXPECT_THROW(other.Remove("Ugo"), EFileError);
+    EXPECT_THROW(other.Rename("Ugo", "Ugo B"), EFileError);
+    p->UseProfile(p->Names().front());
+    other.Remove("Ugo");
+    EXPECT_FALSE(p->Names().contains(QStringLiteral("Ugo")));
+}
+
+// A profile named at the start that cannot be had: said, and the title names the one used instead.
+TEST_F(ProfilesDialog, ARefusedStartNameIsSaidAndTheTitleNamesTheProfileInUse)
+{
+    TDlgProfiles refused(m, study, (dir / "altrove").string(), QString());
+    try
+    {
+        refused.Start(QStringLiteral("\u202EannA"), true);
+        ADD_FAILURE() << "a name with a direction mark was taken";
+    }
+    catch (const EFileError& e)
+    {
+        EXPECT_NE(e.Message().find("Si usa il profilo \"Principale\"."), std::string::npos) << e.Message();
+    }
+    EXPECT_EQ(refused.Current(), QStringLiteral("Principale"));
+    EXPECT_EQ(m.windowTitle(), TITLE + QStringLiteral(" - Principale"));
 }

@@ -20,6 +20,7 @@
 #include <QPrintPreviewDialog>
 #include <QPrintPreviewWidget>
 #include <QRadioButton>
+#include <fstream>
 #include <gtest/gtest.h>
 
 namespace
@@ -191,6 +192,21 @@ TEST_F(QuizPrint, AScoredQuizShowsEachVerdictInWordsAndTheRightAnswersAndTheErro
     const std::string sheet = All(Export(QStringLiteral("scheda.pdf")));
     EXPECT_NE(sheet.find("Chiave delle risposte"), std::string::npos);
     EXPECT_EQ(sheet.find("ERRATA"), std::string::npos);
+}
+
+// A PDF that cannot be written is said in Italian, naming the file.
+TEST_F(QuizPrint, AnExportThatCannotBeWrittenIsSaidInItalian)
+{
+    std::ofstream(t.PathOf(QStringLiteral("occupato")).toStdString()) << "un file, non una cartella";
+    Choose(QStringLiteral("RadioScored"));
+    m.QuizShowResults->trigger();
+    t.Files.Names.push_back(t.PathOf(QStringLiteral("occupato/quiz.pdf")));
+    m.Printer->FileExportPdf->trigger();
+    ASSERT_FALSE(t.Boxes.Texts().empty());
+    const QString said = t.Boxes.Texts().back();
+    EXPECT_TRUE(said.contains(QStringLiteral("Impossibile scrivere il file")) &&
+                said.contains(QStringLiteral("una parte del percorso non \u00E8 una cartella")))
+        << said.toStdString();
 }
 
 TEST_F(QuizPrint, CancellingTheChoiceAsksForNoFileAndTheErrorsOfAFaultlessQuizAreRefused)

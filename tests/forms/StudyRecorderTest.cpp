@@ -16,9 +16,13 @@
 #include <QTest>
 #include <QToolButton>
 
+#include <algorithm>
 #include <fstream>
 #include <gtest/gtest.h>
 #include <iterator>
+#include <optional>
+#include <sqlite3.h>
+#include <thread>
 
 namespace
 {
@@ -49,6 +53,30 @@ void Tick(TFormMain& m, int nCard, int nBox)
     QCheckBox* boxes[] = {pCard->CheckBox1, pCard->CheckBox2, pCard->CheckBox3};
     QTest::mouseClick(boxes[nBox - 1], Qt::LeftButton);
 }
+
+// Another program writing into the history: a connection of its own holding a write transaction.
+class THolder
+{
+public:
+    explicit THolder(const std::filesystem::path& Path)
+    {
+        sqlite3_open(Path.string().c_str(), &m_pDb);
+        m_nBegin = sqlite3_exec(m_pDb, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
+    }
+    ~THolder() { Release(); }
+    bool Holds() const { return m_nBegin == SQLITE_OK && m_pDb; }
+    void Release()
+    {
+        if (m_pDb)
+            sqlite3_exec(m_pDb, "COMMIT", nullptr, nullptr, nullptr);
+        sqlite3_close(m_pDb);
+        m_pDb = nullptr;
+    }
+
+private:
+    sqlite3* m_pDb = nullptr;
+    int m_nBegin = SQLITE_ERROR;
+};
 
 class StudyRecorderTest : public ::testing::Test
 {
@@ -249,4 +277,132 @@ TEST_F(StudyRecorderTest, ForgettingADraftLeavesAnotherHistorysDraftAlone)
     EXPECT_EQ(study.DraftFor("/banche/b.db"), std::optional<std::string>("cut off there"));
     study.DiscardDraft();
     EXPECT_FALSE(study.History()->Draft().has_value());
+}
+
+// A history another program keeps busy: the scored quiz is kept, nothing is said in a box, the
+// program goes on recording, and the answers are written as soon as the history frees.
+TEST_F(StudyRecorderTest, ABusyHistoryKeepsTheAnswersAndWritesThemWhenItFrees)
+{
+    TStudyRecorder study(path);
+    TMainWindowTest t(&study);
+    study.Open();
+    t.Open(Bank());
+    TFormMain& m = *t.pMain;
+    m.show();
+    THolder other(path);
+    ASSERT_TRUE(other.Holds());
+    Tick(m, 0, 1);
+    m.QuizShowResults->trigger();
+    EXPECT_TRUE(t.Boxes.Boxes.empty()) << t.Boxes.Boxes[0].Text.toStdString();
+    EXPECT_EQ(study.PendingCount(), 1u);
+    EXPECT_TRUE(study.IsRecording());
+    m.NewQuiz->trigger();
+    m.QuizShowResults->trigger(); // waits its turn behind the first
+    EXPECT_EQ(study.PendingCount(), 2u);
+    other.Release();
+    EXPECT_TRUE(study.FlushPending());
+    EXPECT_EQ(AnswersIn(path), 24);
+    EXPECT_EQ(TStudyHistory(path).Quizzes().size(), 2u);
+    EXPECT_TRUE(t.Boxes.Boxes.empty());
+}
+
+// Answers still kept when the window closes are written then, waiting longer.
+TEST_F(StudyRecorderTest, AnswersKeptForABusyHistoryAreWrittenWhenTheWindowCloses)
+{
+    auto pStudy = std::make_unique<TStudyRecorder>(path);
+    std::optional<THolder> other;
+    {
+        TMainWindowTest t(pStudy.get());
+        pStudy->Open();
+        t.Open(Bank());
+        TFormMain& m = *t.pMain;
+        m.show();
+        other.emplace(path);
+        ASSERT_TRUE(other->Holds());
+        m.QuizShowResults->trigger();
+        EXPECT_EQ(pStudy->PendingCount(), 1u);
+    }
+    // The other program ends while the window closes.
+    std::thread release(
+        [&]
+        {
+            std::this_thread::sleep_for(std::chrono::milliseconds(500));
+            other->Release();
+        });
+    pStudy.reset();
+    release.join();
+    EXPECT_EQ(AnswersIn(path), 12);
+}
+
+// A daily copy that cannot be made is said once; the quizzes after it are recorded all the same.
+TEST_F(StudyRecorderTest, AFailedCopyNeverStopsTheRecording)
+{
+    // Where the copy is written first, a folder with a file of its own stands in the way.
+    const std::string today = TStudyHistory::UtcDate(TStudyHistory::NowMs());
+    for (const auto& part :
+         {dir / ("studio-" + today + ".sqlite.part"), dir / "studio-copie" / ("studio-" + today + ".sqlite.part")})
+    {
+        std::filesystem::create_directories(part);
+        std::ofstream(part / "mio") << "mio";
+    }
+    TStudyRecorder study(path);
+    TMainWindowTest t(&study);
+    study.Open();
+    t.Open(Bank());
+    TFormMain& m = *t.pMain;
+    m.show();
+    for (int nQuiz = 0; nQuiz < 3; ++nQuiz)
+    {
+        m.NewQuiz->trigger();
+        m.QuizShowResults->trigger();
+    }
+    EXPECT_EQ(AnswersIn(path), 36);
+    ASSERT_EQ(t.Boxes.Boxes.size(), 1u);
+    EXPECT_TRUE(t.Boxes.Boxes[0].Text.contains(QStringLiteral("continuano a essere ricordati")))
+        << t.Boxes.Boxes[0].Text.toStdString();
+    EXPECT_TRUE(study.IsRecording());
+}
+
+// A page in the middle of the history damaged: the candidate is asked once, and the quiz that
+// found it goes into the new history instead of being lost.
+TEST_F(StudyRecorderTest, ADamagedPageFoundAtTheFirstQuizLosesNothing)
+{
+    {
+        TStudyHistory history(path);
+        for (int i = 0; i < 40; ++i)
+        {
+            TStudyQuiz quiz;
+            quiz.Key = "q" + std::to_string(i);
+            std::vector<TStudyAnswer> answers(30);
+            for (int k = 0; k < 30; ++k)
+            {
+                answers[static_cast<std::size_t>(k)].nWhenMs = 1797465600000 + i * 100000 + k;
+                answers[static_cast<std::size_t>(k)].Fingerprint[0] = static_cast<uint8_t>(k);
+            }
+            history.Record(quiz, answers);
+        }
+    }
+    std::string bytes = Bytes(path);
+    ASSERT_GT(bytes.size(), 8u * 4096);
+    const std::size_t nPage = bytes.size() / 4096 / 2;
+    for (std::size_t i = 0; i < 4096; ++i)
+        bytes[nPage * 4096 + i] = static_cast<char>(i * 151 % 253);
+    std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;
+
+    TStudyRecorder study(path);
+    TMainWindowTest t(&study);
+    t.Boxes.Answers = {TMsgResult::Yes};
+    study.Open();
+    t.Open(Bank());
+    TFormMain& m = *t.pMain;
+    m.show();
+    m.QuizShowResults->trigger();
+    m.NewQuiz->trigger();
+    m.QuizShowResults->trigger();
+    const auto yesNo = std::count_if(t.Boxes.Boxes.begin(), t.Boxes.Boxes.end(),
+                                     [](const auto& Box) { return Box.Buttons == TMsgButtons::YesNo; });
+    EXPECT_EQ(yesNo, 1);
+    const auto aside = dir / ("studio-danneggiato-" + TStudyHistory::UtcDate(TStudyHistory::NowMs()) + ".sqlite");
+    EXPECT_EQ(Bytes(aside), bytes);
+    EXPECT_EQ(AnswersIn(path), 24);
 }

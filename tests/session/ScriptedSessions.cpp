@@ -13,6 +13,7 @@
 #include "forms/TFormDBRecord.h"
 #include "forms/TFormMain.h"
 #include "forms/TFormProgress.h"
+#include "forms/TQuizPrinter.h"
 #include "forms/TQuizReader.h"
 #include "forms/TReadingCommands.h"
 #include "platform/gui/Clock.h"
@@ -445,6 +446,8 @@ TScript Script(const std::string& Name, TScriptContext& c)
         {
             auto* pProfiles = dynamic_cast<TDlgProfiles*>(m.findChild<QDialog*>(QStringLiteral("DlgProfiles")));
             c.Driver.Expect(pProfiles != nullptr, QStringLiteral("the profiles window"));
+            // The quiz on screen is scored for the one who answered it first.
+            c.Boxes.Answers = {TMsgResult::Yes};
             if (pProfiles)
                 pProfiles->UseProfile(Profile);
         };
@@ -479,6 +482,8 @@ TScript Script(const std::string& Name, TScriptContext& c)
                     c.ExpectSettings(ANNA);
                     c.ExpectQuizOf(m, 11);
                     use(m, QStringLiteral("Bruno"));
+                    // The new profile's quiz follows its settings.
+                    c.Driver.Expect(m.m_pSelRecords.size() == 10, QStringLiteral("Bruno's quiz of 10"));
                     c.ExpectSettings(BRUNO);
                     use(m, QStringLiteral("Principale"));
                     c.ExpectSettings(DEFAULTS);
@@ -508,6 +513,37 @@ TScript Script(const std::string& Name, TScriptContext& c)
                 c.Driver.Expect(m.windowTitle() ==
                                     QStringLiteral("Brivola - Quiz per l'esame di teoria - Giulia B\u00E8"),
                                 QStringLiteral("the title names the profile, not: ") + m.windowTitle());
+            },
+            [&](TFormMain& m) { c.ExitWithYes(m); },
+        };
+    // A switch of profile while a quiz is under way: the quiz is scored and kept for the profile
+    // that answered it, when the candidate agrees, and the new profile gets a quiz of its own.
+    if (Name == "profile-switch")
+        return {
+            [&](TFormMain& m)
+            {
+                c.ExpectQuizOf(m, 12);
+                c.Tick(m, 0, 1);
+                c.Tick(m, 1, 2);
+                auto* pProfiles = dynamic_cast<TDlgProfiles*>(m.findChild<QDialog*>(QStringLiteral("DlgProfiles")));
+                c.Driver.Expect(pProfiles != nullptr, QStringLiteral("the profiles' dialog"));
+                if (!pProfiles)
+                    return;
+                pProfiles->CreateProfile(QStringLiteral("Carla"));
+                c.Boxes.Answers = {TMsgResult::No};
+                pProfiles->UseProfile(QStringLiteral("Carla"));
+                c.Driver.Expect(pProfiles->Current() == QStringLiteral("Bruna") && !m.m_bResultsShown,
+                                QStringLiteral("No keeps the profile and the quiz, not: ") + pProfiles->Current());
+                c.Boxes.Answers = {TMsgResult::Yes};
+                pProfiles->UseProfile(QStringLiteral("Carla"));
+                c.Driver.Expect(c.Boxes.Boxes.size() == 2 &&
+                                    c.Boxes.Boxes[1].Text.contains(QStringLiteral("\"Bruna\"")),
+                                QStringLiteral("the candidate is asked each time"));
+                c.Driver.Expect(pProfiles->Current() == QStringLiteral("Carla") &&
+                                    m.windowTitle().endsWith(QStringLiteral(" - Carla")),
+                                QStringLiteral("the window names the new profile, not: ") + m.windowTitle());
+                c.Driver.Expect(!m.m_bResultsShown && m.Printer->Candidate == QStringLiteral("Carla"),
+                                QStringLiteral("a quiz of the new profile's own is on screen"));
             },
             [&](TFormMain& m) { c.ExitWithYes(m); },
         };

@@ -160,6 +160,18 @@ TEST(WholeSession, EachProfileKeepsItsOwnSettingsAcrossRuns)
     }
 }
 
+// A switch of profile during a quiz: the answers are the first profile's, recorded there.
+TEST(WholeSession, ASwitchOfProfileDuringAQuizKeepsItForTheProfileThatAnsweredIt)
+{
+    TTempDir dir;
+    WriteSessionBank(dir / "bank.db");
+    ExpectCleanEnd(RunSession(
+        {"--session", "profile-switch", dir.Path().string(), "--profilo", "Bruna", (dir / "bank.db").string()}));
+    const auto profiles = dir / "data" / "brivola" / "profili";
+    EXPECT_EQ(TStudyHistory(profiles / "p-_42runa" / "studio.sqlite", TStudyAccess::Read).AnswerCount(), 12);
+    EXPECT_EQ(TStudyHistory(profiles / "p-_43arla" / "studio.sqlite", TStudyAccess::Read).AnswerCount(), 0);
+}
+
 // Today's exam runs out, the program exits and starts again: the history holds the thirty
 // answers and the exam. Exported, imported into an empty history and exported again: the same lines.
 TEST(WholeSession, TheHistoryKeepsTodaysExamAcrossRunsAndTravelsAsASheet)

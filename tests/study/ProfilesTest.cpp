@@ -39,9 +39,35 @@ TEST(Profiles, NamesThatCannotBeUsedAreRefusedInItalian)
     EXPECT_EQ(TProfiles::Check("Giulia Bianchi"), "");
     EXPECT_EQ(TProfiles::Check(""), "Il nome del profilo è vuoto.");
     EXPECT_EQ(TProfiles::Check("a\nb"), "Il nome del profilo contiene un carattere di controllo.");
-    EXPECT_EQ(TProfiles::Check(std::string(118, 'a')), "");
-    EXPECT_EQ(TProfiles::Check(std::string(119, 'a')), "Il nome del profilo è troppo lungo.");
-    EXPECT_EQ(TProfiles::Check(std::string(40, 'A')), "Il nome del profilo è troppo lungo.");
+    // Limited by the characters that show, whatever their script, and the limit is said.
+    const std::string tooLong = "Il nome del profilo è troppo lungo: al massimo 20 caratteri.";
+    const std::string cyrillic = "Жжжжжжжжжжжжжжжжжжжж"; // 20 letters of two bytes
+    const std::string emoji = "😀😀😀😀😀😀😀😀😀😀😀😀😀😀😀😀😀😀😀😀";    // 20 of four
+    const std::pair<std::string, std::string> cases[] = {
+        {std::string(20, 'a'), ""},
+        {std::string(20, 'A'), ""},
+        {cyrillic, ""},
+        {emoji, ""},
+        {std::string(21, 'a'), tooLong},
+        {std::string(21, 'A'), tooLong},
+        {cyrillic + "ж", tooLong},
+        {emoji + "😀", tooLong},
+        // Nothing invisible, nothing that turns the text around: no name passes for another.
+        {"\u202EannA", "Il nome del profilo contiene un carattere invisibile o che cambia la direzione del testo."},
+        {"An\u200Bna", "Il nome del profilo contiene un carattere invisibile o che cambia la direzione del testo."},
+        {"Anna\u2066", "Il nome del profilo contiene un carattere invisibile o che cambia la direzione del testo."},
+        {"\uFEFFAnna", "Il nome del profilo contiene un carattere invisibile o che cambia la direzione del testo."},
+        {"An\u0085na", "Il nome del profilo contiene un carattere di controllo."},
+        {"An\xFFna", "Il nome del profilo non è testo UTF-8."},
+    };
+    for (const auto& [name, why] : cases)
+    {
+        EXPECT_EQ(TProfiles::Check(name), why) << name;
+        if (why.empty())
+        {
+            EXPECT_LE(TProfiles::FolderName(name).size(), TProfiles::MAXFOLDERNAME) << name;
+        }
+    }
 }
 
 TEST(Profiles, CreateRenameAndDeleteKeepEachHistoryItsOwn)

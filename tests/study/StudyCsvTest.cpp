@@ -106,6 +106,9 @@ TEST(StudyCsv, WritesEveryColumn)
     a.Answer.bRight = true;
     a.Answer.nSeconds = 12;
     a.QuizKey = "2026-12-17T13:59:00Z";
+    a.Answer.nTicks = 5;
+    a.nQuizMinutes = 20;
+    a.bQuizTimedOut = true;
     b.Answer.nWhenMs = 0;
     b.Answer.nNumber = 7;
     b.Answer.Fingerprint = TestFingerprint(2);
@@ -114,13 +117,13 @@ TEST(StudyCsv, WritesEveryColumn)
     b.QuizKey = "Scuola \"Roma\"; allievo 3";
     std::ostringstream out;
     TStudyCsv::Write({a, b}, out);
-    EXPECT_EQ(out.str(), "quando;numero;impronta;esatta;indovinata;modo;quiz;secondi;profilo\n"
+    EXPECT_EQ(out.str(), "quando;numero;impronta;esatta;indovinata;modo;quiz;secondi;spunte;minuti;scaduto;profilo\n"
                          "2026-12-17T13:59:59.123Z;42;" +
                              TRecordKey::Hex(TestFingerprint(1)) +
-                             ";1;0;esame;2026-12-17T13:59:00Z;12;\n"
+                             ";1;0;esame;2026-12-17T13:59:00Z;12;5;20;1;\n"
                              "1970-01-01T00:00:00.000Z;7;" +
                              TRecordKey::Hex(TestFingerprint(2)) +
-                             ";0;1;ripasso;\"Scuola \"\"Roma\"\"; allievo 3\";;\n");
+                             ";0;1;ripasso;\"Scuola \"\"Roma\"\"; allievo 3\";;;;0;\n");
 }
 
 TEST(StudyCsv, ReadsTimesWithTheirZone)
@@ -132,11 +135,15 @@ TEST(StudyCsv, ReadsTimesWithTheirZone)
         {"2026-12-17T08:59:59.123-05", 1797515999123},
         {"2026-12-17T13:59Z", 1797515940000},
         {"2024-02-29T00:00:00z", 1709164800000},
+        // A leap second is the last moment of its minute.
+        {"2016-12-31T23:59:60Z", 1483228799999},
+        {"2017-01-01T00:59:60+01:00", 1483228799999},
     };
     for (const auto& [text, nMs] : good)
         EXPECT_EQ(TStudyCsv::ParseIsoTime(text), nMs) << text;
-    for (const char* szBad : {"2026-12-17T13:59:59", "2026-12-17", "2026-02-29T10:00Z", "2026-12-17T24:00Z",
-                              "2026-12-17T13:59:59.Z", "17/12/2026 13:59", "2026-12-17T13:59:59Z ", ""})
+    for (const char* szBad :
+         {"2026-12-17T13:59:59", "2026-12-17", "2026-02-29T10:00Z", "2026-12-17T24:00Z", "2026-12-17T13:59:59.Z",
+          "17/12/2026 13:59", "2026-12-17T13:59:59Z ", "", "2026-12-17T23:59:61Z"})
         EXPECT_FALSE(TStudyCsv::ParseIsoTime(szBad).has_value()) << szBad;
     EXPECT_EQ(TStudyCsv::IsoTime(1797515999123), "2026-12-17T13:59:59.123Z");
 }
@@ -243,8 +250,32 @@ TEST(StudyCsv, EveryFaultNamesItsLine)
         {"quando;numero;esatta;modo;quiz;indovinata;secondi\n2026-12-17T10:00:00Z;101;1;esame;q;;-3\n",
          "riga 2: «secondi» non è un numero intero di secondi: «-3»"},
         // A quoted field over two lines: the next record's line is counted after it.
-        {header + "2026-12-17T10:00:00Z;101;1;esame;\"a\nb\"\n2026-12-17T10:00:00Z;101;1;esame\n",
-         "riga 4: 4 campi invece di 5"},
+        {"quando;numero;esatta;modo;quiz;nota\n2026-12-17T10:00:00Z;101;1;esame;q;\"a\nb\"\n"
+         "2026-12-17T10:00:00Z;101;1;esame;q\n",
+         "riga 4: 5 campi invece di 6"},
+        // What a field holds is quoted bounded and with its control characters escaped.
+        {header + "2026-12-17T10:00:00Z;101;1;\x1B[2J\x1B[H" + std::string(10000, 'x') + ";q\n",
+         "riga 2: «modo» è esame, simulazione, argomento, errori, indice o ripasso: «\\x1B[2J\\x1B[H" +
+             std::string(73, 'x') + "…»"},
+        {header + "2026-12-17T10:00:00Z;101;1;esame\x1B[31m;q\n",
+         "riga 2: «modo» è esame, simulazione, argomento, errori, indice o ripasso: «esame\\x1B[31m»"},
+        {header + "2026-12-17T10:00:00Z;101;1;" + std::string(200, 'm') + ";q\n",
+         "riga 2: «modo» è esame, simulazione, argomento, errori, indice o ripasso: «" + std::string(80, 'm') + "…»"},
+        // A quiz's key is text: no control characters, no bytes that are not UTF-8, no NUL.
+        {header + "2026-12-17T10:00:00Z;101;1;esame;q\x01\n",
+         "riga 2: «quiz» contiene caratteri di controllo o byte che non sono UTF-8: «q\\x01»"},
+        {header + "2026-12-17T10:00:00Z;101;1;esame;q\xFF\n",
+         "riga 2: «quiz» contiene caratteri di controllo o byte che non sono UTF-8: «q\\xFF»"},
+        {header + "2026-12-17T10:00:00Z;101;1;esame;q" + std::string(1, '\0') + "\n",
+         "riga 2: «quiz» contiene caratteri di controllo o byte che non sono UTF-8: «q\\x00»"},
+        // Lines end with a CR alone too: the header is not one line with the answers.
+        {"quando;numero;esatta;modo;quiz\r2026-12-17T10:00:00Z;101;1;esame;q\r2026-12-17T10:00:00Z;999;1;esame;q\r",
+         "riga 3: «numero» non è nel database indicato: «999»"},
+        // A line far longer than any sheet's is refused as soon as it is seen.
+        {header + std::string(TStudyCsv::MAXLINEBYTES + 1, 'x'),
+         "riga 2: più lunga di " + std::to_string(TStudyCsv::MAXLINEBYTES) + " byte: non è un elenco di risposte"},
+        {header + std::string(TStudyCsv::MAXLINEBYTES, ';'),
+         "riga 2: più di " + std::to_string(TStudyCsv::MAXFIELDS) + " campi: non è un elenco di risposte"},
     };
     for (const auto& [text, message] : cases)
     {

@@ -2,12 +2,15 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Recording and reading back, merging, upgrading, backups, and files the history must not touch.
 #include "StudyTestSupport.h"
+#include "study/TStudyCsv.h"
 #include "support/DbFixture.h"
 
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 
 #include <cstdlib>
 #include <fstream>
+#include <sstream>
 #ifndef _WIN32
 #include <sys/mount.h>
 #include <sys/stat.h>
@@ -55,6 +58,21 @@ TStudyProblem ProblemOpening(const std::filesystem::path& Path)
     }
     ADD_FAILURE() << Path << " opened";
     return TStudyProblem::Other;
+}
+
+// A file of SQLite's in WAL mode with its write-ahead log left beside it, as a program killed
+// before its last checkpoint leaves it: Sql ran on it, the log never merged.
+void WithLogBeside(const std::filesystem::path& Path, const std::string& Sql)
+{
+    const std::filesystem::path scratch = Path.parent_path() / ("scratch-" + Path.filename().string());
+    RawSql(scratch, "PRAGMA journal_mode = WAL; CREATE TABLE prima(x);");
+    sqlite3* pDb = nullptr;
+    ASSERT_EQ(sqlite3_open(scratch.string().c_str(), &pDb), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(pDb, ("PRAGMA wal_autocheckpoint = 0;" + Sql).c_str(), nullptr, nullptr, nullptr),
+              SQLITE_OK);
+    std::filesystem::copy_file(scratch, Path);
+    std::filesystem::copy_file(scratch.string() + "-wal", Path.string() + "-wal");
+    sqlite3_close(pDb);
 }
 
 } // namespace
@@ -245,6 +263,130 @@ TEST(StudyHistory, FilesItCannotUseAreLeftAlone)
     }
 }
 
+// A file with a log beside it is judged without merging the log: a file of another program, or
+// of a later Brivola, stays byte for byte as it was, its log too, whatever opened it.
+TEST(StudyHistory, AFileWithALogBesideItIsJudgedWithoutTouchingIt)
+{
+    TTempDir dir;
+    WithLogBeside(dir / "altro.sqlite", "CREATE TABLE note(testo TEXT); INSERT INTO note VALUES('mia');");
+    WithLogBeside(dir / "nuovo.sqlite", "PRAGMA application_id = " + std::to_string(TStudyHistory::APPLICATION_ID) +
+                                            "; PRAGMA user_version = 99; CREATE TABLE futuro(x);");
+    const std::pair<std::string, TStudyProblem> cases[] = {{"altro.sqlite", TStudyProblem::Foreign},
+                                                           {"nuovo.sqlite", TStudyProblem::Newer}};
+    for (const auto& [name, problem] : cases)
+        for (const TStudyAccess access : {TStudyAccess::Write, TStudyAccess::Read})
+        {
+            SCOPED_TRACE(name + (access == TStudyAccess::Read ? " read" : " write"));
+            const auto path = dir / name;
+            const std::string before = FileBytes(path), log = FileBytes(path.string() + "-wal");
+            ASSERT_FALSE(log.empty());
+            try
+            {
+                TStudyHistory history(path, access);
+                ADD_FAILURE() << "opened";
+            }
+            catch (const EStudyError& e)
+            {
+                EXPECT_EQ(e.Problem(), problem) << e.Message();
+            }
+            EXPECT_EQ(FileBytes(path), before);
+            EXPECT_EQ(FileBytes(path.string() + "-wal"), log);
+        }
+}
+
+// Damage anywhere in the file is found before anything is read from it or written to it: when
+// it is opened to be read, at the first write when it is opened to be written.
+TEST(StudyHistory, ADamagedPageIsFoundWhenOpened)
+{
+    TTempDir dir;
+    const auto path = dir / "studio.sqlite";
+    {
+        TStudyHistory history(path);
+        for (int i = 0; i < 40; ++i)
+        {
+            const TTestQuiz quiz = MakeQuiz("q" + std::to_string(i), 30, T0 + i * 100000);
+            history.Record(quiz.Quiz, quiz.Answers);
+        }
+    }
+    const std::string good = FileBytes(path);
+    const std::size_t nPage = 4096;
+    ASSERT_GT(good.size(), 8 * nPage);
+    for (const std::size_t nDamaged : {std::size_t{1}, good.size() / nPage / 2, good.size() / nPage - 1})
+        for (const TStudyAccess access : {TStudyAccess::Write, TStudyAccess::Read})
+        {
+            SCOPED_TRACE("page " + std::to_string(nDamaged + 1));
+            std::string bytes = good;
+            for (std::size_t i = 0; i < nPage; ++i)
+                bytes[nDamaged * nPage + i] = static_cast<char>((i * 151 + 7) % 253);
+            WriteBytes(path, bytes);
+            try
+            {
+                TStudyHistory history(path, access);
+                EXPECT_EQ(access, TStudyAccess::Write) << "a damaged history opened to be read";
+                const TTestQuiz quiz = MakeQuiz("dopo", 3, T0 + DAY_MS);
+                history.Record(quiz.Quiz, quiz.Answers);
+                ADD_FAILURE() << "a damaged history was written";
+            }
+            catch (const EStudyError& e)
+            {
+                EXPECT_EQ(e.Problem(), TStudyProblem::Damaged) << e.Message();
+            }
+            EXPECT_EQ(FileBytes(path), bytes);
+        }
+}
+
+// A history only read is never written: a file still empty stays empty, a missing one missing.
+TEST(StudyHistory, ReadingWritesNothing)
+{
+    TTempDir dir;
+    WriteBytes(dir / "vuoto.sqlite", "");
+    for (const std::string name : {"vuoto.sqlite", "assente.sqlite"})
+    {
+        SCOPED_TRACE(name);
+        TStudyHistory history(dir / name, TStudyAccess::Read);
+        EXPECT_EQ(history.AnswerCount(), 0);
+        EXPECT_TRUE(history.Lines().empty());
+        EXPECT_TRUE(history.Quizzes().empty());
+    }
+    EXPECT_EQ(std::filesystem::file_size(dir / "vuoto.sqlite"), 0u);
+    EXPECT_FALSE(std::filesystem::exists(dir / "assente.sqlite"));
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.Path()), {}), 1);
+}
+
+// Times no clock gives are refused when written; in a file changed by other means they read as
+// the nearest possible time, so that nothing computed from them overflows.
+TEST(StudyHistory, ImpossibleTimesAreRefusedOrBounded)
+{
+    TTempDir dir;
+    const auto path = dir / "studio.sqlite";
+    TStudyHistory history(path);
+    for (const int64_t nMs : {INT64_MIN, int64_t{-1}, TStudyHistory::LATEST_MS + 1, INT64_MAX})
+    {
+        SCOPED_TRACE(nMs);
+        TTestQuiz quiz = MakeQuiz("q", 3, T0);
+        quiz.Answers[1].nWhenMs = nMs;
+        EXPECT_THROW(history.Record(quiz.Quiz, quiz.Answers), EStudyError);
+        EXPECT_THROW(history.Merge(LinesOf(quiz), "banca.db", "banca"), EStudyError);
+        quiz = MakeQuiz("q", 3, T0);
+        quiz.Quiz.nStartMs = nMs;
+        EXPECT_THROW(history.Record(quiz.Quiz, {}), EStudyError);
+    }
+    EXPECT_EQ(history.AnswerCount(), 0);
+    const TTestQuiz quiz = MakeQuiz("q", 3, T0);
+    history.Record(quiz.Quiz, quiz.Answers);
+    RawSql(path, "UPDATE answer SET answered = -9223372036854775808 WHERE id = 1;"
+                 "UPDATE answer SET answered = 9223372036854775807 WHERE id = 2;"
+                 "UPDATE quiz SET started = -9223372036854775808, ended = 9223372036854775807");
+    const auto lines = history.Lines();
+    ASSERT_EQ(lines.size(), 3u);
+    EXPECT_EQ(lines[0].Answer.nWhenMs, TStudyHistory::EARLIEST_MS);
+    EXPECT_EQ(lines[2].Answer.nWhenMs, TStudyHistory::LATEST_MS);
+    const auto quizzes = history.Quizzes();
+    ASSERT_EQ(quizzes.size(), 1u);
+    EXPECT_EQ(quizzes[0].nStartMs, TStudyHistory::EARLIEST_MS);
+    EXPECT_EQ(quizzes[0].nEndMs, TStudyHistory::LATEST_MS);
+}
+
 // Damage found only once the history is in use stops the daily copy, which would otherwise push
 // the good copies out, and the damaged file is set aside only when asked.
 TEST(StudyHistory, DamageFoundLaterKeepsTheGoodCopies)
@@ -262,9 +404,10 @@ TEST(StudyHistory, DamageFoundLaterKeepsTheGoodCopies)
     std::string bytes = FileBytes(path);
     const std::size_t nPage = 4096, nLast = bytes.size() / nPage - 1;
     bytes.replace(nLast * nPage, 16, std::string(16, '\x5A'));
-    WriteBytes(path, bytes);
     {
+        // Damaged while in use: the check when it was opened found nothing.
         TStudyHistory history(path);
+        WriteBytes(path, bytes);
         try
         {
             history.BackUpIfDue(T0);
@@ -274,9 +417,12 @@ TEST(StudyHistory, DamageFoundLaterKeepsTheGoodCopies)
         {
             EXPECT_EQ(e.Problem(), TStudyProblem::Damaged);
         }
+        // Nothing more is written into it.
+        const TTestQuiz quiz = MakeQuiz("dopo", 3, T0 + DAY_MS);
+        EXPECT_THROW(history.Record(quiz.Quiz, quiz.Answers), EStudyError);
     }
     EXPECT_EQ(FileBytes(path), bytes);
-    EXPECT_FALSE(std::filesystem::exists(dir / "studio-2026-12-17.sqlite"));
+    EXPECT_FALSE(std::filesystem::exists(dir / "studio-copie" / "studio-2026-12-17.sqlite"));
 
     const auto aside = TStudyHistory::SetAside(path, T0);
     EXPECT_EQ(aside, dir / "studio-danneggiato-2026-12-17.sqlite");
@@ -365,12 +511,13 @@ TEST(StudyHistory, AFullDiskLosesNothingRecorded)
 }
 #endif
 
-// One copy a day, the newest seven kept, other files beside it never touched.
+// One copy a day in a folder of their own, the newest seven kept, other files never touched.
 TEST(StudyHistory, DailyCopiesKeepTheNewestSeven)
 {
     TTempDir dir;
     const auto path = dir / "studio.sqlite";
-    WriteBytes(dir / "studio-appunti.sqlite", "non una copia");
+    std::filesystem::create_directory(dir / "studio-copie");
+    WriteBytes(dir / "studio-copie" / "studio-appunti.sqlite", "non una copia");
     TStudyHistory history(path);
     for (int nDay = 0; nDay < 9; ++nDay)
     {
@@ -383,15 +530,93 @@ TEST(StudyHistory, DailyCopiesKeepTheNewestSeven)
         EXPECT_EQ(backup.AnswerCount(), 3 * (nDay + 1));
     }
     std::vector<std::string> names;
-    for (const auto& entry : std::filesystem::directory_iterator(dir.Path()))
+    for (const auto& entry : std::filesystem::directory_iterator(dir / "studio-copie"))
         names.push_back(entry.path().filename().string());
     std::sort(names.begin(), names.end());
     const std::vector<std::string> want = {
-        "studio-2026-12-19.sqlite", "studio-2026-12-20.sqlite", "studio-2026-12-21.sqlite",
-        "studio-2026-12-22.sqlite", "studio-2026-12-23.sqlite", "studio-2026-12-24.sqlite",
-        "studio-2026-12-25.sqlite", "studio-appunti.sqlite",    "studio.sqlite",
-        "studio.sqlite-shm",        "studio.sqlite-wal"};
+        "studio-2026-12-19.sqlite", "studio-2026-12-20.sqlite", "studio-2026-12-21.sqlite", "studio-2026-12-22.sqlite",
+        "studio-2026-12-23.sqlite", "studio-2026-12-24.sqlite", "studio-2026-12-25.sqlite", "studio-appunti.sqlite"};
     EXPECT_EQ(names, want);
+}
+
+// The copies delete only what Brivola made: a user's own files named like copies, beside the
+// history or among the copies, stay; copies dated ahead of today (the clock was once ahead) go
+// first, and today's copy stays.
+TEST(StudyHistory, DailyCopiesDeleteOnlyTheirOwnAndTakeFutureDatesForOld)
+{
+    TTempDir dir;
+    const auto path = dir / "diario";
+    const auto copies = TStudyHistory::CopiesFolder(path);
+    EXPECT_EQ(copies, dir / "diario-copie");
+    std::filesystem::create_directory(copies);
+    std::vector<std::filesystem::path> theirs;
+    for (int nDay = 1; nDay <= 9; ++nDay)
+    {
+        const std::string name = "diario-2026-01-0" + std::to_string(nDay);
+        theirs.push_back(dir / name);
+        WriteBytes(theirs.back(), "pagina del mio diario " + std::to_string(nDay));
+        // Among the copies too, some even of SQLite's but not histories.
+        theirs.push_back(copies / name);
+        if (nDay % 2)
+            RawSql(theirs.back(), "CREATE TABLE note(testo TEXT)");
+        else
+            WriteBytes(theirs.back(), "non una copia");
+    }
+    std::vector<std::pair<std::filesystem::path, std::string>> before;
+    for (const auto& file : theirs)
+        before.emplace_back(file, FileBytes(file));
+    {
+        TStudyHistory history(path);
+        // Copies made while the clock was a year ahead.
+        for (int nDay = 0; nDay < 7; ++nDay)
+        {
+            const TTestQuiz quiz = MakeQuiz("futuro" + std::to_string(nDay), 3, T0 + (365 + nDay) * DAY_MS);
+            history.Record(quiz.Quiz, quiz.Answers);
+            ASSERT_TRUE(history.BackUpIfDue(T0 + (365 + nDay) * DAY_MS).has_value());
+        }
+        const TTestQuiz quiz = MakeQuiz("oggi", 3, T0);
+        history.Record(quiz.Quiz, quiz.Answers);
+        const auto today = history.BackUpIfDue(T0);
+        ASSERT_TRUE(today.has_value());
+        EXPECT_TRUE(std::filesystem::exists(*today));
+        EXPECT_EQ(TStudyHistory(*today).AnswerCount(), 24);
+        EXPECT_FALSE(std::filesystem::exists(copies / "diario-2027-12-17")) << "the oldest of the future copies";
+        EXPECT_TRUE(std::filesystem::exists(copies / "diario-2027-12-18"));
+    }
+    for (const auto& [file, bytes] : before)
+        EXPECT_EQ(FileBytes(file), bytes) << file;
+}
+
+// A history moved as a sheet keeps what it knew: the answers ticked, the exam's minutes and
+// whether its time ran out.
+TEST(StudyHistory, ASheetCarriesTheTicksTheMinutesAndTheTimeOut)
+{
+    struct TNoBank : TStudyCsv::TStatementLookup
+    {
+        const TStudyCsv::TStatementInfo* ByNumber(int32_t) const override { return nullptr; }
+        const TStudyCsv::TStatementInfo* ByFingerprint(const TRecordKey::TFingerprint&) const override
+        {
+            return nullptr;
+        }
+    };
+    TTempDir dir;
+    TTestQuiz exam = MakeQuiz("esame", 4, T0);
+    exam.Quiz.bTimedOut = true;
+    exam.Answers[1].nTicks = 0;
+    TStudyHistory history(dir / "studio.sqlite");
+    history.Record(exam.Quiz, exam.Answers);
+    std::ostringstream sheet;
+    TStudyCsv::Write(history.Lines(), sheet);
+    TStudyHistory other(dir / "altra.sqlite");
+    EXPECT_EQ(other.Merge(TStudyCsv::Read(sheet.str(), TNoBank()), "banca.db", "banca"), 4u);
+    const auto lines = other.Lines();
+    ASSERT_EQ(lines.size(), 4u);
+    for (std::size_t i = 0; i < 4; ++i)
+        EXPECT_EQ(lines[i].Answer.nTicks, exam.Answers[i].nTicks) << i;
+    const auto quizzes = other.Quizzes();
+    ASSERT_EQ(quizzes.size(), 1u);
+    EXPECT_EQ(quizzes[0].nMinutes, 20);
+    EXPECT_TRUE(quizzes[0].bTimedOut);
 }
 
 TEST(StudyHistory, ClearForgetsEverything)

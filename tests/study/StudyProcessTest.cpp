@@ -3,6 +3,8 @@
 // Processes recording into one history at once, and a process killed at any point while it
 // records: the file always opens and holds whole quizzes only.
 #include "StudyTestSupport.h"
+#include "platform/core/Exceptions.h"
+#include "study/TProfiles.h"
 #include "support/DbFixture.h"
 
 #include <gtest/gtest.h>
@@ -83,6 +85,81 @@ TEST(StudyProcesses, TwoRecordAtOnce)
     ExpectWholeQuizzes(history);
 }
 
+// Two windows opening a history that neither has made, again and again: SQLite refuses the
+// second of two first writers at once, without waiting; the history waits for it all the same.
+TEST(StudyProcesses, TheFirstTwoWritersOfANewFileBothRecord)
+{
+    TTempDir dir;
+    for (int nRound = 0; nRound < 40; ++nRound)
+    {
+        SCOPED_TRACE("round " + std::to_string(nRound));
+        const auto path = dir / ("studio-" + std::to_string(nRound) + ".sqlite");
+        const pid_t first = StartRecorder(path, "uno", 2);
+        const pid_t second = StartRecorder(path, "due", 2);
+        ASSERT_EQ(Wait(first), 0);
+        ASSERT_EQ(Wait(second), 0);
+        TStudyHistory history(path);
+        EXPECT_EQ(history.Quizzes().size(), 4u);
+    }
+}
+
+// A large import into the history while a window records: the import writes in pieces, so the
+// window's answers go in between them, each within a short wait, and none is lost.
+TEST(StudyProcesses, AWindowRecordsWhileALargeImportRuns)
+{
+    TTempDir dir;
+    const auto path = dir / "studio.sqlite";
+    TStudyHistory(path).Clear();
+    int ready[2];
+    ASSERT_EQ(::pipe(ready), 0);
+    const pid_t importer = ::fork();
+    if (importer == 0)
+    {
+        int nStatus = 0;
+        try
+        {
+            std::vector<TStudyLine> lines;
+            for (int q = 0; q < 6000; ++q)
+            {
+                const TTestQuiz quiz = MakeQuiz("foglio-" + std::to_string(q), QUIZ_SIZE, 1797465600000 + q * 60000);
+                for (const TStudyAnswer& answer : quiz.Answers)
+                    lines.push_back({answer, quiz.Quiz.Key});
+            }
+            TStudyHistory history(path);
+            (void)!::write(ready[1], "x", 1);
+            history.Merge(lines, "banca.db", "banca");
+        }
+        catch (const std::exception& e)
+        {
+            std::fprintf(stderr, "import: %s\n", e.what());
+            nStatus = 1;
+        }
+        std::_Exit(nStatus);
+    }
+    char c = 0;
+    ASSERT_EQ(::read(ready[0], &c, 1), 1);
+    // Once the import writes: its log grows.
+    const auto log = path.string() + "-wal";
+    for (int i = 0; i < 6000 && (!std::filesystem::exists(log) || std::filesystem::file_size(log) < (1u << 20)); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    {
+        TStudyHistory window(path, TStudyAccess::Write, 2000);
+        for (int i = 0; i < 3; ++i)
+        {
+            const TTestQuiz quiz = MakeQuiz("finestra-" + std::to_string(i), QUIZ_SIZE, 1797465600000 + i * 1000);
+            EXPECT_NO_THROW(window.Record(quiz.Quiz, quiz.Answers));
+        }
+    }
+    int nStatus = 0;
+    EXPECT_EQ(::waitpid(importer, &nStatus, WNOHANG), 0) << "the import ended before the window recorded";
+    EXPECT_EQ(Wait(importer), 0);
+    ::close(ready[0]);
+    ::close(ready[1]);
+    TStudyHistory history(path);
+    EXPECT_EQ(history.AnswerCount(), (6000 + 3) * QUIZ_SIZE);
+    ExpectWholeQuizzes(history);
+}
+
 TEST(StudyProcesses, KilledAtAnyPointLeavesWholeQuizzes)
 {
     TTempDir dir;
@@ -108,4 +185,50 @@ TEST(StudyProcesses, KilledAtAnyPointLeavesWholeQuizzes)
         nBefore = nQuizzes;
     }
     EXPECT_GT(nBefore, 0u) << "no run recorded a quiz before it was killed";
+}
+
+// A profile another window uses is neither deleted nor renamed under it; once that window lets
+// it go, it is.
+TEST(StudyProcesses, AProfileInUseByAnotherWindowStays)
+{
+    TTempDir dir;
+    TProfiles(dir.Path()).Create("Anna");
+    int ready[2], done[2];
+    ASSERT_EQ(::pipe(ready), 0);
+    ASSERT_EQ(::pipe(done), 0);
+    const pid_t window = ::fork();
+    if (window == 0)
+    {
+        const auto pUse = TProfiles(dir.Path()).Use("Anna");
+        (void)!::write(ready[1], pUse ? "1" : "0", 1);
+        char c = 0;
+        (void)!::read(done[0], &c, 1);
+        std::_Exit(0);
+    }
+    char c = 0;
+    ASSERT_EQ(::read(ready[0], &c, 1), 1);
+    ASSERT_EQ(c, '1');
+    TProfiles profiles(dir.Path());
+    for (int nTry = 0; nTry < 2; ++nTry)
+        try
+        {
+            if (nTry == 0)
+                profiles.Remove("Anna");
+            else
+                profiles.Rename("Anna", "Bruna");
+            ADD_FAILURE() << "a profile in use was changed";
+        }
+        catch (const EFileError& e)
+        {
+            EXPECT_NE(e.Message().find("in uso in un'altra finestra di Brivola"), std::string::npos) << e.Message();
+        }
+    EXPECT_EQ(profiles.Names(), std::vector<std::string>{"Anna"});
+    // Two windows may use one profile at once.
+    EXPECT_NE(profiles.Use("Anna"), nullptr);
+    (void)!::write(done[1], "x", 1);
+    EXPECT_EQ(Wait(window), 0);
+    profiles.Remove("Anna");
+    EXPECT_TRUE(profiles.Names().empty());
+    for (const int nFd : {ready[0], ready[1], done[0], done[1]})
+        ::close(nFd);
 }

@@ -191,8 +191,11 @@ TEST_F(DbToolClass, ProfileNamesTheHistoryOfProgressAndHistory)
     ASSERT_EQ(r.nExit, 0) << r.Err;
     EXPECT_EQ(r.Out, "exported 60 answers\n");
     const std::string sheet = ReadFile(m_Dir / "anna.csv");
-    EXPECT_EQ(sheet.rfind("quando;numero;impronta;esatta;indovinata;modo;quiz;secondi;profilo\n", 0), 0u) << sheet;
-    EXPECT_NE(sheet.find(";esame;esame-1;;anna\n"), std::string::npos) << sheet;
+    EXPECT_EQ(
+        sheet.rfind("quando;numero;impronta;esatta;indovinata;modo;quiz;secondi;spunte;minuti;scaduto;profilo\n", 0),
+        0u)
+        << sheet;
+    EXPECT_NE(sheet.find(";esame;esame-1;;;;0;anna\n"), std::string::npos) << sheet;
     r = RunTool(
         {"history", "export", (m_Dir / "carla.csv").string(), "--studio", m_Main.string(), "--profilo", "carla"});
     ASSERT_EQ(r.nExit, 0) << r.Err;

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <fstream>
 
 namespace
 {
@@ -50,15 +51,15 @@ TEST(DbToolHistory, SheetInAndOutAgainGivesTheSameLines)
             nStart = exported.find('\n', nStart) + 1;
         return exported.substr(nStart + 28, 32);
     };
-    EXPECT_EQ(exported, "quando;numero;impronta;esatta;indovinata;modo;quiz;secondi;profilo\n"
+    EXPECT_EQ(exported, "quando;numero;impronta;esatta;indovinata;modo;quiz;secondi;spunte;minuti;scaduto;profilo\n"
                         "2026-12-17T09:00:05.000Z;10;" +
                             fingerprint(1) +
-                            ";1;0;esame;scuola-1;5;\n"
+                            ";1;0;esame;scuola-1;5;;;0;\n"
                             "2026-12-17T09:00:09.000Z;20;" +
                             fingerprint(2) +
-                            ";0;1;esame;scuola-1;;\n"
+                            ";0;1;esame;scuola-1;;;;0;\n"
                             "2026-12-18T18:30:00.000Z;40;" +
-                            fingerprint(3) + ";1;0;argomento;scuola-2;12;\n");
+                            fingerprint(3) + ";1;0;argomento;scuola-2;12;;;0;\n");
 
     // Into an empty history and out again; then the same sheet once more adds nothing.
     r = RunTool({"history", "import", (dir / "a.csv").string(), "--bank", bank.string(), "--studio", b.string()});
@@ -110,6 +111,102 @@ TEST(DbToolHistory, AFaultNamesTheLineAndWritesNothing)
     EXPECT_EQ(missing.nExit, 1);
     EXPECT_FALSE(std::filesystem::exists(dir / "manca.sqlite"));
     EXPECT_FALSE(std::filesystem::exists(dir / "x.csv"));
+}
+
+// No output names an input: the sheet never replaces the history it comes from, nor its journal,
+// and a damaged history is refused before anything is written into it.
+TEST(DbToolHistory, NeitherAnOutputOverItsInputNorAWriteIntoADamagedHistory)
+{
+    TTempDir dir;
+    const auto bank = WriteBank(dir);
+    const auto studio = dir / "studio.sqlite";
+    WriteFile(dir / "registro.csv", SHEET);
+    ASSERT_EQ(RunTool({"history", "import", (dir / "registro.csv").string(), "--bank", bank.string(), "--studio",
+                       studio.string()})
+                  .nExit,
+              0);
+    std::filesystem::create_symlink(studio, dir / "collegamento.sqlite");
+    const std::string before = ReadFile(studio);
+    for (const auto& out :
+         {studio, dir / "studio.sqlite-wal", dir / "collegamento.sqlite", dir / "." / "studio.sqlite"})
+    {
+        SCOPED_TRACE(out.string());
+        const TToolResult r = RunTool({"history", "export", out.string(), "--studio", studio.string()});
+        EXPECT_EQ(r.nExit, 1);
+        EXPECT_NE(r.Err.find("nulla è stato scritto"), std::string::npos) << r.Err;
+        EXPECT_EQ(ReadFile(studio), before);
+    }
+    EXPECT_EQ(RunTool({"history", "export", (dir / "fuori.csv").string(), "--studio", studio.string()}).Out,
+              "exported 3 answers\n");
+
+    // A page in the middle of a history overwritten with other bytes.
+    std::string bytes;
+    {
+        const auto big = dir / "grande.sqlite";
+        std::string sheet = "quiz;quando;numero;esatta;modo\n";
+        for (int i = 0; i < 3000; ++i)
+            sheet += "q" + std::to_string(i / 30) + ";2026-12-17T10:00:00Z;" + std::to_string(10 * (i % 4 + 1)) +
+                     ";1;esame\n";
+        WriteFile(dir / "molte.csv", sheet);
+        ASSERT_EQ(RunTool({"history", "import", (dir / "molte.csv").string(), "--bank", bank.string(), "--studio",
+                           big.string()})
+                      .nExit,
+                  0);
+        bytes = ReadFile(big);
+        ASSERT_GT(bytes.size(), 8u * 4096);
+        for (std::size_t i = 0; i < 4096; ++i)
+            bytes[4 * 4096 + i] = static_cast<char>(i * 37 % 251);
+        WriteFile(big, bytes);
+        const TToolResult r = RunTool(
+            {"history", "import", (dir / "registro.csv").string(), "--bank", bank.string(), "--studio", big.string()});
+        EXPECT_EQ(r.nExit, 1);
+        EXPECT_NE(r.Err.find("il file è danneggiato"), std::string::npos) << r.Err;
+        EXPECT_EQ(ReadFile(big), bytes);
+    }
+}
+
+// What a sheet holds reaches the terminal bounded and escaped: no escape sequence of a field
+// clears the screen or sets the title.
+TEST(DbToolHistory, FieldsReachTheTerminalBoundedAndEscaped)
+{
+    TTempDir dir;
+    const auto bank = WriteBank(dir);
+    WriteFile(dir / "ostile.csv", "quiz;quando;numero;esatta;modo\n"
+                                  "x;2026-12-19T10:00:00Z;10;1;\x1B[2J\x1B]0\x07" +
+                                      std::string(10000, 'e') + "\n");
+    const TToolResult r = RunTool({"history", "import", (dir / "ostile.csv").string(), "--bank", bank.string(),
+                                   "--studio", (dir / "studio.sqlite").string()});
+    EXPECT_EQ(r.nExit, 1);
+    EXPECT_EQ(r.Err.find('\x1B'), std::string::npos) << r.Err;
+    EXPECT_EQ(r.Err.find('\x07'), std::string::npos) << r.Err;
+    EXPECT_LT(r.Err.size(), 400u) << r.Err;
+    EXPECT_NE(r.Err.find("\\x1B[2J"), std::string::npos) << r.Err;
+}
+
+// A sheet's line far longer than any sheet's is refused as soon as it is seen, within a small
+// memory bound: ulimit -v, or in a build with AddressSanitizer (which reserves far more address
+// space than any limit would allow) its own bound on the resident memory.
+TEST(DbToolHistory, AHugeLineIsRefusedWithinASmallMemoryBound)
+{
+    TTempDir dir;
+    const auto bank = WriteBank(dir);
+    {
+        std::ofstream sheet(dir / "enorme.csv", std::ios::binary);
+        sheet << "quiz;quando;numero;esatta;modo\n";
+        const std::string block(1 << 20, ';');
+        for (int i = 0; i < 64; ++i)
+            sheet << block;
+    }
+    const std::string command = std::string(BRIVO_DBTOOL) + " history import " + (dir / "enorme.csv").string() +
+                                " --bank " + bank.string() + " --studio " + (dir / "studio.sqlite").string();
+#if defined(__SANITIZE_ADDRESS__)
+    const std::string bounded = "ASAN_OPTIONS=hard_rss_limit_mb=400:detect_leaks=0 " + command;
+#else
+    const std::string bounded = "ulimit -v 600000 && " + command;
+#endif
+    const TChildResult r = RunChild("/bin/sh", {"-c", bounded});
+    EXPECT_EQ(r.nExit, 1) << r.Err.substr(0, 2000);
+    EXPECT_NE(r.Err.find("riga 2: più "), std::string::npos) << r.Err.substr(0, 2000);
 }
 
 TEST(DbToolHistory, UsesTheUsersOwnHistoryUnlessTold)

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <sqlite3.h>
 
 namespace
 {
@@ -121,4 +122,40 @@ TEST(DbToolProgress, TableForPeopleAndFaults)
     EXPECT_NE(r.Err.find("--at takes an ISO 8601 time"), std::string::npos) << r.Err;
     r = RunTool({"progress", (dir / "nessuna.db").string(), "--studio", studio});
     EXPECT_EQ(r.nExit, 1);
+}
+
+// A time no clock gives, put into the history by other means, is read as the nearest possible
+// one: the report is made and nothing overflows (the sanitizers would stop the program). A history
+// only read is never written: an empty file stays empty.
+TEST(DbToolProgress, ImpossibleTimesAndEmptyFilesAreReadWithoutHarm)
+{
+    TTempDir dir;
+    const auto bank = WriteBank(dir);
+    ASSERT_EQ(Import(dir, bank, 60).nExit, 0);
+    sqlite3* pDb = nullptr;
+    ASSERT_EQ(sqlite3_open((dir / "studio.sqlite").c_str(), &pDb), SQLITE_OK);
+    EXPECT_EQ(sqlite3_exec(pDb,
+                           "UPDATE answer SET answered = -9223372036854775808 WHERE id IN (1, 3);"
+                           "UPDATE answer SET answered = 9223372036854775807 WHERE id = 2;",
+                           nullptr, nullptr, nullptr),
+              SQLITE_OK);
+    sqlite3_close(pDb);
+    for (const char* szFormat : {"--json", "--at=2026-12-18T00:00:00Z"})
+    {
+        const TToolResult r =
+            RunTool({"progress", bank.string(), "--studio", (dir / "studio.sqlite").string(), szFormat});
+        EXPECT_EQ(r.nExit, 0) << r.Err;
+        EXPECT_NE(r.Out.find("answers"), std::string::npos) << r.Out;
+    }
+    const TToolResult out =
+        RunTool({"history", "export", (dir / "fuori.csv").string(), "--studio", (dir / "studio.sqlite").string()});
+    EXPECT_EQ(out.nExit, 0) << out.Err;
+    EXPECT_NE(ReadFile(dir / "fuori.csv").find("\n1970-01-01T00:00:00.000Z;"), std::string::npos);
+
+    WriteFile(dir / "vuoto.sqlite", "");
+    const TToolResult empty = RunTool({"progress", bank.string(), "--studio", (dir / "vuoto.sqlite").string()});
+    EXPECT_EQ(empty.nExit, 0) << empty.Err;
+    EXPECT_NE(empty.Out.find("answers 0"), std::string::npos) << empty.Out;
+    EXPECT_EQ(ReadFile(dir / "vuoto.sqlite"), "");
+    EXPECT_FALSE(std::filesystem::exists(dir / "vuoto.sqlite-wal"));
 }

@@ -495,3 +495,23 @@ TEST(DbToolSheets, ASmallBankSaysSoAndTheInstructionsFitItsKindOfQuestion)
         }
     }
 }
+
+// The PDF never replaces the bank it is drawn from, by its own name or through a link.
+TEST(DbToolSheets, TheOutputIsNeverTheBank)
+{
+    TSheetsRun run;
+    const std::string before = ReadFile(run.Bank);
+    std::filesystem::create_hard_link(run.Bank, run.Dir / "rigida.db");
+    std::filesystem::create_symlink(run.Bank, run.Dir / "simbolica.db");
+    for (const auto& out : {run.Bank, run.Dir / "rigida.db", run.Dir / "simbolica.db", run.Dir / "." / "banca.db"})
+    {
+        SCOPED_TRACE(out.string());
+        const TToolResult r = RunTool({"sheets", run.Bank.string(), "--count", "1", "-o", out.string()});
+        EXPECT_EQ(r.nExit, 1);
+        EXPECT_NE(r.Err.find("nothing was written"), std::string::npos) << r.Err;
+        EXPECT_EQ(ReadFile(run.Bank), before);
+    }
+    EXPECT_EQ(RunTool({"sheets", (run.Dir / "simbolica.db").string(), "--count", "1", "-o", run.Bank.string()}).nExit,
+              1);
+    EXPECT_EQ(ReadFile(run.Bank), before);
+}

@@ -5,8 +5,7 @@
 #include "platform/core/AtomicFile.h"
 #include "platform/core/Exceptions.h"
 #include "platform/core/PathText.h"
-#include "platform/core/RegularFile.h"
-#include "platform/core/SystemError.h"
+#include "platform/core/SameFile.h"
 #include "study/TBankStatements.h"
 #include "study/TProfiles.h"
 #include "study/TStudyCsv.h"
@@ -18,14 +17,6 @@
 
 namespace THistoryCommand
 {
-
-namespace
-{
-
-// A sheet of a million answers is some 100 MB; anything far larger is not one.
-constexpr uint64_t LOG_LIMIT = uint64_t(1) << 31;
-
-} // namespace
 
 std::filesystem::path DefaultStudio()
 {
@@ -69,11 +60,23 @@ void Export(const std::filesystem::path& Out, const std::filesystem::path& Studi
             bool bProfile, std::ostream& Report)
 {
     std::error_code error;
-    std::vector<TStudyLine> lines;
-    if (std::filesystem::exists(Studio, error))
-        lines = TStudyHistory(Studio).Lines();
-    else if (!bProfile)
+    const bool bExists = std::filesystem::exists(Studio, error);
+    if (!bExists && !bProfile)
         throw Exception(PathText(Studio) + ": la storia dei progressi non esiste");
+    // The sheet must not replace the history it is made from, nor its journal.
+    for (const char* szSuffix : {"", "-wal", "-shm", "-journal"})
+    {
+        std::filesystem::path journal = Studio;
+        journal += szSuffix;
+        if (SameFile(Out, journal))
+            throw Exception(PathText(Out) + ": lo stesso file è il foglio da scrivere e la storia dei progressi" +
+                            (*szSuffix ? std::string(" (il suo giornale)") : std::string()) +
+                            ": nulla è stato scritto");
+    }
+    // A profile never used has no history yet: an empty sheet, and none is made.
+    std::vector<TStudyLine> lines;
+    if (bExists)
+        lines = TStudyHistory(Studio, TStudyAccess::Read).Lines();
     std::ostringstream text;
     TStudyCsv::Write(lines, text, Profile);
     WriteFileAtomically(Out, text.str());
@@ -86,22 +89,15 @@ void Export(const std::filesystem::path& Out, const std::filesystem::path& Studi
 void Import(const std::filesystem::path& Log, const std::filesystem::path& Bank, const std::filesystem::path& Studio,
             const std::string* pOnlyProfile, std::ostream& Report)
 {
-    const TFileBytes log = ReadRegularFile(Log, LOG_LIMIT);
-    if (log.Fault == TFileFault::NotRegular)
-        throw Exception(PathText(Log) + ": not a regular file");
-    if (log.Fault != TFileFault::None)
-        throw Exception(PathText(Log) + ": " + SystemErrorText(log.nErrno));
-    if (log.bTooLarge)
-        throw Exception(PathText(Log) + ": il file è troppo grande per un elenco di risposte");
     const TBankStatements bank(Bank);
     std::vector<TStudyLine> lines;
     try
     {
-        lines = TStudyCsv::Read(log.Bytes, bank, pOnlyProfile);
+        lines = TStudyCsv::ReadFile(Log, bank, false, pOnlyProfile);
     }
     catch (const TStudyCsv::ECsvError& e)
     {
-        throw Exception(PathText(Log) + ": " + e.Message());
+        throw Exception(e.Message());
     }
     TStudyHistory history(Studio);
     const std::size_t nAdded = history.Merge(lines, PathText(Bank), TBankStatements::Title(Bank));

@@ -89,7 +89,7 @@ void Run(const std::filesystem::path& Bank, const std::filesystem::path& Studio,
     TProgressReport report;
     if (bExists)
     {
-        TStudyHistory history(Studio);
+        TStudyHistory history(Studio, TStudyAccess::Read);
         report = MakeProgressReport(bank, history.Lines(), history.Quizzes(), nAtMs);
     }
     else

@@ -7,6 +7,7 @@
 #include "bank/Utils.h"
 #include "platform/core/Exceptions.h"
 #include "platform/core/PathText.h"
+#include "platform/core/SameFile.h"
 #include "print/TPdfExport.h"
 
 #include <QString>
@@ -75,6 +76,10 @@ std::u16string TSheetsCommand::SmallBankNotice(int nStatements)
 void TSheetsCommand::Run(const std::filesystem::path& BankFile, TSheetsOptions Options,
                          const std::filesystem::path& Out, std::ostream& Report)
 {
+    // The PDF must not replace the bank it is drawn from, under whatever name it is reached.
+    if (SameFile(Out, BankFile))
+        throw EFileError(PathText(Out) +
+                         ": the same file is the bank to read and the PDF to write: nothing was written");
     TDataBanker bank;
     if (!bank.Load(BankFile))
         throw EFileError(PathText(BankFile) + ": not a question database");
