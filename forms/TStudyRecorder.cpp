@@ -488,7 +488,21 @@ void TStudyRecorder::SaveDraft(const std::filesystem::path& Bank, const std::str
 {
     if (!IsRecording())
         return;
-    Guarded([&] { m_pHistory->SaveDraft({BankText(Bank), TStudyHistory::NowMs(), Body}); });
+    Guarded(
+        [&]
+        {
+            try
+            {
+                m_pHistory->SaveDraft({BankText(Bank), TStudyHistory::NowMs(), Body});
+            }
+            catch (const EStudyError& e)
+            {
+                // A draft is written again a second later: a busy history only delays it, and a
+                // box every second would stop the exam.
+                if (e.Problem() != TStudyProblem::Busy)
+                    throw;
+            }
+        });
     m_bDraftOwned = m_pHistory != nullptr;
 }
 
