@@ -362,7 +362,7 @@ void TFormMain::ComposeQuiz()
         ShowError(120);
         return;
     }
-    BuildQuizItems(DataBanker->GetRecords(), RecIds);
+    BuildQuizItems(DataBanker->GetQuestions(), RecIds);
     m_Run.Begin(nExamMinutes);
     m_nFirstIndex = 0;
     ScrollBar->setMinimum(0);
@@ -393,6 +393,14 @@ void TFormMain::ReadIndexFile(const QString& FileName, TVecInt& Out)
 }
 
 void TFormMain::BuildQuizItems(const TVecDBRecords& Records, const TVecInt& Indices)
+{
+    BRIVO_ASSERT(Records.size());
+    BRIVO_ASSERT(Indices.size());
+    m_pSelRecords.Build(Records, Indices);
+    m_nRecords = static_cast<int>(m_pSelRecords.size());
+}
+
+void TFormMain::BuildQuizItems(const TVecQuestions& Records, const TVecInt& Indices)
 {
     BRIVO_ASSERT(Records.size());
     BRIVO_ASSERT(Indices.size());
@@ -441,7 +449,7 @@ void TFormMain::OnAnswerClicked(TFormDBRecord* pCard, TXDBRecord* pItem)
     if (CorrectsInstantly())
     {
         if (!pCard->MarkResult())
-            AddError(pItem->pDBRecord->nId);
+            AddError(pItem->View().nId);
         if (m_pStudy)
             m_pStudy->AnswerScored(*pItem);
     }
@@ -924,7 +932,7 @@ void TFormMain::SaveDraftIfDue()
     const int64_t nNow = MonotonicMs();
     if (m_bDraftKept && nNow - m_nDraftSavedMs < 1000)
         return;
-    TQuizDraft draft = TQuizDraft::Capture(m_pSelRecords, DataBanker->GetRecords());
+    TQuizDraft draft = TQuizDraft::Capture(m_pSelRecords, DataBanker->GetQuestions());
     draft.nMinutes = m_Run.ExamSeconds() / 60;
     draft.nMsGone = m_Run.Clock().MsGone(nNow);
     draft.nFirstIndex = m_nFirstIndex;
@@ -974,7 +982,7 @@ bool TFormMain::OfferResume()
     FreeQuizItems();
     StopCountdown();
     ClearErrorList();
-    if (!draft->Restore(DataBanker->GetRecords(), m_pSelRecords))
+    if (!draft->Restore(DataBanker->GetQuestions(), m_pSelRecords))
     {
         m_pStudy->DiscardDraft();
         TMessageBoxRequest box;
