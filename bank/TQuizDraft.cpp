@@ -16,15 +16,33 @@ constexpr std::size_t MAXITEMS = 1000;
 
 } // namespace
 
-TQuizDraft TQuizDraft::Capture(const TQuizItems& Items, const TVecDBRecords& Records)
+namespace
+{
+
+// The place in Questions of the statement Item shows; -1 when it is none of them.
+int PositionOf(const TXDBRecord& Item, const TVecQuestions& Questions)
+{
+    if (Item.pQuestion && Item.pQuestion >= Questions.data() && Item.pQuestion < Questions.data() + Questions.size())
+        return static_cast<int>(Item.pQuestion - Questions.data());
+    // Items built from a first-format bank's records point at the record alone.
+    for (std::size_t i = 0; i < Questions.size(); ++i)
+        if (Item.pDBRecord && Questions[i].pRecord == Item.pDBRecord)
+            return static_cast<int>(i);
+    return -1;
+}
+
+} // namespace
+
+TQuizDraft TQuizDraft::Capture(const TQuizItems& Items, const TVecQuestions& Questions)
 {
     TQuizDraft draft;
     for (const TXDBRecord* pItem : Items)
     {
         TItem item;
-        item.nPosition = static_cast<int>(pItem->pDBRecord - Records.data());
-        item.nId = pItem->pDBRecord->nId;
-        item.Fingerprint = TRecordKey::Hex(TRecordKey::Fingerprint(*pItem->pDBRecord));
+        const TQuestion question = pItem->View();
+        item.nPosition = PositionOf(*pItem, Questions);
+        item.nId = question.nId;
+        item.Fingerprint = TRecordKey::Hex(TRecordKey::Identity(question));
         item.bAnswered = pItem->bAnswered;
         for (int k = 0; k < DBANSWERS; ++k)
             item.nTicks |= pItem->bAnswers[k] ? uint8_t(1u << k) : uint8_t(0);
@@ -34,22 +52,22 @@ TQuizDraft TQuizDraft::Capture(const TQuizItems& Items, const TVecDBRecords& Rec
     return draft;
 }
 
-bool TQuizDraft::Restore(const TVecDBRecords& Records, TQuizItems& Out) const
+bool TQuizDraft::Restore(const TVecQuestions& Questions, TQuizItems& Out) const
 {
     Out.clear();
     TVecInt positions;
     for (const TItem& item : Items)
     {
-        if (item.nPosition < 0 || static_cast<std::size_t>(item.nPosition) >= Records.size())
+        if (item.nPosition < 0 || static_cast<std::size_t>(item.nPosition) >= Questions.size())
             return false;
-        const TDBRecord& record = Records[static_cast<std::size_t>(item.nPosition)];
-        if (record.nId != item.nId || TRecordKey::Hex(TRecordKey::Fingerprint(record)) != item.Fingerprint)
+        const TQuestion& question = Questions[static_cast<std::size_t>(item.nPosition)];
+        if (question.nId != item.nId || TRecordKey::Hex(TRecordKey::Identity(question)) != item.Fingerprint)
             return false;
         positions.push_back(item.nPosition);
     }
     if (positions.empty())
         return false;
-    Out.Build(Records, positions);
+    Out.Build(Questions, positions);
     for (std::size_t i = 0; i < Items.size(); ++i)
     {
         TXDBRecord* pItem = Out[i];

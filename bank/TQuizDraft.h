@@ -3,6 +3,7 @@
 
 #pragma once
 
+#include "TQuestion.h"
 #include "TQuizItems.h"
 
 #include <cstdint>
@@ -21,7 +22,7 @@ struct TQuizDraft
     {
         int nPosition = 0;
         int nId = 0;
-        std::string Fingerprint; // TRecordKey::Hex
+        std::string Fingerprint; // TRecordKey::Hex of the statement's identity
         bool bAnswered = false;
         uint8_t nTicks = 0; // bit k: answer k+1 ticked
         bool bGuessed = false;
@@ -34,11 +35,11 @@ struct TQuizDraft
     int64_t nStartMs = 0; // when it began, UTC milliseconds
     std::vector<TItem> Items;
 
-    /// Items as they stand, drawn from Records.
-    static TQuizDraft Capture(const TQuizItems& Items, const TVecDBRecords& Records);
-    /// Builds the items of the draft from Records into Out (emptied first), with their ticks and
+    /// Items as they stand, drawn from the bank's Questions.
+    static TQuizDraft Capture(const TQuizItems& Items, const TVecQuestions& Questions);
+    /// Builds the items of the draft from Questions into Out (emptied first), with their ticks and
     /// guesses. False, with Out empty, when a statement is no longer where the draft found it.
-    bool Restore(const TVecDBRecords& Records, TQuizItems& Out) const;
+    bool Restore(const TVecQuestions& Questions, TQuizItems& Out) const;
 
     /// The draft as text, and back; nothing for a text that is not a whole draft.
     std::string Encode() const;

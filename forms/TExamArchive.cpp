@@ -33,7 +33,7 @@
 #include <map>
 #include <set>
 
-std::function<QString(const TDBRecord&)> TExamArchive::ExplanationOf;
+std::function<QString(const TQuestion&)> TExamArchive::ExplanationOf;
 
 namespace
 {
@@ -44,16 +44,16 @@ QString When(int64_t nMs)
 }
 
 // The answers of Record that the bits of nTicks name, in words; "senza risposta" for none.
-QString AnswerWords(const TDBRecord& Record, unsigned nTicks)
+QString AnswerWords(const TQuestion& Record, unsigned nTicks)
 {
     QStringList words;
     for (int k = 0; k < DBANSWERS; ++k)
         if ((nTicks >> k & 1u) != 0)
-            words.append(TFormUtils::FieldText(Record.wszAnswer[k]));
+            words.append(TFormUtils::ViewText(Record.Answers[k]));
     return words.isEmpty() ? QStringLiteral("senza risposta") : words.join(QStringLiteral(" / "));
 }
 
-unsigned CorrectTicks(const TDBRecord& Record)
+unsigned CorrectTicks(const TQuestion& Record)
 {
     unsigned n = 0;
     for (int k = 0; k < DBANSWERS; ++k)
@@ -118,13 +118,13 @@ TStudyHistory* TExamArchive::History() const
     return m_pStudy ? m_pStudy->History() : nullptr;
 }
 
-const TDBRecord* TExamArchive::RecordOf(const TRecordKey::TFingerprint& Fingerprint) const
+const TQuestion* TExamArchive::RecordOf(const TRecordKey::TFingerprint& Fingerprint) const
 {
     if (!DataBanker)
         return nullptr;
-    for (const TDBRecord& record : DataBanker->GetRecords())
-        if (TRecordKey::Fingerprint(record) == Fingerprint)
-            return &record;
+    for (const TQuestion& question : DataBanker->GetQuestions())
+        if (TRecordKey::Identity(question) == Fingerprint)
+            return &question;
     return nullptr;
 }
 
@@ -136,8 +136,8 @@ void TExamArchive::Refresh()
     {
         // The exams the table lists: today's exams scored, with an answer on the open bank, by their end.
         std::set<TRecordKey::TFingerprint> bank;
-        for (const TDBRecord& record : DataBanker->GetRecords())
-            bank.insert(TRecordKey::Fingerprint(record));
+        for (const TQuestion& question : DataBanker->GetQuestions())
+            bank.insert(TRecordKey::Identity(question));
         std::set<std::string> onBank;
         for (const TStudyLine& line : pHistory->Lines())
             if (bank.count(line.Answer.Fingerprint) > 0)
@@ -208,7 +208,7 @@ void TExamArchive::ReviewClick()
     for (const TStudyAnswer& answer : answers)
     {
         ++nNumber;
-        const TDBRecord* pRecord = RecordOf(answer.Fingerprint);
+        const TQuestion* pRecord = RecordOf(answer.Fingerprint);
         // The mark and the word, so that none rests on colour alone.
         const QString verdict = answer.bBlank   ? QStringLiteral("\u2013 senza risposta")
                                 : answer.bRight ? QStringLiteral("\u2713 esatta")
@@ -229,13 +229,17 @@ void TExamArchive::ReviewClick()
         }
         // The picture beside its own statement, in the row's second cell.
         QString figure;
-        if (pRecord->bHasImage != 0 && pRecord->nImageSize > 0 && pRecord->nImageSize <= DBMAXIMAGESIZE)
+        if (pRecord->ShowsPicture())
         {
             try
             {
                 const QString name = QStringLiteral("figura%1").arg(nNumber);
-                pictures.emplace_back(name,
-                                      JpegToImage(pRecord->ImageData, static_cast<std::size_t>(pRecord->nImageSize)));
+                QImage image = JpegToImage(reinterpret_cast<const uint8_t*>(pRecord->Picture.data()),
+                                           pRecord->Picture.size());
+                // A figure kept larger than a card is shown at a card's size, as the card does.
+                if (image.width() > 200 || image.height() > 150)
+                    image = image.scaled(200, 150, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+                pictures.emplace_back(name, std::move(image));
                 figure = QStringLiteral("<td width=\"210\" valign=\"top\"><img src=\"%1\"></td>").arg(name);
             }
             catch (const Exception&)
@@ -243,14 +247,15 @@ void TExamArchive::ReviewClick()
                 // A broken picture leaves the statement without it, as on the card.
             }
         }
-        html += QStringLiteral("<b>") + TFormUtils::FieldText(pRecord->wszQuestion).toHtmlEscaped() +
+        html += QStringLiteral("<b>") + TFormUtils::ViewText(pRecord->Question).toHtmlEscaped() +
                 QStringLiteral("</b><br>");
         const QString given =
             answer.bBlank || !answer.nTicks ? QStringLiteral("senza risposta") : AnswerWords(*pRecord, *answer.nTicks);
         html += QStringLiteral("Risposta data: %1<br>Risposta giusta: %2")
                     .arg(given.toHtmlEscaped(), AnswerWords(*pRecord, CorrectTicks(*pRecord)).toHtmlEscaped());
         // Only where the bank explains the statement.
-        const QString explanation = ExplanationOf ? ExplanationOf(*pRecord) : QString();
+        const QString explanation =
+            ExplanationOf ? ExplanationOf(*pRecord) : TFormUtils::ViewText(pRecord->Explanation);
         if (!explanation.isEmpty())
             html += QStringLiteral("<br><i>Spiegazione:</i> ") + explanation.toHtmlEscaped();
         html += QStringLiteral("</td>") + figure + QStringLiteral("</tr></table><hr>");
@@ -292,7 +297,7 @@ void TExamArchive::DrillClick()
     std::set<int> listed;
     for (const TStudyAnswer& answer : AnswersOf(key))
         if (!answer.bRight)
-            if (const TDBRecord* pRecord = RecordOf(answer.Fingerprint); pRecord && listed.insert(pRecord->nId).second)
+            if (const TQuestion* pRecord = RecordOf(answer.Fingerprint); pRecord && listed.insert(pRecord->nId).second)
                 ids.push_back(pRecord->nId);
     if (ids.empty())
     {
@@ -359,13 +364,13 @@ void TExamArchive::MostWrongClick()
     }
     struct TRow
     {
-        const TDBRecord* pRecord;
+        const TQuestion* pRecord;
         TCount Count;
     };
     std::vector<TRow> rows;
-    for (const TDBRecord& record : DataBanker->GetRecords())
-        if (const auto it = counts.find(TRecordKey::Fingerprint(record)); it != counts.end() && it->second.nWrong > 0)
-            rows.push_back({&record, it->second});
+    for (const TQuestion& question : DataBanker->GetQuestions())
+        if (const auto it = counts.find(TRecordKey::Identity(question)); it != counts.end() && it->second.nWrong > 0)
+            rows.push_back({&question, it->second});
     // Most errors first; of as many, the larger share wrong, then the bank's order.
     std::stable_sort(rows.begin(), rows.end(),
                      [](const TRow& a, const TRow& b)
@@ -404,7 +409,7 @@ void TExamArchive::MostWrongClick()
     {
         const TRow& row = rows[static_cast<std::size_t>(r)];
         ids.push_back(row.pRecord->nId);
-        const QStringList texts = {QString::number(row.pRecord->nId), TFormUtils::FieldText(row.pRecord->wszQuestion),
+        const QStringList texts = {QString::number(row.pRecord->nId), TFormUtils::ViewText(row.pRecord->Question),
                                    QString::number(row.Count.nWrong), QString::number(row.Count.nAnswers)};
         for (int c = 0; c < texts.size(); ++c)
             pGrid->setItem(r, c, new QTableWidgetItem(texts[c]));

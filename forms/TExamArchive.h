@@ -2,6 +2,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include "bank/TQuestion.h"
 #include "bank/commdefs.h"
 #include "study/TStudyHistory.h"
 
@@ -37,7 +38,7 @@ public:
 
     /// The explanation of a statement, empty where the bank has none. Empty by default: a bank
     /// that carries explanations sets it.
-    static std::function<QString(const TDBRecord&)> ExplanationOf;
+    static std::function<QString(const TQuestion&)> ExplanationOf;
 
     /// Matches the table's rows with the exams of the history on the open bank.
     void Refresh();
@@ -62,7 +63,7 @@ private:
     /// The answers of the quiz Key, in the order given.
     std::vector<TStudyAnswer> AnswersOf(const std::string& Key) const;
     /// The record of the open bank with Fingerprint, or null.
-    const TDBRecord* RecordOf(const TRecordKey::TFingerprint& Fingerprint) const;
+    const TQuestion* RecordOf(const TRecordKey::TFingerprint& Fingerprint) const;
 
     TFormProgress& m_Form;
     TFormMain& m_Main;

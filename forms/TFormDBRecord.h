@@ -5,6 +5,7 @@
 
 #include "TCardMemo.h"
 #include "TPictureCache.h"
+#include "bank/TQuestion.h"
 #include "bank/commdefs.h"
 
 #include <QFrame>
@@ -151,7 +152,7 @@ private:
     /// The answer (0..2) whose text box lies at Pos, or -1.
     int AnswerAt(const QPoint& Pos) const;
     /// The record's picture, from the cache when it was decoded before.
-    TCardPicture CardPicture(const TDBRecord& Record);
+    TCardPicture CardPicture(const TQuestion& Record);
 
     TPictureCache* m_pPictures = nullptr;
     bool m_bReading = false;

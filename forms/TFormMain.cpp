@@ -360,7 +360,7 @@ void TFormMain::ComposeQuiz()
         ShowError(120);
         return;
     }
-    BuildQuizItems(DataBanker->GetRecords(), RecIds);
+    BuildQuizItems(DataBanker->GetQuestions(), RecIds);
     m_Run.Begin(nExamMinutes);
     m_nFirstIndex = 0;
     ScrollBar->setMinimum(0);
@@ -391,6 +391,14 @@ void TFormMain::ReadIndexFile(const QString& FileName, TVecInt& Out)
 }
 
 void TFormMain::BuildQuizItems(const TVecDBRecords& Records, const TVecInt& Indices)
+{
+    BRIVO_ASSERT(Records.size());
+    BRIVO_ASSERT(Indices.size());
+    m_pSelRecords.Build(Records, Indices);
+    m_nRecords = static_cast<int>(m_pSelRecords.size());
+}
+
+void TFormMain::BuildQuizItems(const TVecQuestions& Records, const TVecInt& Indices)
 {
     BRIVO_ASSERT(Records.size());
     BRIVO_ASSERT(Indices.size());
@@ -439,7 +447,7 @@ void TFormMain::OnAnswerClicked(TFormDBRecord* pCard, TXDBRecord* pItem)
     if (CorrectsInstantly())
     {
         if (!pCard->MarkResult())
-            AddError(pItem->pDBRecord->nId);
+            AddError(pItem->View().nId);
         Q_EMIT AnswerCorrected(*pItem);
     }
     const auto it = std::find(m_pPagedRecords.begin(), m_pPagedRecords.end(), pCard);
@@ -920,7 +928,7 @@ void TFormMain::SaveDraftIfDue()
     const int64_t nNow = MonotonicMs();
     if (m_bDraftKept && nNow - m_nDraftSavedMs < 1000)
         return;
-    TQuizDraft draft = TQuizDraft::Capture(m_pSelRecords, DataBanker->GetRecords());
+    TQuizDraft draft = TQuizDraft::Capture(m_pSelRecords, DataBanker->GetQuestions());
     draft.nMinutes = m_Run.ExamSeconds() / 60;
     draft.nMsGone = m_Run.Clock().MsGone(nNow);
     draft.nFirstIndex = m_nFirstIndex;
@@ -970,7 +978,7 @@ bool TFormMain::OfferResume()
     FreeQuizItems();
     StopCountdown();
     ClearErrorList();
-    if (!draft->Restore(DataBanker->GetRecords(), m_pSelRecords))
+    if (!draft->Restore(DataBanker->GetQuestions(), m_pSelRecords))
     {
         m_pStudy->DiscardDraft();
         TMessageBoxRequest box;

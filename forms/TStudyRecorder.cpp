@@ -316,10 +316,10 @@ void TStudyRecorder::QuizStarted(const TQuizItems& Items, TStudyMode Mode, int n
 
 TStudyAnswer TStudyRecorder::AnswerOf(const TXDBRecord& Item, int64_t nWhenMs) const
 {
-    const TDBRecord& record = *Item.pDBRecord;
+    const TQuestion record = Item.View();
     TStudyAnswer answer;
     answer.nWhenMs = nWhenMs;
-    answer.Fingerprint = TRecordKey::Fingerprint(record);
+    answer.Fingerprint = TRecordKey::Identity(record);
     answer.nNumber = record.nId;
     if (record.nTopicId >= 1 && record.nTopicId <= m_Topics.size())
         answer.Topic = m_Topics[record.nTopicId - 1].toStdString();
@@ -502,7 +502,21 @@ void TStudyRecorder::SaveDraft(const std::filesystem::path& Bank, const std::str
 {
     if (!IsRecording())
         return;
-    Guarded([&] { m_pHistory->SaveDraft({BankText(Bank), TStudyHistory::NowMs(), Body}); });
+    Guarded(
+        [&]
+        {
+            try
+            {
+                m_pHistory->SaveDraft({BankText(Bank), TStudyHistory::NowMs(), Body});
+            }
+            catch (const EStudyError& e)
+            {
+                // A draft is written again a second later: a busy history only delays it, and a
+                // box every second would stop the exam.
+                if (e.Problem() != TStudyProblem::Busy)
+                    throw;
+            }
+        });
     m_bDraftOwned = m_pHistory != nullptr;
 }
 

@@ -44,12 +44,15 @@ TEST(QuizDraft, ReadsBackTheSameQuizAndRefusesOneWhoseStatementsMoved)
         records[i].bCorrect[0] = 1;
         records[i].wszQuestion[0] = static_cast<char16_t>(u'a' + i);
     }
+    TVecQuestions questions;
+    for (const TDBRecord& record : records)
+        questions.push_back(QuestionOfRecord(record));
     TQuizItems items;
-    items.Build(records, {2, 0});
+    items.Build(questions, {2, 0});
     items[0]->bAnswered = true;
     items[0]->bAnswers[1] = true;
     items[1]->bGuessed = true;
-    TQuizDraft draft = TQuizDraft::Capture(items, records);
+    TQuizDraft draft = TQuizDraft::Capture(items, questions);
     draft.nMinutes = 20;
     draft.nMsGone = 90500;
     draft.QuizKey = "2026-12-18T06:00:00Z-0000abcd";
@@ -58,7 +61,7 @@ TEST(QuizDraft, ReadsBackTheSameQuizAndRefusesOneWhoseStatementsMoved)
     EXPECT_EQ(read->nMsGone, 90500);
     EXPECT_EQ(read->QuizKey, draft.QuizKey);
     TQuizItems again;
-    ASSERT_TRUE(read->Restore(records, again));
+    ASSERT_TRUE(read->Restore(questions, again));
     ASSERT_EQ(again.size(), 2u);
     EXPECT_EQ(again[0]->pDBRecord, &records[2]);
     EXPECT_TRUE(again[0]->bAnswered && again[0]->bAnswers[1] && !again[0]->bAnswers[0]);
@@ -66,7 +69,8 @@ TEST(QuizDraft, ReadsBackTheSameQuizAndRefusesOneWhoseStatementsMoved)
 
     // The bank changed under the draft: another statement at that place is not taken for it.
     records[2].wszQuestion[0] = u'z';
-    EXPECT_FALSE(read->Restore(records, again));
+    questions[2] = QuestionOfRecord(records[2]);
+    EXPECT_FALSE(read->Restore(questions, again));
     EXPECT_TRUE(again.empty());
     // A draft cut short or of another kind is none.
     const std::string text = draft.Encode();

@@ -49,8 +49,7 @@ TPrintDocument TSheetsCommand::Sheets(const TDataBanker& Bank, const TSheetsOpti
         if (static_cast<int>(positions.size()) < TQuizRules::TODAYSEXAMSIZE)
             sheet.Notice = SmallBankNotice(static_cast<int>(positions.size()));
         for (std::size_t i = 0; i < positions.size(); ++i)
-            sheet.Items.push_back(
-                TPrintData::ItemOf(Bank.GetRecords()[static_cast<std::size_t>(positions[i])], static_cast<int>(i) + 1));
+            sheet.Items.push_back(TPrintData::ItemOf(Bank.GetQuestion(positions[i]), static_cast<int>(i) + 1));
         TPrintKey key;
         key.Label = sheet.Subtitle;
         key.Items = sheet.Items;
