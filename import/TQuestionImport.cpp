@@ -2,6 +2,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "TQuestionImport.h"
 
+#include "TExplainedListReader.h"
 #include "TFigureConverter.h"
 #include "TImportNumbers.h"
 #include "TImportTopics.h"
@@ -520,9 +521,12 @@ TImportSource TQuestionImport::ReadSource(const std::filesystem::path& FileName)
         (bytes.size() >= 2 && (bytes[0] == '\0') != (bytes[1] == '\0')))
         source.Fail("", "il file è in UTF-16 (il \"Testo Unicode\" di Excel): salvarlo come CSV UTF-8 o CSV "
                         "(separato da punto e virgola)");
-    // JSON opens with a brace or a bracket; a sheet's header line never does.
-    if (rest[nFirst] == '{' || rest[nFirst] == '[')
+    // JSON opens with a brace or a bracket; a sheet's header line never does. The official list is an
+    // object of chapters, the explained list an array of figure groups.
+    if (rest[nFirst] == '{')
         TOfficialListReader::Read(bytes, source);
+    else if (rest[nFirst] == '[')
+        TExplainedListReader::Read(bytes, source);
     else
         TSheetReader::Read(bytes, source);
     return source;

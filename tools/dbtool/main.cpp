@@ -26,6 +26,7 @@
 #include <filesystem>
 #include <iostream>
 #include <map>
+#include <memory>
 #include <new>
 #include <optional>
 #include <string>
@@ -118,7 +119,12 @@ const char* const IMPORTHELP = R"(Usage: brivo-dbtool import SOURCE -o OUT.db [-
 Builds a question database from SOURCE, told by its content:
   - the official list as JSON: an object of chapters, each an object of groups, each an
     array of statements {"q": TEXT, "a": true|false, "img": PATH}; PATH (optional) names a
-    PNG or JPEG file relative to the JSON file's folder (a leading / means that folder too);
+    PNG, JPEG, GIF or SVG file relative to the JSON file's folder (a leading / means that
+    folder too);
+  - the explained list as JSON: an array of figure groups {"id": N, "topic": CHAPTER,
+    "image": PATH, "statements": [{"number": OFFICIAL, "italian_text": TEXT, "answer":
+    "VERO"|"FALSO", "english_translation": TEXT, "explanation": ENGLISH, "explanation_it":
+    ITALIAN}]}; other keys are ignored, links [words](notes:...) become their words;
   - a sheet saved as CSV or TSV (separator ; , or tab; UTF-8, or else Windows-1252 as Excel
     saves it): columns numero (optional),
     argomento, domanda, risposta1..risposta5, esatte (e.g. 1 or 1,3), figura (optional).
@@ -292,6 +298,27 @@ void RequireOne(const TArguments& Args, const char* szWhat)
         throw TUsageError("unexpected argument '" + Args.Positional[1] + "'");
 }
 
+// Pages and SVG figures are painted with Qt's fonts, which need an application object; no window
+// is shown, so the platform is one that needs no display unless the environment names another.
+std::unique_ptr<QGuiApplication> PaintingApplication(char* szProgram, const char* szCommand)
+{
+    if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", BRIVO_DBTOOL_QPA_PLATFORM);
+    // Qt's own notes (a session variable unset, a font substituted) are not the tool's messages.
+    static std::string command;
+    command = szCommand;
+    qInstallMessageHandler(
+        [](QtMsgType Type, const QMessageLogContext&, const QString& Message)
+        {
+            if (Type == QtCriticalMsg || Type == QtFatalMsg)
+                std::cerr << "brivo-dbtool " << command << ": " << Message.toStdString() << "\n";
+        });
+    static int nQtArgs = 1;
+    static char* qtArgs[] = {szProgram, nullptr};
+    qtArgs[0] = szProgram;
+    return std::make_unique<QGuiApplication>(nQtArgs, qtArgs);
+}
+
 int RunImport(int argc, char** argv)
 {
     const TArguments args = ParseArguments(
@@ -325,6 +352,7 @@ int RunImport(int argc, char** argv)
         throw TUsageError("--withdrawn needs --numbers-from");
     options.bSkipMissingPictures = !args.Flags.empty();
 
+    const std::unique_ptr<QGuiApplication> pApplication = PaintingApplication(argv[0], "import");
     const TImportSummary summary = *TQuestionImport::Run(options);
     for (const std::string& line : summary.Skipped)
         std::cerr << "brivo-dbtool import: warning: " << line << " (imported without picture)\n";
@@ -408,20 +436,7 @@ int RunSheets(int argc, char** argv)
             throw TUsageError("--seed is a whole number from 0 to 4294967295, not '" + seed->second + "'");
         nSeed = *nGiven;
     }
-    // Pages are painted with Qt's fonts, which need an application object; no window is shown, so
-    // the platform is one that needs no display unless the environment names another.
-    if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", BRIVO_DBTOOL_QPA_PLATFORM);
-    // Qt's own notes (a session variable unset, a font substituted) are not the tool's messages.
-    qInstallMessageHandler(
-        [](QtMsgType Type, const QMessageLogContext&, const QString& Message)
-        {
-            if (Type == QtCriticalMsg || Type == QtFatalMsg)
-                std::cerr << "brivo-dbtool sheets: " << Message.toStdString() << "\n";
-        });
-    int nQtArgs = 1;
-    char* qtArgs[] = {argv[0], nullptr};
-    const QGuiApplication application(nQtArgs, qtArgs);
+    const std::unique_ptr<QGuiApplication> pApplication = PaintingApplication(argv[0], "sheets");
     TSheetsCommand::Run(PathFromText(args.Positional[0]), *nCount, nSeed, PathFromText(*args.Output), std::cout);
     return EXIT_OK;
 }
