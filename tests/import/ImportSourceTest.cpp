@@ -109,6 +109,30 @@ TEST(ImportSheet, WithoutAnswerColumnsEachRowIsAStatement)
     EXPECT_EQ(s.Chapters.size(), 1u);
 }
 
+TEST(ImportSheet, ExplanationsNumbersAndTranslationsHaveColumnsOfTheirOwn)
+{
+    const std::string longExplanation(1500, 'e'); // longer than a record's field: an explanation may be
+    const TImportSource s = ReadSheet("Argomento;Domanda;Esatte;Spiegazione;Numero ufficiale;Traduzione;Lingua;Fonte\n"
+                                      "Sosta;Si può sostare sul marciapiede;F;Il marciapiede è dei pedoni.;  101 ;"
+                                      "One may park on the pavement;FR;\n"
+                                      "Sosta;Il disco orario va esposto;V;" +
+                                      longExplanation +
+                                      ";;;;Scuola Guida Esempio, CC BY-SA 4.0\n"
+                                      "Sosta;Si sosta in doppia fila;F;;102;;;Un'altra fonte\n");
+    ASSERT_EQ(s.Entries.size(), 3u);
+    EXPECT_EQ(Utf8(s.Entries[0].Explanation), "Il marciapiede è dei pedoni.");
+    EXPECT_EQ(s.Entries[0].Official, "101");
+    EXPECT_EQ(Utf8(s.Entries[0].TranslationQuestion), "One may park on the pavement");
+    EXPECT_EQ(s.Entries[0].TranslationLanguage, "fr");
+    EXPECT_EQ(s.Entries[1].Explanation.size(), 1500u);
+    EXPECT_EQ(s.Entries[1].Official, "");
+    EXPECT_EQ(s.Entries[1].TranslationLanguage, "") << "no translation, no language";
+    EXPECT_EQ(s.Credit, "Scuola Guida Esempio, CC BY-SA 4.0") << "the first source written counts";
+    // Without a language column a translation is taken as English.
+    const TImportSource english = ReadSheet("argomento;domanda;esatte;traduzione\nSosta;Si sosta;F;One parks\n");
+    EXPECT_EQ(english.Entries[0].TranslationLanguage, "en");
+}
+
 TEST(ImportSheet, BadSheetsNameTheLine)
 {
     const std::string header = "argomento;domanda;risposta1;risposta2;risposta3;esatte\n";
@@ -132,6 +156,13 @@ TEST(ImportSheet, BadSheetsNameTheLine)
         {"numero;argomento;domanda;esatte\n4;A;B;V\nx;A;C;F\n", "foglio.csv: riga 3: numero \"x\""},
         {"numero;argomento;domanda;esatte\n4;A;B;V\n4;A;C;F\n", "riga 3: il numero 4 è già usato alla riga 2"},
         {header, "foglio.csv: il foglio non contiene domande"},
+        {"argomento;domanda;esatte;numero ufficiale\nA;B;V;7\nA;C;F;7\n",
+         "foglio.csv: riga 3: il numero ufficiale \"7\" è già usato alla riga 2"},
+        {"argomento;domanda;esatte;traduzione;lingua\nA;B;V;Bee;inglese!\n",
+         "foglio.csv: riga 2: lingua \"inglese!\": attesa una sigla"},
+        {"argomento;domanda;esatte;lingua\n", "foglio.csv: riga 1: la colonna \"lingua\" dice la lingua della"},
+        {"argomento;domanda;esatte;spiegazione\nA;B;V;" + std::string(16385, 's') + "\n",
+         "foglio.csv: riga 2: spiegazione: testo più lungo di 16384 unità UTF-16"},
         {"solo un titolo\n", "foglio.csv: riga 1: la riga d'intestazione non ha separatori"},
     };
     for (const auto& [bytes, expected] : cases)

@@ -26,7 +26,8 @@ std::string EncodeGif(const std::vector<uint8_t>& Indices, int nWidth, int nHeig
     out += '\0';
     out += '\0';
     for (int i = 0; i < NCOLOURS * 3; ++i)
-        out += static_cast<char>(static_cast<std::size_t>(i) < Palette.size() ? Palette[static_cast<std::size_t>(i)] : 0);
+        out +=
+            static_cast<char>(static_cast<std::size_t>(i) < Palette.size() ? Palette[static_cast<std::size_t>(i)] : 0);
     if (Transparent)
     {
         out += "\x21\xF9\x04\x01";
