@@ -47,7 +47,8 @@ constexpr double FRAMECONTRAST = 3.0;
 
 const QString CARDKEYS = QStringLiteral(
     "Tasti 1, 2 e 3: spunta le risposte; Su e Gi\u00F9: domanda precedente e seguente; Maiusc+Gi\u00F9 e "
-    "Maiusc+Su: scorrono un testo lungo; Z: ingrandisce la figura");
+    "Maiusc+Su: scorrono un testo lungo; Z: ingrandisce la figura; P: perch\u00E9, dopo la correzione; T: "
+    "traduzione");
 
 // Where the text boxes and the answer boxes stand: the question, then the three answer slots.
 constexpr int MEMOLEFT = 97;
@@ -143,6 +144,36 @@ void SetMemoText(QTextEdit* pMemo, const QString& Text)
     cursor.insertText(Text);
 }
 
+// The question and, when shown, its translation as a paragraph of its own in italics under it.
+void SetQuestionText(QTextEdit* pMemo, const QString& Text, const QString& Translation)
+{
+    if (Translation.isEmpty())
+        return SetMemoText(pMemo, Text);
+    QTextDocument* pDocument = pMemo->document();
+    if (pDocument->toPlainText() == Text + QChar::ParagraphSeparator + Translation ||
+        pDocument->toPlainText() == Text + QLatin1Char('\n') + Translation)
+        return;
+    QTextCursor cursor(pDocument);
+    cursor.select(QTextCursor::Document);
+    cursor.insertText(Text);
+    cursor.insertBlock();
+    QTextCharFormat italic;
+    italic.setFontItalic(true);
+    italic.setFontWeight(QFont::Normal);
+    cursor.insertText(Translation, italic);
+}
+
+// What the panel says is right: a statement's "Vero" or "Falso", else the numbers of the right answers.
+QString RightAnswerWords(const TDBRecord& Record)
+{
+    QStringList right;
+    for (int k = 0; k < 3; ++k)
+        if (Record.bCorrect[k] != 0 && Record.wszAnswer[k][0] != u'\0')
+            right << (TQuizRules::IsTrueFalse(Record) ? TFormUtils::FieldText(Record.wszAnswer[k])
+                                                      : QStringLiteral("la %1").arg(k + 1));
+    return right.join(QStringLiteral(" e "));
+}
+
 void SetName(QWidget* pWidget, const QString& Name)
 {
     if (pWidget->accessibleName() != Name)
@@ -218,6 +249,10 @@ TFormDBRecord::TFormDBRecord(QWidget* pOwner) : QFrame(pOwner)
     ButtonGuess->setAccessibleName(QStringLiteral("Risposta tirata a indovinare"));
     ButtonGuess->setToolTip(QStringLiteral("Segna la risposta come tirata a indovinare (tasto G)"));
     connect(ButtonGuess, &QToolButton::toggled, this, [this] { GuessClick(); });
+
+    Notes = new TCardNotes(this, MemoQuestion);
+    connect(&TCardNotesSwitch::Instance(), &TCardNotesSwitch::Changed, this, [this] { NotesChanged(); });
+    connect(Notes->ButtonExplain, &QToolButton::clicked, this, [this] { UpdateAccessibleTexts(); });
 
     // Kept as a component though nothing opens it.
     PopupMenu = new QMenu(this);
@@ -324,6 +359,8 @@ void TFormDBRecord::LayOutTexts(bool bTrueFalse)
         if (boxes[k]->y() != nTop)
             boxes[k]->move(boxes[k]->x(), nTop);
     }
+    if (Notes != nullptr)
+        Notes->PlacePanel();
 }
 
 bool TFormDBRecord::ScrollTexts(bool bDown)
@@ -401,7 +438,8 @@ void TFormDBRecord::SetRecord(TXDBRecord* pRecord)
     const TDBRecord& r = *pRecord->pDBRecord;
     // The memos only show text, never a cursor or a selection: setting it on their documents
     // spares the editor's upkeep of both, a good part of a move's cost.
-    SetMemoText(MemoQuestion, TFormUtils::FieldText(r.wszQuestion));
+    Notes->Bind(TCardNotes::TextsOf(r), RightAnswerWords(r));
+    SetQuestionText(MemoQuestion, TFormUtils::FieldText(r.wszQuestion), Notes->ShownTranslation());
     SetMemoText(MemoAnswer1, TFormUtils::FieldText(r.wszAnswer[0]));
     SetMemoText(MemoAnswer2, TFormUtils::FieldText(r.wszAnswer[1]));
     SetMemoText(MemoAnswer3, TFormUtils::FieldText(r.wszAnswer[2]));
@@ -502,6 +540,7 @@ void TFormDBRecord::ClearRecord()
         SetMemoText(pMemo, QString());
     LayOutTexts(false);
     Unbind();
+    Notes->Clear();
     // An empty card shows every slot and no picture. A card bound again at once is left to SetRecord,
     // which shows each part once: hiding and showing it here too would tell screen readers twice.
     for (QWidget* pPart :
@@ -530,6 +569,23 @@ void TFormDBRecord::Unbind()
     CheckBox2->setChecked(false);
     CheckBox3->setChecked(false);
     ButtonGuess->setChecked(false);
+    Notes->SetCorrected(false);
+}
+
+void TFormDBRecord::ShowQuestionText()
+{
+    if (m_pRecord == nullptr)
+        return;
+    const TDBRecord& r = *m_pRecord->pDBRecord;
+    SetQuestionText(MemoQuestion, TFormUtils::FieldText(r.wszQuestion), Notes->ShownTranslation());
+    LayOutTexts(TQuizRules::IsTrueFalse(r));
+}
+
+void TFormDBRecord::NotesChanged()
+{
+    Notes->Refresh();
+    ShowQuestionText();
+    UpdateAccessibleTexts();
 }
 
 void TFormDBRecord::EnableAnswers(bool bEnable)
@@ -558,6 +614,7 @@ bool TFormDBRecord::MarkResult()
         SetBackground(QColor(bCorrect ? clMoneyGreen : clRed));
         SetNumberBold(true);
         m_bMarked = true;
+        Notes->SetCorrected(true);
         UpdateAccessibleTexts();
         return bCorrect;
     }
@@ -565,6 +622,7 @@ bool TFormDBRecord::MarkResult()
     SetNumberBold(true);
     // An empty card shows no result, only its grey.
     m_bMarked = m_pRecord != nullptr;
+    Notes->SetCorrected(m_bMarked);
     UpdateAccessibleTexts();
     return false;
 }
@@ -668,7 +726,9 @@ QString TFormDBRecord::AccessibleAnswers() const
         if (!boxes[k]->isHidden())
             answers.append(boxes[k]->accessibleName() +
                            (boxes[k]->isChecked() ? QStringLiteral(", spuntata") : QStringLiteral(", non spuntata")));
-    return answers.join(QStringLiteral(". ")) + QLatin1Char('.');
+    const QString notes = Notes->AccessibleText();
+    return answers.join(QStringLiteral(". ")) + QLatin1Char('.') +
+           (notes.isEmpty() ? QString() : QLatin1Char(' ') + notes + QLatin1Char('.'));
 }
 
 void TFormDBRecord::UpdateAccessibleTexts()
@@ -817,6 +877,29 @@ void TFormDBRecord::keyPressEvent(QKeyEvent* pEvent)
     if (nKey == ZOOMKEY && bPlain)
     {
         ZoomPicture();
+        pEvent->accept();
+        return;
+    }
+    if (nKey == TCardNotes::EXPLAINKEY && bPlain)
+    {
+        if (m_pRecord != nullptr && IsOnScreen() && Notes->ToggleExplanation())
+        {
+            UpdateAccessibleTexts();
+            // The explanation is read as it opens.
+            if (Notes->IsExplanationOpen())
+                Retell(Notes->MemoExplanation);
+        }
+        pEvent->accept();
+        return;
+    }
+    if (nKey == TCardNotes::TRANSLATEKEY && bPlain)
+    {
+        if (m_pRecord != nullptr && IsOnScreen() && Notes->CanTranslate())
+        {
+            TCardNotesSwitch& notes = TCardNotesSwitch::Instance();
+            notes.SetTranslationsShown(!notes.TranslationsShown());
+            Retell(MemoQuestion);
+        }
         pEvent->accept();
         return;
     }

@@ -346,6 +346,8 @@ void TFormMain::ComposeQuiz()
     }
     BuildQuizItems(DataBanker->GetRecords(), RecIds);
     m_Run.Begin(nExamMinutes);
+    // As at the real exam: no card explains or translates until it is handed in.
+    TCardNotesSwitch::Instance().SetExamUnderWay(m_Run.IsTodaysExam());
     m_nFirstIndex = 0;
     ScrollBar->setMinimum(0);
     ScrollBar->setMaximum(TQuizRules::LastFirstIndex(m_nRecords));
@@ -453,6 +455,7 @@ void TFormMain::ShowResults()
     StopClock();
     ComputeResults();
     m_bResultsShown = true;
+    TCardNotesSwitch::Instance().SetExamUnderWay(false);
     for (TFormDBRecord* pCard : m_pPagedRecords)
         pCard->EnableAnswers(false);
     RefreshTopicResults();
@@ -615,6 +618,7 @@ void TFormMain::StopCountdown()
     if (m_Run.IsTodaysExam())
         StopClock();
     m_Run.End();
+    TCardNotesSwitch::Instance().SetExamUnderWay(false);
 }
 
 bool TFormMain::CorrectsInstantly() const
