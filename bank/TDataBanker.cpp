@@ -3,6 +3,7 @@
 
 #include "TDataBanker.h"
 
+#include "TBankFile2.h"
 #include "TDbFileReader.h"
 #include "Utils.h"
 #include "platform/core/Assert.h"
@@ -129,6 +130,11 @@ bool TDataBanker::BeginLoad(const std::filesystem::path& FileName)
         throw EFileError(FileErrorText(FileName, FileErrorItalian(e)));
     }
     const TDBHeader* header = &reader->Header();
+    if (TBankFile2::HasMagic(std::string_view(reinterpret_cast<const char*>(header), reader->HeaderBytes())))
+    {
+        LoadFormat2(FileName, *reader);
+        return true;
+    }
 
     const AnsiString signature = Utf16ToAnsi(DBFieldText(header->wszSignature, DBSIGNATURELENGTH));
     if (!AnsiSameText(signature, DBSIGNATURE))
@@ -191,9 +197,11 @@ bool TDataBanker::ContinueLoad(std::size_t nMaxBytes)
             for (; p.nIndexed < nWhole; ++p.nIndexed)
             {
                 const TDBRecord& r = p.Records[p.nIndexed];
-                p.Questions.Add(std::array<const char16_t*, 1>{r.wszQuestion}.data(), 1, p.LowerOf);
-                p.Answers.Add(std::array<const char16_t*, 3>{r.wszAnswer[0], r.wszAnswer[1], r.wszAnswer[2]}.data(), 3,
-                              p.LowerOf);
+                const std::u16string_view question = DBFieldText(r.wszQuestion);
+                p.Questions.Add(&question, 1, p.LowerOf);
+                const std::u16string_view answers[3] = {DBFieldText(r.wszAnswer[0]), DBFieldText(r.wszAnswer[1]),
+                                                        DBFieldText(r.wszAnswer[2])};
+                p.Answers.Add(answers, 3, p.LowerOf);
             }
         }
         if (!bEnd)
@@ -204,8 +212,18 @@ bool TDataBanker::ContinueLoad(std::size_t nMaxBytes)
 
         m_DB = std::move(p.Records);
         m_Topics = std::move(p.Topics);
-        m_Questions = std::move(p.Questions);
-        m_Answers = std::move(p.Answers);
+        m_Questions.reserve(m_DB.size());
+        for (const TDBRecord& r : m_DB)
+            m_Questions.push_back(QuestionOfRecord(r));
+        {
+            const int nTopics = static_cast<int>(m_Topics.size());
+            const TDBHeader& header = p.Reader->Header();
+            for (int k = 0; k < nTopics; ++k)
+                m_TopicNames.emplace_back(DBFieldText(header.wszTopicNames[k]));
+        }
+        m_nFormat = 1;
+        m_QuestionTexts = std::move(p.Questions);
+        m_AnswerTexts = std::move(p.Answers);
         m_pPending.reset();
         return true;
     }
@@ -237,29 +255,114 @@ std::uint64_t TDataBanker::BytesToLoad() const
     return m_pPending ? static_cast<std::uint64_t>(m_pPending->Records.size()) * sizeof(TDBRecord) : 0;
 }
 
+void TDataBanker::LoadFormat2(const std::filesystem::path& FileName, TDbFileReader& Reader)
+{
+    // The whole file is held: the questions' texts and the figures are views into it.
+    const uint64_t nSize = Reader.FileSize();
+    if (nSize > (uint64_t(1) << 31))
+        throw EFileError(FileErrorText(FileName, "file troppo grande per un database di domande"));
+    std::unique_ptr<uint32_t[]> pFile;
+    try
+    {
+        pFile = std::make_unique_for_overwrite<uint32_t[]>(static_cast<std::size_t>(nSize / 4 + 1));
+    }
+    catch (const std::bad_alloc&)
+    {
+        throw EFileError(FileErrorText(FileName, ENOMEM));
+    }
+    auto* pBytes = reinterpret_cast<char*>(pFile.get());
+    const uint64_t nHead = Reader.HeaderBytes();
+    std::memcpy(pBytes, &Reader.Header(), static_cast<std::size_t>(nHead));
+    const auto nRest = static_cast<std::size_t>(nSize - nHead);
+    errno = 0;
+    const std::size_t nGot = ReadBytes(Reader.File(), pBytes + nHead, nRest);
+    if (nGot < nRest && std::ferror(Reader.File()))
+        throw EFileError(FileErrorText(FileName, errno ? errno : EIO));
+    if (nGot < nRest || Reader.CurrentSize() != nSize)
+        throw EFileError(FileErrorText(FileName, FILECHANGED));
+
+    TBankFile2::TView view;
+    try
+    {
+        view = TBankFile2::Read(std::string_view(pBytes, static_cast<std::size_t>(nSize)));
+    }
+    catch (const TBankFile2::EBankFormatError& e)
+    {
+        throw EFileError(FileErrorText(FileName, e.what()));
+    }
+    catch (const std::bad_alloc&)
+    {
+        throw EFileError(FileErrorText(FileName, ENOMEM));
+    }
+    for (const TBankFile2::TView::TChapter& chapter : view.Chapters)
+    {
+        m_TopicNames.emplace_back(chapter.Name);
+        m_Topics.push_back(Utf16ToAnsi(chapter.Name));
+    }
+    for (const TBankFile2::TView::TFigure& figure : view.Figures)
+        m_FigureSizes.emplace_back(figure.nWidth, figure.nHeight);
+    m_Questions = std::move(view.Questions);
+    m_pFile2 = std::move(pFile);
+    m_nFormat = 2;
+    IndexQuestions();
+}
+
+void TDataBanker::IndexQuestions()
+{
+    unsigned char lowerOf[256];
+    for (int c = 0; c < 256; ++c)
+        lowerOf[c] = AnsiLowerChar(static_cast<unsigned char>(c));
+    TSearchText questions, answers;
+    questions.Reserve(m_Questions.size(), 192);
+    answers.Reserve(m_Questions.size(), 256);
+    for (const TQuestion& q : m_Questions)
+    {
+        questions.Add(&q.Question, 1, lowerOf);
+        answers.Add(q.Answers.data(), 3, lowerOf);
+    }
+    m_QuestionTexts = std::move(questions);
+    m_AnswerTexts = std::move(answers);
+}
+
 void TDataBanker::Clear()
 {
     m_pPending.reset();
     m_FileName.clear();
     TVecDBRecords().swap(m_DB);
     m_Topics.clear();
-    m_Questions = TSearchText();
-    m_Answers = TSearchText();
+    m_TopicNames.clear();
+    TVecQuestions().swap(m_Questions);
+    m_nFormat = 0;
+    m_pFile2.reset();
+    m_FigureSizes.clear();
+    m_QuestionTexts = TSearchText();
+    m_AnswerTexts = TSearchText();
 }
 
 int TDataBanker::GetRecordCount() const
 {
-    return static_cast<int>(m_DB.size());
+    return static_cast<int>(m_Questions.size());
 }
 
 bool TDataBanker::HasRecords() const
 {
-    return !m_DB.empty();
+    return !m_Questions.empty();
 }
 
 const TVecDBRecords& TDataBanker::GetRecords() const
 {
     return m_DB;
+}
+
+const TVecQuestions& TDataBanker::GetQuestions() const
+{
+    return m_Questions;
+}
+
+const TQuestion& TDataBanker::GetQuestion(int nPos) const
+{
+    BRIVO_ASSERT(nPos >= 0 && nPos < GetRecordCount());
+    return m_Questions[static_cast<std::size_t>(nPos)];
 }
 
 bool TDataBanker::HasTopics() const
@@ -275,8 +378,8 @@ int TDataBanker::GetTopics(TVecStrings& Names) const
 
 int TDataBanker::CountTopicRecords(int nTopicId) const
 {
-    return static_cast<int>(
-        std::count_if(m_DB.begin(), m_DB.end(), [nTopicId](const TDBRecord& r) { return r.nTopicId == nTopicId; }));
+    return static_cast<int>(std::count_if(m_Questions.begin(), m_Questions.end(),
+                                          [nTopicId](const TQuestion& q) { return q.nTopicId == nTopicId; }));
 }
 
 int TDataBanker::GetTopicCounts(TVecInt& Counts) const
@@ -284,7 +387,7 @@ int TDataBanker::GetTopicCounts(TVecInt& Counts) const
     // One pass instead of one per topic; a record of an unknown topic is counted nowhere.
     const int nTopics = static_cast<int>(m_Topics.size());
     Counts.assign(nTopics, 0);
-    for (const TDBRecord& r : m_DB)
+    for (const TQuestion& r : m_Questions)
         if (r.nTopicId >= 1 && r.nTopicId <= nTopics)
             ++Counts[r.nTopicId - 1];
     int nSum = 0;
@@ -300,13 +403,13 @@ void TDataBanker::TSearchText::Reserve(std::size_t nRecords, std::size_t nBytesP
     RecordEnds.reserve(nRecords);
 }
 
-void TDataBanker::TSearchText::Add(const char16_t* const* Fields, int nFields, const unsigned char* LowerOf)
+void TDataBanker::TSearchText::Add(const std::u16string_view* Fields, int nFields, const unsigned char* LowerOf)
 {
     for (int f = 0; f < nFields; ++f)
     {
         // A character the code page lacks becomes 0x81, a byte the code page leaves undefined,
         // rather than '?': a typed question mark must find only real question marks.
-        const AnsiString text = Utf16ToAnsi(DBFieldText(Fields[f]), UNMAPPEDSEARCHBYTE);
+        const AnsiString text = Utf16ToAnsi(Fields[f], UNMAPPEDSEARCHBYTE);
         Ansi.insert(Ansi.end(), text.begin(), text.end());
         Ansi.push_back('\0');
         for (const char c : text)
@@ -344,12 +447,12 @@ void TDataBanker::FindIn(const TSearchText& Texts, const AnsiString& Keyword, TV
 
 void TDataBanker::FindInQuestions(const AnsiString& Keyword, TVecInt& Out, bool bCaseSensitive) const
 {
-    FindIn(m_Questions, Keyword, Out, bCaseSensitive);
+    FindIn(m_QuestionTexts, Keyword, Out, bCaseSensitive);
 }
 
 void TDataBanker::FindInAnswers(const AnsiString& Keyword, TVecInt& Out, bool bCaseSensitive) const
 {
-    FindIn(m_Answers, Keyword, Out, bCaseSensitive);
+    FindIn(m_AnswerTexts, Keyword, Out, bCaseSensitive);
 }
 
 void TDataBanker::FindInUtf16(int nFirstField, int nFields, std::u16string_view Keyword, TVecInt& Out) const
@@ -357,14 +460,14 @@ void TDataBanker::FindInUtf16(int nFirstField, int nFields, std::u16string_view 
     if (Keyword.empty())
         return;
     const std::u16string key = Utf16LowerCase(Keyword);
-    for (size_t i = 0; i < m_DB.size(); ++i)
+    for (size_t i = 0; i < m_Questions.size(); ++i)
     {
-        const TDBRecord& r = m_DB[i];
-        const char16_t* fields[SEARCHFIELDS] = {r.wszQuestion, r.wszAnswer[0], r.wszAnswer[1], r.wszAnswer[2]};
+        const TQuestion& r = m_Questions[i];
+        const std::u16string_view fields[SEARCHFIELDS] = {r.Question, r.Answers[0], r.Answers[1], r.Answers[2]};
         for (int f = nFirstField; f < nFirstField + nFields; ++f)
         {
             // Rare path (a keyword outside the code page): lowered on the fly, nothing cached.
-            if (Utf16LowerCase(DBFieldText(fields[f])).find(key) != std::u16string::npos)
+            if (Utf16LowerCase(fields[f]).find(key) != std::u16string::npos)
             {
                 Out.push_back(static_cast<int>(i));
                 break;
@@ -389,7 +492,13 @@ void TDataBanker::CopyRecords(const TVecInt& Positions, TVecDBRecords& Out) cons
     for (int nPos : Positions)
     {
         BRIVO_ASSERT(nPos >= 0 && nPos < GetRecordCount());
-        Out.push_back(m_DB[nPos]);
+        if (m_nFormat == 1)
+            Out.push_back(m_DB[nPos]);
+        else
+        {
+            Out.emplace_back();
+            RecordOfQuestion(m_Questions[static_cast<std::size_t>(nPos)], Out.back());
+        }
     }
 }
 
@@ -404,7 +513,7 @@ void TDataBanker::SelectRandom(TVecInt& Out, int n) const
 {
     if (n <= 0)
         return;
-    TVecInt candidates(m_DB.size());
+    TVecInt candidates(m_Questions.size());
     for (size_t i = 0; i < candidates.size(); ++i)
         candidates[i] = static_cast<int>(i);
     DrawWithoutRepeats(candidates, std::min(n, GetRecordCount()), Out);
@@ -412,8 +521,8 @@ void TDataBanker::SelectRandom(TVecInt& Out, int n) const
 
 void TDataBanker::ImageCandidates(TVecInt& Out) const
 {
-    for (size_t i = 0; i < m_DB.size(); ++i)
-        if (m_DB[i].bHasImage != 0)
+    for (size_t i = 0; i < m_Questions.size(); ++i)
+        if (m_Questions[i].bHasImage)
             Out.push_back(static_cast<int>(i));
 }
 
@@ -435,8 +544,8 @@ void TDataBanker::SelectImagesRandom(TVecInt& Out, int n) const
 
 void TDataBanker::SelectTopic(int nTopicId, TVecInt& Out) const
 {
-    for (size_t i = 0; i < m_DB.size(); ++i)
-        if (m_DB[i].nTopicId == nTopicId)
+    for (size_t i = 0; i < m_Questions.size(); ++i)
+        if (m_Questions[i].nTopicId == nTopicId)
             Out.push_back(static_cast<int>(i));
 }
 
@@ -494,9 +603,9 @@ void TDataBanker::SelectByIds(const TVecInt& Ids, TVecInt& Out) const
     // Pairs of (nId, position) sorted once turn each id's scan of the bank into a lookup;
     // positions of one id stay in file order.
     std::vector<std::pair<int32_t, int>> byId;
-    byId.reserve(m_DB.size());
-    for (size_t i = 0; i < m_DB.size(); ++i)
-        byId.emplace_back(m_DB[i].nId, static_cast<int>(i));
+    byId.reserve(m_Questions.size());
+    for (size_t i = 0; i < m_Questions.size(); ++i)
+        byId.emplace_back(m_Questions[i].nId, static_cast<int>(i));
     std::sort(byId.begin(), byId.end());
     for (int nId : Ids)
     {

@@ -3,11 +3,15 @@
 
 #pragma once
 
+#include "TQuestion.h"
 #include "commdefs.h"
 
 #include <cstdint>
 #include <filesystem>
 #include <memory>
+#include <string>
+#include <utility>
+#include <vector>
 
 /// The question bank: one database file held in memory, with its queries and the quiz
 /// selections. Records keep the file's order; a record's index is its position.
@@ -46,8 +50,19 @@ public:
     int GetRecordCount() const;
     /// True when the bank holds at least one record.
     bool HasRecords() const;
-    /// The records, in file order.
+    /// The records, in file order, of a bank of the first format; empty for the second, whose
+    /// questions do not fit a record (GetQuestions holds them).
     const TVecDBRecords& GetRecords() const;
+    /// The questions, in file order, whatever the file's version: what the rest of the program reads.
+    const TVecQuestions& GetQuestions() const;
+    /// The question at nPos (0 <= nPos < GetRecordCount()).
+    const TQuestion& GetQuestion(int nPos) const;
+    /// The version of the file loaded: 1 or 2; 0 when the bank is empty.
+    int FileFormat() const { return m_nFormat; }
+    /// The topic names as the file writes them (UTF-16), beside the code-page names of GetTopics.
+    const std::vector<std::u16string>& TopicNames() const { return m_TopicNames; }
+    /// How many figures the file stores apart, each shared by the questions that show it (second format).
+    int GetFigureCount() const { return static_cast<int>(m_FigureSizes.size()); }
     /// True when the header named at least one topic.
     bool HasTopics() const;
     /// Replaces Names with the topic names (Windows-1252); returns how many there are.
@@ -67,7 +82,8 @@ public:
     /// itself, not every '?' that the conversion would leave in its place.
     void FindInQuestionsUtf16(std::u16string_view Keyword, TVecInt& Out) const;
     void FindInAnswersUtf16(std::u16string_view Keyword, TVecInt& Out) const;
-    /// Appends a copy of the record at each position, in list order. Positions must be valid.
+    /// Appends a copy of the record at each position, in list order. Positions must be valid. In a bank
+    /// of the second format each question is put into a record, its texts cut to the fields.
     void CopyRecords(const TVecInt& Positions, TVecDBRecords& Out) const;
 
     /// Appends positions 0..k-1, k = n limited to the record count; nothing when n <= 0.
@@ -106,18 +122,28 @@ private:
         /// Makes room for the texts of nRecords records of about nBytesPerRecord each.
         void Reserve(std::size_t nRecords, std::size_t nBytesPerRecord);
         /// Appends one record's fields.
-        void Add(const char16_t* const* Fields, int nFields, const unsigned char* LowerOf);
+        void Add(const std::u16string_view* Fields, int nFields, const unsigned char* LowerOf);
     };
     /// Appends each record whose text in Texts holds Keyword.
     static void FindIn(const TSearchText& Texts, const AnsiString& Keyword, TVecInt& Out, bool bCaseSensitive);
     /// Appends each record one of whose fields nFirstField..nFirstField+nFields-1 holds Keyword.
     void FindInUtf16(int nFirstField, int nFields, std::u16string_view Keyword, TVecInt& Out) const;
 
+    /// Reads the rest of a file of the second format, whose start Reader holds; the bank is then loaded.
+    void LoadFormat2(const std::filesystem::path& FileName, class TDbFileReader& Reader);
+    /// Builds the search texts of m_Questions.
+    void IndexQuestions();
+
     TVecDBRecords m_DB;
     TVecStrings m_Topics;
+    std::vector<std::u16string> m_TopicNames;
+    TVecQuestions m_Questions;
+    int m_nFormat = 0;
+    std::unique_ptr<uint32_t[]> m_pFile2; // the whole file of the second format, which the questions view
+    std::vector<std::pair<int, int>> m_FigureSizes;
     std::filesystem::path m_FileName;
-    TSearchText m_Questions;
-    TSearchText m_Answers;
+    TSearchText m_QuestionTexts;
+    TSearchText m_AnswerTexts;
 
     struct TPendingLoad;
     std::unique_ptr<TPendingLoad> m_pPending;

@@ -16,3 +16,16 @@ void TQuizItems::Build(const TVecDBRecords& Records, const TVecInt& Positions)
         item.nNumber = static_cast<int32_t>(m_Items.size());
     }
 }
+
+void TQuizItems::Build(const TVecQuestions& Questions, const TVecInt& Positions)
+{
+    for (const int nPos : Positions)
+    {
+        BRIVO_ASSERT(nPos >= 0 && static_cast<std::size_t>(nPos) < Questions.size());
+        TXDBRecord& item = m_Items.emplace_back();
+        const TQuestion& question = Questions[static_cast<std::size_t>(nPos)];
+        item.pQuestion = &question;
+        item.pDBRecord = const_cast<TDBRecord*>(question.pRecord);
+        item.nNumber = static_cast<int32_t>(m_Items.size());
+    }
+}

@@ -3,6 +3,7 @@
 
 #pragma once
 
+#include "TQuestion.h"
 #include "commdefs.h"
 
 #include <cstddef>
@@ -49,6 +50,8 @@ public:
     /// Appends an item for each position in Positions, showing that record of Records, numbered
     /// on from the items already held (the first item is number 1). Positions must be valid.
     void Build(const TVecDBRecords& Records, const TVecInt& Positions);
+    /// The same over a bank's questions, whatever its file's version.
+    void Build(const TVecQuestions& Questions, const TVecInt& Positions);
 
     // The items keep pointing into the bank's records: they must be cleared before the bank is.
     void clear() { m_Items.clear(); }

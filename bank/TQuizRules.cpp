@@ -127,8 +127,17 @@ void TQuizRules::ReadIndexFile(const std::filesystem::path& Path, std::string_vi
 
 int64_t TQuizRules::CountItemsByIds(const TVecInt& Ids, const TVecDBRecords& Records, int64_t nLimit)
 {
-    std::unordered_map<int32_t, int64_t> recordsOf;
+    TVecQuestions questions;
+    questions.reserve(Records.size());
     for (const TDBRecord& r : Records)
+        questions.push_back(QuestionOfRecord(r));
+    return CountQuestionsByIds(Ids, questions, nLimit);
+}
+
+int64_t TQuizRules::CountQuestionsByIds(const TVecInt& Ids, const TVecQuestions& Questions, int64_t nLimit)
+{
+    std::unordered_map<int32_t, int64_t> recordsOf;
+    for (const TQuestion& r : Questions)
         ++recordsOf[r.nId];
     int64_t nItems = 0;
     for (const int nId : Ids)
@@ -184,10 +193,10 @@ void TQuizRules::SelectTodaysExam(const TDataBanker& Bank, TVecInt& Positions)
         Bank.SelectTopicRandom(t + 1, Positions, seats[static_cast<std::size_t>(t)]);
     // A bank without topics, or with strays, still gives its share: drawn as a topic is.
     TVecInt strays;
-    const TVecDBRecords& records = Bank.GetRecords();
-    for (int i = 0; i < static_cast<int>(records.size()) && seats.back() > 0; ++i)
+    const TVecQuestions& questions = Bank.GetQuestions();
+    for (int i = 0; i < static_cast<int>(questions.size()) && seats.back() > 0; ++i)
     {
-        const int nTopicId = records[static_cast<std::size_t>(i)].nTopicId;
+        const int nTopicId = questions[static_cast<std::size_t>(i)].nTopicId;
         if (nTopicId < 1 || nTopicId > nTopics)
             strays.push_back(i);
     }
@@ -203,6 +212,11 @@ bool TQuizRules::IsTrueFalse(const TDBRecord& Record)
 {
     return DBFieldText(Record.wszAnswer[0]) == TRUEANSWER && DBFieldText(Record.wszAnswer[1]) == FALSEANSWER &&
            Record.wszAnswer[2][0] == u'\0';
+}
+
+bool TQuizRules::IsTrueFalse(const TQuestion& Question)
+{
+    return Question.Answers[0] == TRUEANSWER && Question.Answers[1] == FALSEANSWER && Question.Answers[2].empty();
 }
 
 TComposeResult TQuizRules::Compose(const TDataBanker& Bank, const TQuizRequest& Request, TVecInt& Positions)
@@ -224,7 +238,7 @@ TComposeResult TQuizRules::Compose(const TDataBanker& Bank, const TQuizRequest& 
     {
         // A number listed over and over, on records that share it, multiplies: a quiz past any
         // real one is refused before a single item is built.
-        if (CountItemsByIds(Request.Ids, Bank.GetRecords(), MAXQUIZITEMS) > MAXQUIZITEMS)
+        if (CountQuestionsByIds(Request.Ids, Bank.GetQuestions(), MAXQUIZITEMS) > MAXQUIZITEMS)
             return TComposeResult::TooLarge;
         Bank.SelectByIds(Request.Ids, Positions);
         return TComposeResult::Composed;
@@ -290,7 +304,7 @@ TQuizScore TQuizRules::Score(const TQuizItems& Items, TErrorList& Errors)
         else
         {
             ++score.nErrors;
-            Errors.Add(pItem->pDBRecord->nId);
+            Errors.Add(pItem->pQuestion ? pItem->pQuestion->nId : pItem->pDBRecord->nId);
         }
     }
     return score;

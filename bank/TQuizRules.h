@@ -3,6 +3,7 @@
 
 #pragma once
 
+#include "TQuestion.h"
 #include "TQuizItems.h"
 #include "commdefs.h"
 
@@ -99,6 +100,7 @@ public:
     static bool IsTodaysExamPassed(int nErrors) { return nErrors <= TODAYSEXAMMAXERRORS; }
     /// True for a true/false statement: answers 1 and 2 read "Vero" and "Falso", answer 3 is empty.
     static bool IsTrueFalse(const TDBRecord& Record);
+    static bool IsTrueFalse(const TQuestion& Question);
 
     /// Appends the question numbers of an index file's text to Out, in file order. Lines end at
     /// CR LF, LF or CR; empty lines, lines holding '#' and lines that are not a whole number
@@ -114,6 +116,7 @@ public:
     /// counted as often as it is listed), counted without building them. Counting stops once the
     /// sum passes nLimit, so the result is at most nLimit + 1.
     static int64_t CountItemsByIds(const TVecInt& Ids, const TVecDBRecords& Records, int64_t nLimit);
+    static int64_t CountQuestionsByIds(const TVecInt& Ids, const TVecQuestions& Questions, int64_t nLimit);
 
     /// Appends to Positions the bank positions Request selects. Nothing is appended unless the
     /// result is Composed; Composed with nothing appended is an empty selection.

@@ -106,6 +106,31 @@ std::string_view Picture(const TDBRecord& Record)
     return {reinterpret_cast<const char*>(Record.ImageData), static_cast<std::size_t>(Record.nImageSize)};
 }
 
+TFingerprint Fingerprint(const TQuestion& Question)
+{
+    std::u16string texts(Question.Question);
+    texts += u'\0';
+    for (const std::u16string_view answer : Question.Answers)
+        texts.append(answer).push_back(u'\0');
+    std::string bytes(reinterpret_cast<const char*>(texts.data()), texts.size() * sizeof(char16_t));
+    bytes.append(reinterpret_cast<const char*>(Question.bCorrect.data()), DBANSWERS);
+    // As a record's picture counts: only when its size is in bounds and not zero.
+    if (Question.ShowsPicture())
+        bytes.append(Question.Picture);
+    const auto digest = Sha256(bytes);
+    TFingerprint out{};
+    std::memcpy(out.data(), digest.data(), out.size());
+    return out;
+}
+
+TFingerprint Identity(const TQuestion& Question)
+{
+    for (const uint8_t byte : Question.Identity)
+        if (byte != 0)
+            return Question.Identity;
+    return Fingerprint(Question);
+}
+
 TFingerprint Fingerprint(const TDBRecord& Record)
 {
     std::string bytes = Texts(Record);

@@ -2,6 +2,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include "bank/TQuestion.h"
 #include "bank/commdefs.h"
 
 #include <array>
@@ -30,6 +31,15 @@ std::string_view Picture(const TDBRecord& Record);
 /// correct-answer flags and its picture. A reworded statement, a changed answer or a changed
 /// picture gives another fingerprint; the number and topic play no part.
 TFingerprint Fingerprint(const TDBRecord& Record);
+
+/// The same over a question: for a record's question, the record's fingerprint.
+TFingerprint Fingerprint(const TQuestion& Question);
+
+/// What the study history and the numbers of a later edition know the statement by: the identity
+/// the file keeps for it (the second format keeps one, carried from edition to edition by the
+/// import), or else its fingerprint, so that a bank of the first format and every history recorded
+/// on it go on naming their statements as they always did.
+TFingerprint Identity(const TQuestion& Question);
 
 /// The fingerprint as 32 lower-case hexadecimal digits.
 std::string Hex(const TFingerprint& Fingerprint);

@@ -21,8 +21,8 @@ TTopicResults::TTopicResults(const TVecPtrXDBRecords& Items, int nTopics, const 
         slots[i].nTopicId = static_cast<int>(i);
     for (const TXDBRecord* pItem : Items)
     {
-        BRIVO_ASSERT(pItem && pItem->pDBRecord);
-        const int nTopic = pItem->pDBRecord->nTopicId;
+        BRIVO_ASSERT(pItem && (pItem->pDBRecord || pItem->pQuestion));
+        const int nTopic = pItem->pQuestion ? pItem->pQuestion->nTopicId : pItem->pDBRecord->nTopicId;
         TTopicResult& slot = (nTopic >= 1 && nTopic <= nTopics) ? slots[static_cast<std::size_t>(nTopic)] : slots[0];
         const bool bCorrect = pItem->IsCorrect();
         for (TTopicResult* pGroup : {&slot, &m_Total})

@@ -3,15 +3,24 @@
 
 #include "commdefs.h"
 
+#include "TQuestion.h"
+
 #include "platform/core/Assert.h"
 
 bool TXDBRecord::IsCorrect() const
 {
-    BRIVO_ASSERT(pDBRecord);
+    BRIVO_ASSERT(pDBRecord || pQuestion);
+    const uint8_t* pCorrect = pQuestion ? pQuestion->bCorrect.data() : pDBRecord->bCorrect;
     for (int k = 0; k < DBANSWERS; ++k)
-        if (static_cast<unsigned>(bAnswers[k]) != pDBRecord->bCorrect[k])
+        if (static_cast<unsigned>(bAnswers[k]) != pCorrect[k])
             return false;
     return true;
+}
+
+TQuestion TXDBRecord::View() const
+{
+    BRIVO_ASSERT(pDBRecord || pQuestion);
+    return pQuestion ? *pQuestion : QuestionOfRecord(*pDBRecord);
 }
 
 std::u16string_view DBFieldText(const char16_t* pField, std::size_t nUnits)

@@ -76,10 +76,13 @@ static_assert(offsetof(TDBRecord, ImageData) == 12312);
 static_assert(sizeof(TDBRecord) == 28696);
 static_assert(std::is_trivially_copyable_v<TDBRecord>);
 
-/// One item of a running quiz: the record it shows and the candidate's answer.
+struct TQuestion;
+
+/// One item of a running quiz: the question it shows and the candidate's answer.
 struct TXDBRecord
 {
-    TDBRecord* pDBRecord = nullptr;
+    TDBRecord* pDBRecord = nullptr;       // the record as stored, in a bank of the first format
+    const TQuestion* pQuestion = nullptr; // the question, whatever the file's version
     int32_t nNumber = -1;
     bool bAnswered = false;
     bool bAnswers[DBANSWERS] = {false, false, false, false, false};
@@ -87,6 +90,8 @@ struct TXDBRecord
 
     /// True when each of the five answers equals the record's correct-answer flag.
     bool IsCorrect() const;
+    /// The question the item shows: pQuestion, or else the one pDBRecord holds.
+    TQuestion View() const;
 };
 
 /// Memory for records. Blocks of a few megabytes and more come straight from the kernel,

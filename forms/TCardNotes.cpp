@@ -50,9 +50,19 @@ QToolButton* MakeButton(QWidget* pCard, const QString& Name, const QString& Text
 
 } // namespace
 
-TCardNoteTexts TCardNotes::TextsOf(const TDBRecord&)
+TCardNoteTexts TCardNotes::TextsOf(const TQuestion& Question)
 {
-    return {};
+    const auto text = [](std::u16string_view View)
+    { return QString::fromUtf16(View.data(), static_cast<qsizetype>(View.size())).trimmed(); };
+    TCardNoteTexts texts;
+    texts.Official = text(Question.OfficialNumber);
+    texts.Explanation = text(Question.Explanation);
+    texts.TranslatedQuestion = text(Question.Translation.Question);
+    texts.TranslatedExplanation = text(Question.Translation.Explanation);
+    texts.Language = text(Question.Translation.Language);
+    if (texts.Language.isEmpty() && !texts.TranslatedQuestion.isEmpty())
+        texts.Language = QStringLiteral("en");
+    return texts;
 }
 
 TCardNotesSwitch& TCardNotesSwitch::Instance()

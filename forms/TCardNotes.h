@@ -3,7 +3,7 @@
 
 #pragma once
 
-#include "bank/commdefs.h"
+#include "bank/TQuestion.h"
 
 #include <QObject>
 #include <QString>
@@ -51,8 +51,8 @@ private:
 class TCardNotes : public QObject
 {
 public:
-    /// What the bank says of Record beside its texts.
-    static TCardNoteTexts TextsOf(const TDBRecord& Record);
+    /// What the bank says of Question beside its texts.
+    static TCardNoteTexts TextsOf(const TQuestion& Question);
 
     /// Makes the controls on Card, the panel under Question.
     TCardNotes(QWidget* pCard, QWidget* pQuestion);

@@ -164,13 +164,13 @@ void SetQuestionText(QTextEdit* pMemo, const QString& Text, const QString& Trans
 }
 
 // What the panel says is right: a statement's "Vero" or "Falso", else the numbers of the right answers.
-QString RightAnswerWords(const TDBRecord& Record)
+QString RightAnswerWords(const TQuestion& Question)
 {
     QStringList right;
     for (int k = 0; k < 3; ++k)
-        if (Record.bCorrect[k] != 0 && Record.wszAnswer[k][0] != u'\0')
-            right << (TQuizRules::IsTrueFalse(Record) ? TFormUtils::FieldText(Record.wszAnswer[k])
-                                                      : QStringLiteral("la %1").arg(k + 1));
+        if (Question.bCorrect[k] != 0 && !Question.Answers[k].empty())
+            right << (TQuizRules::IsTrueFalse(Question) ? TFormUtils::ViewText(Question.Answers[k])
+                                                        : QStringLiteral("la %1").arg(k + 1));
     return right.join(QStringLiteral(" e "));
 }
 
@@ -432,24 +432,24 @@ QColor TFormDBRecord::AnswerColor(int nAnswer) const
 void TFormDBRecord::SetRecord(TXDBRecord* pRecord)
 {
     BRIVO_ASSERT(pRecord);
-    BRIVO_ASSERT(pRecord->pDBRecord);
+    BRIVO_ASSERT(pRecord->pDBRecord || pRecord->pQuestion);
     m_pRecord = pRecord;
 
-    const TDBRecord& r = *pRecord->pDBRecord;
+    const TQuestion r = pRecord->View();
     // The memos only show text, never a cursor or a selection: setting it on their documents
     // spares the editor's upkeep of both, a good part of a move's cost.
     Notes->Bind(TCardNotes::TextsOf(r), RightAnswerWords(r));
-    SetQuestionText(MemoQuestion, TFormUtils::FieldText(r.wszQuestion), Notes->ShownTranslation());
-    SetMemoText(MemoAnswer1, TFormUtils::FieldText(r.wszAnswer[0]));
-    SetMemoText(MemoAnswer2, TFormUtils::FieldText(r.wszAnswer[1]));
-    SetMemoText(MemoAnswer3, TFormUtils::FieldText(r.wszAnswer[2]));
+    SetQuestionText(MemoQuestion, TFormUtils::ViewText(r.Question), Notes->ShownTranslation());
+    SetMemoText(MemoAnswer1, TFormUtils::ViewText(r.Answers[0]));
+    SetMemoText(MemoAnswer2, TFormUtils::ViewText(r.Answers[1]));
+    SetMemoText(MemoAnswer3, TFormUtils::ViewText(r.Answers[2]));
     LayOutTexts(TQuizRules::IsTrueFalse(r));
     // An empty slot is no answer: no box to tick there, no text box to read (a true/false statement has two).
     QTextEdit* memos[] = {MemoAnswer1, MemoAnswer2, MemoAnswer3};
     QCheckBox* boxes[] = {CheckBox1, CheckBox2, CheckBox3};
     for (int k = 0; k < 3; ++k)
     {
-        const bool bShown = r.wszAnswer[k][0] != u'\0';
+        const bool bShown = !r.Answers[k].empty();
         memos[k]->setHidden(!bShown);
         boxes[k]->setHidden(!bShown);
     }
@@ -459,10 +459,10 @@ void TFormDBRecord::SetRecord(TXDBRecord* pRecord)
     // A broken picture must not cost the rest of the binding: finish it, then report.
     QString pictureError;
     bool bPicture = false;
-    if (r.bHasImage != 0)
+    if (r.bHasImage)
     {
         // The size is used only when it lies inside the picture field; otherwise there is no picture.
-        if (r.nImageSize >= 0 && r.nImageSize <= DBMAXIMAGESIZE)
+        if (r.bPictureInBounds)
         {
             const TCardPicture picture = CardPicture(r);
             pictureError = picture.Error;
@@ -505,17 +505,28 @@ void TFormDBRecord::SetPictureCache(TPictureCache* pCache)
     m_pPictures = pCache;
 }
 
-TCardPicture TFormDBRecord::CardPicture(const TDBRecord& Record)
+TCardPicture TFormDBRecord::CardPicture(const TQuestion& Record)
 {
+    // Questions that share a figure share its bytes, and so its decoded picture.
+    const void* pKey = Record.Picture.data();
     if (m_pPictures)
-        if (const TCardPicture* pKept = m_pPictures->Find(&Record))
+        if (const TCardPicture* pKept = m_pPictures->Find(pKey))
             return *pKept;
     TCardPicture picture;
+    const auto* pBytes = reinterpret_cast<const uint8_t*>(Record.Picture.data());
     try
     {
-        // Only what the area shows is decoded; the zoom decodes the whole picture when asked.
-        picture.Pixmap = JpegToPixmapTopLeft(Record.ImageData, static_cast<std::size_t>(Record.nImageSize),
-                                             Image->width(), Image->height());
+        if (Record.bFitToCard)
+        {
+            // A figure kept larger than the card is shrunk into it whole; the zoom shows every pixel.
+            QImage image = JpegToImage(pBytes, Record.Picture.size());
+            if (image.width() > Image->width() || image.height() > Image->height())
+                image = image.scaled(Image->width(), Image->height(), Qt::KeepAspectRatio, Qt::SmoothTransformation);
+            picture.Pixmap = QPixmap::fromImage(image);
+        }
+        else
+            // Only what the area shows is decoded; the zoom decodes the whole picture when asked.
+            picture.Pixmap = JpegToPixmapTopLeft(pBytes, Record.Picture.size(), Image->width(), Image->height());
     }
     catch (const EInvalidGraphic& e)
     {
@@ -523,7 +534,7 @@ TCardPicture TFormDBRecord::CardPicture(const TDBRecord& Record)
         picture.Error = QString::fromUtf8(e.what());
     }
     if (m_pPictures)
-        m_pPictures->Add(&Record, picture);
+        m_pPictures->Add(pKey, picture);
     return picture;
 }
 
@@ -576,8 +587,8 @@ void TFormDBRecord::ShowQuestionText()
 {
     if (m_pRecord == nullptr)
         return;
-    const TDBRecord& r = *m_pRecord->pDBRecord;
-    SetQuestionText(MemoQuestion, TFormUtils::FieldText(r.wszQuestion), Notes->ShownTranslation());
+    const TQuestion r = m_pRecord->View();
+    SetQuestionText(MemoQuestion, TFormUtils::ViewText(r.Question), Notes->ShownTranslation());
     LayOutTexts(TQuizRules::IsTrueFalse(r));
 }
 
@@ -605,7 +616,7 @@ bool TFormDBRecord::MarkResult()
 {
     if (IsAnswered())
     {
-        const TDBRecord& r = *m_pRecord->pDBRecord;
+        const TQuestion r = m_pRecord->View();
         QTextEdit* memos[] = {MemoAnswer1, MemoAnswer2, MemoAnswer3};
         for (int k = 0; k < 3; ++k)
             if (r.bCorrect[k] != 0)
@@ -741,7 +752,7 @@ void TFormDBRecord::UpdateAccessibleTexts()
         if (m_pRecord != nullptr)
         {
             if (m_bMarked && m_pRecord->bAnswered)
-                box += m_pRecord->pDBRecord->bCorrect[k] != 0 ? QStringLiteral(", esatta") : QStringLiteral(", errata");
+                box += m_pRecord->View().bCorrect[k] != 0 ? QStringLiteral(", esatta") : QStringLiteral(", errata");
             box += QStringLiteral(": ") + memos[k]->toPlainText();
         }
         SetName(boxes[k], box);
@@ -800,7 +811,7 @@ void TFormDBRecord::AnswerClick(int nBox, QCheckBox* pBox)
     m_pRecord->bAnswered = true;
     m_pRecord->bAnswers[nBox - 1] = pBox->isChecked();
     // A statement is either true or false: ticking one unticks the other, within this one answer.
-    if (pBox->isChecked() && nBox <= 2 && TQuizRules::IsTrueFalse(*m_pRecord->pDBRecord))
+    if (pBox->isChecked() && nBox <= 2 && TQuizRules::IsTrueFalse(m_pRecord->View()))
     {
         QCheckBox* pOther = nBox == 1 ? CheckBox2 : CheckBox1;
         m_bUpdating = true;
@@ -1011,12 +1022,12 @@ void TFormDBRecord::ZoomPicture()
     RunGuarded(
         [this]
         {
-            const TDBRecord& r = *m_pRecord->pDBRecord;
-            if (r.nImageSize < 0 || r.nImageSize > DBMAXIMAGESIZE)
+            const TQuestion r = m_pRecord->View();
+            if (!r.bPictureInBounds)
                 return;
             // A picture cut short shows the rows its data holds, as on the card.
-            const QImage picture = JpegToImageTopLeft(r.ImageData, static_cast<std::size_t>(r.nImageSize),
-                                                      JPEGMAXDIMENSION, JPEGMAXDIMENSION);
+            const QImage picture = JpegToImageTopLeft(reinterpret_cast<const uint8_t*>(r.Picture.data()),
+                                                      r.Picture.size(), JPEGMAXDIMENSION, JPEGMAXDIMENSION);
             TPictureZoom::ShowPicture(QPixmap::fromImage(picture), this);
         });
 }

@@ -6,6 +6,7 @@
 #include "TCardMemo.h"
 #include "TCardNotes.h"
 #include "TPictureCache.h"
+#include "bank/TQuestion.h"
 #include "bank/commdefs.h"
 
 #include <QFrame>
@@ -156,7 +157,7 @@ private:
     /// The notes' switch changed: the translation and the explanation's control follow it.
     void NotesChanged();
     /// The record's picture, from the cache when it was decoded before.
-    TCardPicture CardPicture(const TDBRecord& Record);
+    TCardPicture CardPicture(const TQuestion& Record);
 
     TPictureCache* m_pPictures = nullptr;
     bool m_bReading = false;

@@ -58,15 +58,15 @@ QLabel* MakeLabel(QWidget* pParent, const QString& Text, const char* szName, con
 
 // The report's paragraphs for one record: an empty one, the number, the question and each
 // non-empty answer with its own letter, marked "*" when correct.
-void AppendRecordReport(const TDBRecord& Record, QStringList& Lines)
+void AppendRecordReport(const TQuestion& Record, QStringList& Lines)
 {
     static const char szLetters[DBANSWERS + 1] = "abcde";
     Lines.append(QString());
     Lines.append(QString::asprintf("Domanda: %i", static_cast<int>(Record.nId)));
-    Lines.append(TFormUtils::FieldText(Record.wszQuestion));
+    Lines.append(TFormUtils::ViewText(Record.Question));
     for (int j = 0; j < DBANSWERS; ++j)
     {
-        const QString answer = TFormUtils::FieldText(Record.wszAnswer[j]);
+        const QString answer = TFormUtils::ViewText(Record.Answers[j]);
         if (answer.isEmpty())
             continue;
         Lines.append((Record.bCorrect[j] ? QStringLiteral("*") : QStringLiteral(" ")) + QLatin1Char(szLetters[j]) +
@@ -210,15 +210,9 @@ void TFormDBSearch::SearchKeyword()
     // text out again for each one and stall on a large result.
     QStringList lines;
     lines.reserve(static_cast<qsizetype>(found.size()) * 6);
-    for (std::size_t nFirst = 0; nFirst < found.size(); nFirst += COPYSLICE)
-    {
-        const TVecInt slice(found.begin() + static_cast<std::ptrdiff_t>(nFirst),
-                            found.begin() + static_cast<std::ptrdiff_t>(std::min(found.size(), nFirst + COPYSLICE)));
-        TVecDBRecords records;
-        DataBanker->CopyRecords(slice, records);
-        for (const TDBRecord& record : records)
-            AppendRecordReport(record, lines);
-    }
+    // The questions are read in place: their texts, whatever their length, are copied only into the report.
+    for (const int nPos : found)
+        AppendRecordReport(DataBanker->GetQuestion(nPos), lines);
     RichEdit->setPlainText(lines.join(QLatin1Char('\n')));
     StatusPanel->setText(QString::asprintf("Trovati: %d record(s)", static_cast<int>(found.size())));
 }

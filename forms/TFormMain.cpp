@@ -344,7 +344,7 @@ void TFormMain::ComposeQuiz()
         ShowError(120);
         return;
     }
-    BuildQuizItems(DataBanker->GetRecords(), RecIds);
+    BuildQuizItems(DataBanker->GetQuestions(), RecIds);
     m_Run.Begin(nExamMinutes);
     // As at the real exam: no card explains or translates until it is handed in.
     TCardNotesSwitch::Instance().SetExamUnderWay(m_Run.IsTodaysExam());
@@ -371,6 +371,14 @@ void TFormMain::ReadIndexFile(const QString& FileName, TVecInt& Out)
 }
 
 void TFormMain::BuildQuizItems(const TVecDBRecords& Records, const TVecInt& Indices)
+{
+    BRIVO_ASSERT(Records.size());
+    BRIVO_ASSERT(Indices.size());
+    m_pSelRecords.Build(Records, Indices);
+    m_nRecords = static_cast<int>(m_pSelRecords.size());
+}
+
+void TFormMain::BuildQuizItems(const TVecQuestions& Records, const TVecInt& Indices)
 {
     BRIVO_ASSERT(Records.size());
     BRIVO_ASSERT(Indices.size());
@@ -418,7 +426,7 @@ void TFormMain::OnAnswerClicked(TFormDBRecord* pCard, TXDBRecord* pItem)
     if (CorrectsInstantly())
     {
         if (!pCard->MarkResult())
-            AddError(pItem->pDBRecord->nId);
+            AddError(pItem->View().nId);
         if (m_pStudy)
             m_pStudy->AnswerScored(*pItem);
     }

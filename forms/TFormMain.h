@@ -7,6 +7,7 @@
 #include "TInfoLine.h"
 #include "TPictureCache.h"
 #include "TStartHint.h"
+#include "bank/TQuestion.h"
 #include "bank/TQuizRules.h"
 #include "bank/TQuizRun.h"
 #include "bank/commdefs.h"
@@ -76,6 +77,7 @@ public:
     void SelectExamSimulation(TVecInt& RecIds);
     void ReadIndexFile(const QString& FileName, TVecInt& Out);
     void BuildQuizItems(const TVecDBRecords& Records, const TVecInt& Indices);
+    void BuildQuizItems(const TVecQuestions& Records, const TVecInt& Indices);
     void FreeQuizItems();
 
     // Paging.
@@ -258,7 +260,7 @@ private:
     TStudyRecorder* const m_pStudy;
     std::unique_ptr<TDataBanker> m_pOwnedBank;
     // Records whose broken picture was already reported in this quiz: one message per picture, not per move.
-    std::set<const TDBRecord*> m_ReportedPictures;
+    std::set<const void*> m_ReportedPictures; // by the picture's bytes, which shared figures share
     // Set while a drill composes: the numbers it asks for, read instead of the settings' selection.
     std::optional<TVecInt> m_DrillIds;
 };

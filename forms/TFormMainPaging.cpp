@@ -88,7 +88,7 @@ void TFormMain::BindPage(int nIndex)
         catch (const EInvalidGraphic& e)
         {
             // The card is bound all the same; a broken picture is reported once per quiz.
-            if (m_ReportedPictures.insert(pItem->pDBRecord).second)
+            if (m_ReportedPictures.insert(pItem->View().Picture.data()).second)
                 pictureErrors +=
                     (pictureErrors.isEmpty() ? QString() : QStringLiteral("\n")) + QString::fromUtf8(e.what());
         }

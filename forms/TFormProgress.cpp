@@ -197,12 +197,10 @@ TFormProgress* TFormProgress::Attach(TFormMain& Main, TStudyRecorder* pStudy)
 
 TReadyBank TFormProgress::ReadyBankOf(const TDataBanker& Bank)
 {
-    TVecStrings names;
-    Bank.GetTopics(names);
     std::vector<std::string> topics;
-    for (const AnsiString& name : names)
-        topics.push_back(TBankStatements::Utf8(AnsiToUtf16(name)));
-    return TReadyBank::FromRecords(Bank.GetRecords(), std::move(topics));
+    for (const std::u16string& name : Bank.TopicNames())
+        topics.push_back(TBankStatements::Utf8(name));
+    return TReadyBank::FromQuestions(Bank.GetQuestions(), std::move(topics));
 }
 
 TVecInt TFormProgress::ComposeReview(TStudyHistory* pHistory, const TDataBanker& Bank, int nCount)

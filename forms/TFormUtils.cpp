@@ -66,13 +66,17 @@ QString TFormUtils::FieldText(const char16_t* pField)
     return FromUtf16(DBFieldText(pField));
 }
 
+QString TFormUtils::ViewText(std::u16string_view Text)
+{
+    return FromUtf16(Text);
+}
+
 QStringList TFormUtils::TopicNames(const TDataBanker& Bank)
 {
-    TVecStrings names;
-    Bank.GetTopics(names);
+    // The names as the file writes them: the code page's copies lose what it cannot hold.
     QStringList topics;
-    for (const AnsiString& name : names)
-        topics.append(QString::fromStdString(AnsiToUtf8(name)));
+    for (const std::u16string& name : Bank.TopicNames())
+        topics.append(ViewText(name));
     return topics;
 }
 

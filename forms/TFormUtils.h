@@ -61,6 +61,8 @@ public:
 
     /// The text of a record's text field (UTF-16, up to its first NUL).
     static QString FieldText(const char16_t* pField);
+    /// A question's text as a QString.
+    static QString ViewText(std::u16string_view Text);
 
     /// The names of the bank's topics, topic 1 first.
     static QStringList TopicNames(const TDataBanker& Bank);

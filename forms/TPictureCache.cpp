@@ -5,7 +5,7 @@
 
 TPictureCache::TPictureCache(std::size_t nMaxBytes) : m_nMaxBytes(nMaxBytes) {}
 
-const TCardPicture* TPictureCache::Find(const TDBRecord* pRecord)
+const TCardPicture* TPictureCache::Find(const void* pRecord)
 {
     const auto it = m_Index.find(pRecord);
     if (it == m_Index.end())
@@ -14,7 +14,7 @@ const TCardPicture* TPictureCache::Find(const TDBRecord* pRecord)
     return &it->second->Picture;
 }
 
-void TPictureCache::Add(const TDBRecord* pRecord, const TCardPicture& Picture)
+void TPictureCache::Add(const void* pRecord, const TCardPicture& Picture)
 {
     if (const auto it = m_Index.find(pRecord); it != m_Index.end())
     {

@@ -19,7 +19,8 @@ struct TCardPicture
 };
 
 /// The pictures that the question cards decoded during one quiz, so that paging back to a
-/// question decodes nothing. Keyed by the record, which stays put until the quiz is released;
+/// question decodes nothing. Keyed by the picture's bytes (a record, or a figure that questions
+/// share), which stay put until the quiz is released;
 /// the least recently shown picture goes first once the pixels exceed the bound.
 class TPictureCache
 {
@@ -32,10 +33,10 @@ public:
     TPictureCache& operator=(const TPictureCache&) = delete;
 
     /// The picture kept for pRecord, which becomes the most recently used; null when none is kept.
-    const TCardPicture* Find(const TDBRecord* pRecord);
+    const TCardPicture* Find(const void* pRecord);
     /// Keeps Picture for pRecord, dropping the least recently used ones to stay within the bound.
     /// A picture larger than the whole bound is not kept.
-    void Add(const TDBRecord* pRecord, const TCardPicture& Picture);
+    void Add(const void* pRecord, const TCardPicture& Picture);
     /// Forgets every picture: a new quiz or a new database.
     void Clear();
 
@@ -46,12 +47,12 @@ public:
 private:
     struct TEntry
     {
-        const TDBRecord* pRecord;
+        const void* pRecord;
         TCardPicture Picture;
         std::size_t nBytes;
     };
     std::size_t m_nMaxBytes;
     std::size_t m_nBytes = 0;
     std::list<TEntry> m_Entries; // most recently used first
-    std::unordered_map<const TDBRecord*, std::list<TEntry>::iterator> m_Index;
+    std::unordered_map<const void*, std::list<TEntry>::iterator> m_Index;
 };

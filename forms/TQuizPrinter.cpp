@@ -112,8 +112,8 @@ TPrintDocument TQuizPrinter::Document(TChoice Choice) const
     for (const TXDBRecord* pItem : m_Main.m_pSelRecords)
     {
         if (Choice == TChoice::Sheet)
-            section.Items.push_back(TPrintData::ItemOf(*pItem->pDBRecord, pItem->nNumber));
-        else if (Choice == TChoice::Scored || (!pItem->IsCorrect() && printed.insert(pItem->pDBRecord->nId).second))
+            section.Items.push_back(TPrintData::ItemOf(pItem->View(), pItem->nNumber));
+        else if (Choice == TChoice::Scored || (!pItem->IsCorrect() && printed.insert(pItem->View().nId).second))
             section.Items.push_back(TPrintData::ItemOf(*pItem));
     }
     TPrintDocument document;

@@ -35,15 +35,15 @@ TQuizReader::~TQuizReader()
 
 QString TQuizReader::CardText(const TXDBRecord& Item, bool bScored, const QString& Explanation)
 {
-    const TDBRecord& r = *Item.pDBRecord;
+    const TQuestion r = Item.View();
     QStringList parts{QStringLiteral("Domanda %1.").arg(Item.nNumber)};
-    const QString question = TFormUtils::FieldText(r.wszQuestion).simplified();
+    const QString question = TFormUtils::ViewText(r.Question).simplified();
     if (!question.isEmpty())
         parts << Sentence(question);
     QStringList right;
     for (int k = 0; k < 3; ++k)
     {
-        const QString answer = TFormUtils::FieldText(r.wszAnswer[k]).simplified();
+        const QString answer = TFormUtils::ViewText(r.Answers[k]).simplified();
         if (answer.isEmpty())
             continue; // no box is shown for an empty slot
         parts << QStringLiteral("Risposta %1:").arg(k + 1) << Sentence(answer);

@@ -205,10 +205,10 @@ void TStudyRecorder::QuizStarted(const TQuizItems& Items, TStudyMode Mode, int n
 
 TStudyAnswer TStudyRecorder::AnswerOf(const TXDBRecord& Item, int64_t nWhenMs) const
 {
-    const TDBRecord& record = *Item.pDBRecord;
+    const TQuestion record = Item.View();
     TStudyAnswer answer;
     answer.nWhenMs = nWhenMs;
-    answer.Fingerprint = TRecordKey::Fingerprint(record);
+    answer.Fingerprint = TRecordKey::Identity(record);
     answer.nNumber = record.nId;
     if (record.nTopicId >= 1 && record.nTopicId <= m_Topics.size())
         answer.Topic = m_Topics[record.nTopicId - 1].toStdString();

@@ -22,9 +22,31 @@ TPrintItem TPrintData::ItemOf(const TDBRecord& Record, int nNumber)
     return item;
 }
 
+TPrintItem TPrintData::ItemOf(const TQuestion& Question, int nNumber)
+{
+    if (Question.pRecord)
+        return ItemOf(*Question.pRecord, nNumber);
+    TPrintItem item;
+    item.nNumber = nNumber;
+    item.nId = Question.nId;
+    item.Question = std::u16string(Question.Question);
+    for (std::size_t k = 0; k < item.Answers.size(); ++k)
+    {
+        item.Answers[k] = std::u16string(Question.Answers[k]);
+        item.Correct[k] = Question.bCorrect[k] != 0;
+    }
+    item.bTrueFalse = TQuizRules::IsTrueFalse(Question);
+    // The whole figure: the printed page has room for more than a card.
+    if (Question.ShowsPicture())
+        item.Jpeg.assign(Question.Picture.begin(), Question.Picture.end());
+    item.Explanation = std::u16string(Question.Explanation);
+    item.Official = std::u16string(Question.OfficialNumber);
+    return item;
+}
+
 TPrintItem TPrintData::ItemOf(const TXDBRecord& Item)
 {
-    TPrintItem item = ItemOf(*Item.pDBRecord, Item.nNumber);
+    TPrintItem item = ItemOf(Item.View(), Item.nNumber);
     for (std::size_t k = 0; k < item.Ticked.size(); ++k)
         item.Ticked[k] = Item.bAnswers[k];
     item.bAnswered = Item.bAnswered;

@@ -2,6 +2,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include "bank/TQuestion.h"
 #include "bank/commdefs.h"
 
 #include <array>
@@ -104,6 +105,8 @@ class TPrintData
 public:
     /// Record as statement number nNumber of a quiz not yet answered.
     static TPrintItem ItemOf(const TDBRecord& Record, int nNumber);
+    /// The same for a question, whatever its bank's file version.
+    static TPrintItem ItemOf(const TQuestion& Question, int nNumber);
     /// A quiz item with the candidate's answer and its verdict.
     static TPrintItem ItemOf(const TXDBRecord& Item);
     /// The right answer as the key prints it: "V" or "F" for a true/false statement, else the

@@ -2,6 +2,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "TBankStatements.h"
 
+#include "bank/TBankFile2.h"
+#include "bank/TDataBanker.h"
 #include "bank/TDbFileReader.h"
 #include "platform/core/PathText.h"
 #include "platform/core/Utf8.h"
@@ -11,6 +13,24 @@
 TBankStatements::TBankStatements(const std::filesystem::path& Bank)
 {
     TDbFileReader reader(Bank);
+    if (TBankFile2::HasMagic(std::string_view(reinterpret_cast<const char*>(&reader.Header()), reader.HeaderBytes())))
+    {
+        TDataBanker banker;
+        banker.Load(Bank);
+        const std::vector<std::u16string>& topics = banker.TopicNames();
+        for (const TQuestion& question : banker.GetQuestions())
+        {
+            TStudyCsv::TStatementInfo info;
+            info.Fingerprint = TRecordKey::Identity(question);
+            info.nNumber = question.nId;
+            if (question.nTopicId >= 1 && question.nTopicId <= static_cast<int>(topics.size()))
+                info.Topic = Utf8(topics[static_cast<std::size_t>(question.nTopicId - 1)]);
+            m_ByNumber.try_emplace(info.nNumber, m_Statements.size());
+            m_ByFingerprint.try_emplace(info.Fingerprint, m_Statements.size());
+            m_Statements.push_back(std::move(info));
+        }
+        return;
+    }
     if (!reader.SignatureAccepted())
         throw Exception(PathText(Bank) + ": non è un database di domande di Brivola");
     auto pRecord = std::make_unique<TDBRecord>();

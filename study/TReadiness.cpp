@@ -3,6 +3,8 @@
 #include "TReadiness.h"
 
 #include "TBankStatements.h"
+#include "bank/TBankFile2.h"
+#include "bank/TDataBanker.h"
 #include "bank/TDbFileReader.h"
 #include "bank/TQuizRules.h"
 #include "platform/core/PathText.h"
@@ -61,14 +63,23 @@ double ShiftChance(double fChance, double fGuess, double fShift)
 
 TReadyBank TReadyBank::FromRecords(const TVecDBRecords& Records, std::vector<std::string> Topics)
 {
+    TVecQuestions questions;
+    questions.reserve(Records.size());
+    for (const TDBRecord& record : Records)
+        questions.push_back(QuestionOfRecord(record));
+    return FromQuestions(questions, std::move(Topics));
+}
+
+TReadyBank TReadyBank::FromQuestions(const TVecQuestions& Questions, std::vector<std::string> Topics)
+{
     TReadyBank bank;
     bank.Topics = std::move(Topics);
     const int nTopics = static_cast<int>(bank.Topics.size());
-    bank.Statements.reserve(Records.size());
-    for (const TDBRecord& record : Records)
+    bank.Statements.reserve(Questions.size());
+    for (const TQuestion& record : Questions)
     {
         TReadyStatement statement;
-        statement.Fingerprint = TRecordKey::Fingerprint(record);
+        statement.Fingerprint = TRecordKey::Identity(record);
         statement.nGroup = record.nTopicId >= 1 && record.nTopicId <= nTopics ? record.nTopicId - 1 : nTopics;
         statement.bTrueFalse = TQuizRules::IsTrueFalse(record);
         bank.Statements.push_back(statement);
@@ -79,6 +90,15 @@ TReadyBank TReadyBank::FromRecords(const TVecDBRecords& Records, std::vector<std
 TReadyBank TReadyBank::Read(const std::filesystem::path& Path)
 {
     TDbFileReader reader(Path);
+    if (TBankFile2::HasMagic(std::string_view(reinterpret_cast<const char*>(&reader.Header()), reader.HeaderBytes())))
+    {
+        TDataBanker banker;
+        banker.Load(Path);
+        std::vector<std::string> topics;
+        for (const std::u16string& name : banker.TopicNames())
+            topics.push_back(TBankStatements::Utf8(name));
+        return FromQuestions(banker.GetQuestions(), std::move(topics));
+    }
     if (!reader.SignatureAccepted())
         throw Exception(PathText(Path) + ": non è un database di domande di Brivola");
     TReadyBank bank;

@@ -4,6 +4,7 @@
 
 #include "TFsrs.h"
 #include "TStudyHistory.h"
+#include "bank/TQuestion.h"
 #include "bank/commdefs.h"
 
 #include <cstdint>
@@ -34,6 +35,8 @@ struct TReadyBank
 
     /// From the records of a bank and its topic names (UTF-8).
     static TReadyBank FromRecords(const TVecDBRecords& Records, std::vector<std::string> Topics);
+    /// From the questions of a bank, whatever its file's version, and its topic names (UTF-8).
+    static TReadyBank FromQuestions(const TVecQuestions& Questions, std::vector<std::string> Topics);
     /// Reads the bank file at Path. Throws Exception when it cannot be read or is not a bank.
     static TReadyBank Read(const std::filesystem::path& Path);
 

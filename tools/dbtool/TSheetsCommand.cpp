@@ -41,8 +41,7 @@ TPrintDocument TSheetsCommand::Sheets(const TDataBanker& Bank, const std::u16str
         sheet.Subtitle = BankName + u" · Scheda " + Utf16(std::to_string(k)) + u" di " + Utf16(std::to_string(nCount)) +
                          u" · " + code;
         for (std::size_t i = 0; i < positions.size(); ++i)
-            sheet.Items.push_back(
-                TPrintData::ItemOf(Bank.GetRecords()[static_cast<std::size_t>(positions[i])], static_cast<int>(i) + 1));
+            sheet.Items.push_back(TPrintData::ItemOf(Bank.GetQuestion(positions[i]), static_cast<int>(i) + 1));
         TPrintSection key = sheet;
         key.Kind = TPrintKind::Key;
         key.Title = u"Chiave delle risposte";
