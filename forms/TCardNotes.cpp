@@ -127,11 +127,9 @@ TCardNotes::TCardNotes(QWidget* pCard, QWidget* pQuestion) : QObject(pCard), m_p
                          ToggleExplanation();
                          ButtonExplain->setChecked(m_bOpen);
                      });
-    QObject::connect(ButtonTranslate, &QToolButton::clicked, this,
-                     [] {
-                         TCardNotesSwitch::Instance().SetTranslationsShown(
-                             !TCardNotesSwitch::Instance().TranslationsShown());
-                     });
+    QObject::connect(
+        ButtonTranslate, &QToolButton::clicked, this,
+        [] { TCardNotesSwitch::Instance().SetTranslationsShown(!TCardNotesSwitch::Instance().TranslationsShown()); });
 }
 
 void TCardNotes::Bind(const TCardNoteTexts& Texts, const QString& RightAnswer)
@@ -214,7 +212,8 @@ void TCardNotes::FillPanel()
 {
     // Every move binds ten cards: a panel that would say the same is left alone, so that screen
     // readers hear of nothing that did not change.
-    const bool bTranslated = !m_Texts.TranslatedExplanation.isEmpty() && TCardNotesSwitch::Instance().TranslationsShown();
+    const bool bTranslated =
+        !m_Texts.TranslatedExplanation.isEmpty() && TCardNotesSwitch::Instance().TranslationsShown();
     const QString key = m_Texts.Explanation + QChar(0) + m_RightAnswer + QChar(0) +
                         (bTranslated ? m_Texts.TranslatedExplanation : QString());
     if (key == m_PanelKey)
@@ -229,9 +228,9 @@ void TCardNotes::FillPanel()
     bold.setFontWeight(QFont::Bold);
     QTextCharFormat plain;
     plain.setFontWeight(QFont::Normal);
-    cursor.insertText(m_RightAnswer.isEmpty() ? QStringLiteral("Perch\u00E9?")
-                                              : QStringLiteral("Perch\u00E9? La risposta giusta \u00E8 %1.")
-                                                    .arg(m_RightAnswer),
+    cursor.insertText(m_RightAnswer.isEmpty()
+                          ? QStringLiteral("Perch\u00E9?")
+                          : QStringLiteral("Perch\u00E9? La risposta giusta \u00E8 %1.").arg(m_RightAnswer),
                       bold);
     cursor.insertBlock();
     cursor.insertText(m_Texts.Explanation, plain);

@@ -500,6 +500,11 @@ std::string TImportSummary::SummaryLine() const
            (bWindows1252 ? ", read as Windows-1252" : "");
 }
 
+bool TQuestionImport::SameFile(const std::filesystem::path& A, const std::filesystem::path& B)
+{
+    return ::SameFile(A, B);
+}
+
 TImportSource TQuestionImport::ReadSource(const std::filesystem::path& FileName)
 {
     TImportSource source;

@@ -40,9 +40,10 @@ TPrintItem Statement(int nNumber, const std::u16string& Text, bool bTrue, bool b
 
 std::string Pages(const TPrintDocument& Document)
 {
-    const std::filesystem::path pdf = std::filesystem::temp_directory_path() /
-                                      ("brivo-explained-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) +
-                                       "-" + ::testing::UnitTest::GetInstance()->current_test_info()->name() + ".pdf");
+    const std::filesystem::path pdf =
+        std::filesystem::temp_directory_path() /
+        ("brivo-explained-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) + "-" +
+         ::testing::UnitTest::GetInstance()->current_test_info()->name() + ".pdf");
     TPdfExport::Write(Document, u"Prova", pdf);
     std::string all;
     for (const std::string& page : PdfPageTexts(pdf))
@@ -63,9 +64,10 @@ TEST(PrintedExplanations, AScoredQuizExplainsEachWrongAnswerAndCreditsItsSource)
     scored.Kind = TPrintKind::Scored;
     scored.Title = u"Quiz corretto";
     scored.Credit = u"Scuola Esempio, CC BY-SA 4.0";
-    scored.Items = {Statement(1, u"Il triangolo giallo annuncia un cantiere", true, false, u"Lo dice la sua forma gialla."),
-                    Statement(2, u"Il cerchio verde vieta la sosta", false, true, u"Il verde non vieta nulla."),
-                    Statement(3, u"Il quadrato viola indica un museo", false, false, u"")};
+    scored.Items = {
+        Statement(1, u"Il triangolo giallo annuncia un cantiere", true, false, u"Lo dice la sua forma gialla."),
+        Statement(2, u"Il cerchio verde vieta la sosta", false, true, u"Il verde non vieta nulla."),
+        Statement(3, u"Il quadrato viola indica un museo", false, false, u"")};
     document.Sections.push_back(scored);
     const std::string text = Pages(document);
     EXPECT_NE(text.find("Perché: Lo dice la sua forma gialla."), std::string::npos) << text;
@@ -87,8 +89,9 @@ TEST(PrintedExplanations, AKeyCarriesThemOnlyWhenAsked)
     key.Title = u"Chiave delle risposte";
     key.Credit = u"Fonte di prova";
     for (int i = 1; i <= 7; ++i)
-        key.Items.push_back(Statement(i, u"Affermazione", i % 2 == 0, true,
-                                      i == 4 ? u"" : u"Motivo numero " + std::u16string(1, static_cast<char16_t>(u'0' + i))));
+        key.Items.push_back(
+            Statement(i, u"Affermazione", i % 2 == 0, true,
+                      i == 4 ? u"" : u"Motivo numero " + std::u16string(1, static_cast<char16_t>(u'0' + i))));
     TPrintDocument plain;
     plain.Sections.push_back(key);
     const std::string without = Pages(plain);

@@ -24,7 +24,7 @@ std::u16string Utf16(const std::string& Utf8)
 } // namespace
 
 TPrintDocument TSheetsCommand::Sheets(const TDataBanker& Bank, const std::u16string& BankName, int nCount,
-                                      uint32_t nSeed)
+                                      uint32_t nSeed, bool bExplanations)
 {
     TPrintDocument document;
     std::vector<TPrintSection> keys;
@@ -46,6 +46,8 @@ TPrintDocument TSheetsCommand::Sheets(const TDataBanker& Bank, const std::u16str
         key.Kind = TPrintKind::Key;
         key.Title = u"Chiave delle risposte";
         key.bFormLines = false;
+        key.bExplanations = bExplanations;
+        key.Credit = Bank.Credit();
         for (TPrintItem& item : key.Items)
             item.Jpeg.clear();
         document.Sections.push_back(std::move(sheet));
@@ -58,7 +60,7 @@ TPrintDocument TSheetsCommand::Sheets(const TDataBanker& Bank, const std::u16str
 }
 
 void TSheetsCommand::Run(const std::filesystem::path& BankFile, int nCount, uint32_t nSeed,
-                         const std::filesystem::path& Out, std::ostream& Report)
+                         const std::filesystem::path& Out, std::ostream& Report, bool bExplanations)
 {
     TDataBanker bank;
     if (!bank.Load(BankFile))
@@ -66,7 +68,7 @@ void TSheetsCommand::Run(const std::filesystem::path& BankFile, int nCount, uint
     if (!bank.HasRecords())
         throw EFileError(PathText(BankFile) + ": the database holds no statement");
     const std::u16string name = Utf16(PathText(BankFile.filename().replace_extension()));
-    const TPrintDocument document = Sheets(bank, name, nCount, nSeed);
+    const TPrintDocument document = Sheets(bank, name, nCount, nSeed, bExplanations);
     TPdfExport::Write(document, u"Schede d'esame", Out);
     Report << "wrote " << nCount << (nCount == 1 ? " sheet" : " sheets") << " and their keys to " << PathText(Out)
            << " (seed " << nSeed << "; sheet k has code seed+k-1)\n";
