@@ -407,7 +407,7 @@ TDecodedImage TFigureConverter::FitInto(const TDecodedImage& Image, int nMaxWidt
     return out;
 }
 
-std::string TFigureConverter::Encode(const TDecodedImage& Image)
+std::string TFigureConverter::Encode(const TDecodedImage& Image, std::size_t nMaxBytes)
 {
     for (const int nQuality : QUALITYSTEPS)
     {
@@ -418,11 +418,10 @@ std::string TFigureConverter::Encode(const TDecodedImage& Image)
         std::unique_ptr<unsigned char, void (*)(unsigned char*)> buffer(pJpeg, tjFree);
         if (nResult != 0)
             throw EInvalidGraphic(std::string("codifica JPEG non riuscita (") + tjGetErrorStr2(m_hCompressor) + ")");
-        if (nSize <= static_cast<unsigned long>(DBMAXIMAGESIZE))
+        if (nSize <= nMaxBytes)
             return std::string(reinterpret_cast<const char*>(pJpeg), nSize);
     }
-    throw EInvalidGraphic("la figura non entra in " + std::to_string(DBMAXIMAGESIZE) +
-                          " byte nemmeno alla qualità minima");
+    throw EInvalidGraphic("la figura non entra in " + std::to_string(nMaxBytes) + " byte nemmeno alla qualità minima");
 }
 
 TDecodedImage TFigureConverter::DecodeJpegBounded(std::string_view Bytes, const TKeepGoing& KeepGoing)
@@ -451,6 +450,17 @@ TDecodedImage TFigureConverter::DecodeJpegBounded(std::string_view Bytes, const 
 
 std::string TFigureConverter::Convert(std::string_view Bytes, const TKeepGoing& KeepGoing)
 {
+    return Encode(FitInto(Decode(Bytes, KeepGoing), CARDWIDTH, CARDHEIGHT), DBMAXIMAGESIZE);
+}
+
+TFigureConverter::TFigure TFigureConverter::ConvertLarge(std::string_view Bytes, const TKeepGoing& KeepGoing)
+{
+    const TDecodedImage image = FitInto(Decode(Bytes, KeepGoing), MAXWIDTH, MAXHEIGHT);
+    return {Encode(image, MAXFIGUREBYTES), image.nWidth, image.nHeight};
+}
+
+TDecodedImage TFigureConverter::Decode(std::string_view Bytes, const TKeepGoing& KeepGoing)
+{
     TDecodedImage image;
     if (Bytes.substr(0, 8) == std::string_view("\x89PNG\r\n\x1A\n", 8))
         image = DecodePng(Bytes, KeepGoing);
@@ -471,5 +481,5 @@ std::string TFigureConverter::Convert(std::string_view Bytes, const TKeepGoing& 
         image = TQtFigures::DecodeSvg(Bytes, SVGWIDTH, SVGHEIGHT);
     else
         throw EInvalidGraphic("non è un'immagine PNG, JPEG, GIF o SVG");
-    return Encode(FitInto(image, CARDWIDTH, CARDHEIGHT));
+    return image;
 }

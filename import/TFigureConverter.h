@@ -35,6 +35,18 @@ public:
     /// so.
     std::string Convert(std::string_view Bytes, const TKeepGoing& KeepGoing = {});
 
+    /// A figure as the second format keeps it: shrunk only to fit MAXWIDTH x MAXHEIGHT, a JPEG of at
+    /// most MAXFIGUREBYTES. Throws as Convert does.
+    struct TFigure
+    {
+        std::string Jpeg;
+        int nWidth = 0, nHeight = 0;
+    };
+    TFigure ConvertLarge(std::string_view Bytes, const TKeepGoing& KeepGoing = {});
+    static constexpr int MAXWIDTH = 400;
+    static constexpr int MAXHEIGHT = 300;
+    static constexpr std::size_t MAXFIGUREBYTES = 65536;
+
     /// Decodes a PNG onto a white background. Compressed data past the picture's last row is not
     /// read. Throws EInvalidGraphic, or TConversionCancelled.
     static TDecodedImage DecodePng(std::string_view Bytes, const TKeepGoing& KeepGoing = {});
@@ -56,7 +68,8 @@ public:
     static constexpr int SVGHEIGHT = 300;
 
 private:
-    std::string Encode(const TDecodedImage& Image);
+    std::string Encode(const TDecodedImage& Image, std::size_t nMaxBytes);
+    TDecodedImage Decode(std::string_view Bytes, const TKeepGoing& KeepGoing);
 
     void* m_hCompressor = nullptr; // TurboJPEG's handle
 };

@@ -77,10 +77,7 @@ void TImportSource::Fail(const std::string& Place, const std::string& What) cons
 void CheckFieldText(const TImportSource& Source, const std::string& Place, const std::string& Label,
                     std::u16string_view Text)
 {
-    if (Text.size() > static_cast<std::size_t>(DBTEXTLENGTH))
-        Source.Fail(Place, Label + ": testo più lungo di " + std::to_string(DBTEXTLENGTH) + " unità UTF-16 (" +
-                               std::to_string(Text.size()) + ")");
-    // The file ends a text at its first NUL: whatever followed would be lost.
+    // A NUL would end the text for whatever reads it as a C string, losing what followed.
     if (Text.find(u'\0') != std::u16string_view::npos)
         Source.Fail(Place, Label + ": il testo contiene un carattere NUL");
 }

@@ -47,6 +47,8 @@ struct TImportSource
     std::filesystem::path Folder; // figures are named relative to it
     /// Chapters in order of first appearance: the official list's slugs, a sheet's "argomento" values (UTF-8).
     std::vector<std::string> Chapters;
+    /// The official list's groups, in order across the file: TImportEntry::nGroup names one (UTF-8).
+    std::vector<std::string> Groups;
     std::vector<TImportEntry> Entries;
     /// Where the explanations come from and under which licence, as the source says it; empty: not said.
     std::string Credit;
@@ -69,6 +71,7 @@ inline constexpr std::size_t MAXLONGTEXTUNITS = 16384;
 void CheckLongText(const TImportSource& Source, const std::string& Place, const std::string& Label,
                    std::u16string_view Text);
 
-/// Checks a text for a record's field: at most DBTEXTLENGTH units and no NUL; Fail otherwise.
+/// Checks a text for a statement: no NUL, which no reader of a text expects; Fail otherwise. The
+/// bank keeps texts of any length.
 void CheckFieldText(const TImportSource& Source, const std::string& Place, const std::string& Label,
                     std::u16string_view Text);

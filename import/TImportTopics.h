@@ -7,9 +7,10 @@
 #include <string>
 #include <vector>
 
-/// Maps an import's chapters onto a bank's topics (at most 16). The official list's known
-/// chapter slugs go through a built-in table that merges related chapters; a table read from a
-/// file may replace any entry; any other chapter is a topic of its own.
+/// Maps an import's chapters onto a bank's topics. The official list's known chapter slugs go
+/// through a built-in table of the ministry's chapter names, one topic each; a table read from a
+/// file may replace any entry, and entries that give one name merge their chapters; any other
+/// chapter is a topic of its own.
 class TImportTopics
 {
 public:
@@ -28,7 +29,6 @@ public:
         std::vector<std::string> Names;
         std::vector<std::size_t> TopicOfChapter;
     };
-    /// Throws Exception, naming the chapters that find no place, when more than 16 topics result.
     /// Only chapters with bUsed set take a topic.
     TAssignment Assign(const std::vector<std::string>& Chapters, const std::vector<bool>& bUsed, bool bMapSlugs) const;
 

@@ -155,6 +155,7 @@ void TOfficialListReader::Read(std::string_view Bytes, TImportSource& Source)
             const std::string groupPlace = chapterPlace + ", gruppo " + Quoted(group.Name);
             if (!group.bArray)
                 Source.Fail(groupPlace, "atteso un elenco di affermazioni");
+            Source.Groups.push_back(group.Name.toStdString());
             for (std::size_t s = 0; s < group.Statements.size(); ++s)
             {
                 const TStatementItem& statement = group.Statements[s];

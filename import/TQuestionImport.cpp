@@ -4,10 +4,12 @@
 
 #include "TExplainedListReader.h"
 #include "TFigureConverter.h"
+#include "TFigureIdentity.h"
 #include "TImportNumbers.h"
 #include "TImportTopics.h"
 #include "TOfficialListReader.h"
 #include "TSheetReader.h"
+#include "bank/TBankFile2.h"
 #include "bank/TDbFileWriter.h"
 #include "platform/core/AtomicFile.h"
 #include "platform/core/Exceptions.h"
@@ -16,6 +18,7 @@
 #include "platform/core/SystemError.h"
 #include "platform/core/Utf8.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <cstring>
@@ -147,6 +150,8 @@ private:
 // A question database starts with its signature in UTF-16, letter case aside as the program reads it.
 bool IsBank(std::string_view Bytes)
 {
+    if (TBankFile2::HasMagic(Bytes))
+        return true;
     constexpr std::size_t NCHARS = 16;
     if (Bytes.size() < NCHARS * 2)
         return false;
@@ -176,6 +181,7 @@ std::string BoundedMessage(const std::string& Message)
 struct TPlannedRecord
 {
     std::size_t nTopic = 0; // 0-based
+    int32_t nGroup = 0;     // 1-based within the topic, 0 none
     std::u16string Question;
     std::array<std::u16string, DBANSWERS> Answers;
     std::array<bool, DBANSWERS> bCorrect{};
@@ -207,8 +213,10 @@ private:
     TImportSummary m_Summary;
     std::size_t m_nDone = 0, m_nTotal = 1;
     std::chrono::steady_clock::time_point m_LastProgress = std::chrono::steady_clock::now();
-    std::vector<std::string> m_Figures; // converted pictures
-    std::vector<int> m_EntryFigure;     // per entry: its figure's index or -1
+    std::vector<TFigureConverter::TFigure> m_Figures;    // converted pictures
+    std::vector<TFigureSignature> m_Signatures;          // each figure as a picture
+    std::vector<std::vector<std::string>> m_TopicGroups; // per topic, its groups' names in order
+    std::vector<int> m_EntryFigure;                      // per entry: its figure's index or -1
     std::vector<TPlannedRecord> m_Records;
     TImportNumbers m_Numbers;
 };
@@ -291,7 +299,9 @@ void TImportRun::ConvertFigures()
         else
             try
             {
-                m_Figures.push_back(converter.Convert(file.Bytes, [this] { return KeepGoing(); }));
+                m_Figures.push_back(converter.ConvertLarge(file.Bytes, [this] { return KeepGoing(); }));
+                // As the next edition's import will see it: from the bytes the bank keeps.
+                m_Signatures.push_back(TFigureSignature::OfJpeg(m_Figures.back().Jpeg));
                 figureOfSlot[f] = static_cast<int>(m_Figures.size() - 1);
             }
             catch (const EInvalidGraphic& e)
@@ -326,11 +336,29 @@ void TImportRun::PlanRecords(const std::vector<std::size_t>& TopicOfChapter)
 {
     const bool bGroups = m_Options.Layout == TImportLayout::Groups;
     const auto& entries = m_Source.Entries;
+    // Groups keep their chapter's order; chapters merged into one topic bring their groups along.
+    std::map<std::pair<std::size_t, std::size_t>, int32_t> groupOf;
+    m_TopicGroups.assign(
+        TopicOfChapter.empty() ? 0 : *std::max_element(TopicOfChapter.begin(), TopicOfChapter.end()) + 1, {});
+    const auto groupId = [&](const TImportEntry& Entry) -> int32_t
+    {
+        if (Entry.nGroup >= m_Source.Groups.size())
+            return 0;
+        const std::size_t nTopic = TopicOfChapter[Entry.nChapter];
+        const auto [it, bNew] = groupOf.emplace(std::make_pair(nTopic, Entry.nGroup), 0);
+        if (bNew)
+        {
+            m_TopicGroups[nTopic].push_back(m_Source.Groups[Entry.nGroup]);
+            it->second = static_cast<int32_t>(m_TopicGroups[nTopic].size());
+        }
+        return it->second;
+    };
     for (std::size_t e = 0; e < entries.size();)
     {
         const TImportEntry& entry = entries[e];
         TPlannedRecord record;
         record.nTopic = TopicOfChapter[entry.nChapter];
+        record.nGroup = groupId(entry);
         record.nFigure = m_EntryFigure[e];
         record.nNumber = entry.nNumber;
         if (!entry.bStatement)
@@ -372,44 +400,65 @@ void TImportRun::Write(const std::vector<std::string>& TopicNames)
     // Recount the steps now that the records are known.
     m_nTotal = m_nDone + (m_Records.size() + RECORDSPERSTEP - 1) / RECORDSPERSTEP;
 
-    const std::unique_ptr<TDBHeader> pHeader = NewDbHeader();
-    pHeader->nRecords = static_cast<int32_t>(m_Records.size());
-    pHeader->nTopics = static_cast<int32_t>(TopicNames.size());
+    // The second format: any number of chapters, texts of any length, each figure once.
+    TBankFile2::TContent content;
     for (std::size_t k = 0; k < TopicNames.size(); ++k)
     {
-        std::u16string name;
-        Utf8ToUtf16(TopicNames[k], name);
-        PutFieldText(pHeader->wszTopicNames[k], DBTEXTLENGTH, std::u16string_view(name).substr(0, DBTEXTLENGTH));
+        TBankFile2::TContent::TChapter chapter;
+        Utf8ToUtf16(TopicNames[k], chapter.Name);
+        if (k < m_TopicGroups.size())
+            for (const std::string& group : m_TopicGroups[k])
+            {
+                std::u16string name;
+                Utf8ToUtf16(group, name);
+                chapter.Groups.push_back(std::move(name));
+            }
+        content.Chapters.push_back(std::move(chapter));
     }
-
-    TDbFileWriter bank(m_Options.Output, *pHeader);
-    std::vector<TDBRecord> batch(RECORDSPERSTEP);
+    for (TFigureConverter::TFigure& figure : m_Figures)
+        content.Figures.push_back({std::move(figure.Jpeg), figure.nWidth, figure.nHeight});
+    content.Statements.reserve(m_Records.size());
     for (std::size_t first = 0; first < m_Records.size(); first += RECORDSPERSTEP)
     {
         const std::size_t nCount = std::min(RECORDSPERSTEP, m_Records.size() - first);
-        std::memset(batch.data(), 0, nCount * sizeof(TDBRecord));
         for (std::size_t i = 0; i < nCount; ++i)
         {
             const TPlannedRecord& planned = m_Records[first + i];
-            TDBRecord& record = batch[i];
-            record.nTopicId = static_cast<int32_t>(planned.nTopic + 1);
-            PutFieldText(record.wszQuestion, DBTEXTLENGTH, planned.Question);
+            TBankFile2::TContent::TStatement statement;
+            statement.nTopicId = static_cast<int32_t>(planned.nTopic + 1);
+            statement.nGroupId = planned.nGroup;
+            statement.Question = planned.Question;
+            statement.Answers = planned.Answers;
             for (int a = 0; a < DBANSWERS; ++a)
+                statement.bCorrect[static_cast<std::size_t>(a)] = planned.bCorrect[static_cast<std::size_t>(a)] ? 1 : 0;
+            statement.nFigure = planned.nFigure;
+            // The statement as the numbers compare it: its texts, its right answers, its figure.
+            TQuestion view;
+            view.Question = statement.Question;
+            for (int a = 0; a < DBANSWERS; ++a)
+                view.Answers[static_cast<std::size_t>(a)] = statement.Answers[static_cast<std::size_t>(a)];
+            view.bCorrect = statement.bCorrect;
+            const TFigureSignature* pFigure =
+                planned.nFigure >= 0 ? &m_Signatures[static_cast<std::size_t>(planned.nFigure)] : nullptr;
+            if (planned.nNumber)
             {
-                PutFieldText(record.wszAnswer[a], DBTEXTLENGTH, planned.Answers[static_cast<std::size_t>(a)]);
-                record.bCorrect[a] = planned.bCorrect[static_cast<std::size_t>(a)] ? 1 : 0;
+                statement.nId = *planned.nNumber;
+                statement.Identity = numbers.NewIdentity(view, pFigure);
             }
-            if (planned.nFigure >= 0)
+            else
             {
-                const std::string& picture = m_Figures[static_cast<std::size_t>(planned.nFigure)];
-                record.bHasImage = 1;
-                record.nImageSize = static_cast<int32_t>(picture.size());
-                std::memcpy(record.ImageData, picture.data(), picture.size());
+                const TImportNumbers::TNumbered numbered = numbers.NumberFor(view, pFigure);
+                statement.nId = numbered.nNumber;
+                statement.Identity = numbered.Identity;
             }
-            record.nId = planned.nNumber ? *planned.nNumber : numbers.NumberFor(record);
+            content.Statements.push_back(std::move(statement));
         }
-        bank.Write(batch.data(), nCount);
         Step();
+    }
+    TAtomicFile bank(m_Options.Output);
+    {
+        const std::string bytes = TBankFile2::Bytes(content);
+        bank.Write(bytes.data(), bytes.size());
     }
 
     const std::vector<int32_t> withdrawn = numbers.Withdrawn();

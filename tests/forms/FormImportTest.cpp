@@ -114,8 +114,8 @@ const TSourceCase SOURCES[] = {
      },
      3, 2, QStringLiteral("Luci")},
     {"official list", [](const std::filesystem::path& Folder) { return WriteSmallList(Folder); }, 8, 2,
-     QString::fromUtf8("Velocità e distanza di sicurezza")},
-    // Every chapter of the official list, one statement each: all its topics in the settings.
+     QString::fromUtf8("Limiti di velocità, pericolo e intralcio alla circolazione")},
+    // Every chapter of the official list, one statement each: each its own topic in the settings.
     {"every chapter",
      [](const std::filesystem::path& Folder)
      {
@@ -125,7 +125,8 @@ const TSourceCase SOURCES[] = {
          std::ofstream(Folder / "capitoli.json") << ListJson(chapters);
          return Folder / "capitoli.json";
      },
-     25, 15, QStringLiteral("Veicolo, manutenzione, consumi e ambiente")},
+     25, 25,
+     QStringLiteral("Elementi del veicolo, manutenzione, stabilit\u00E0 e tenuta di strada, comportamenti di guida")},
 };
 
 TEST(FormImport, ImportsAndOpensTheBankOrLeavesNothingWhenCancelled)

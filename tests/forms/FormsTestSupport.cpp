@@ -103,7 +103,7 @@ std::vector<int> QuizItemIds(const TFormMain& Main)
 {
     std::vector<int> ids;
     for (const TXDBRecord* p : Main.m_pSelRecords)
-        ids.push_back(p->pDBRecord->nId);
+        ids.push_back(p->View().nId);
     return ids;
 }
 

@@ -19,12 +19,20 @@
 namespace
 {
 
+// An imported bank, each question also put into a record as tools that read records see it.
 struct TLoaded
 {
     TDataBanker Bank;
-    explicit TLoaded(const std::filesystem::path& FileName) { EXPECT_TRUE(Bank.Load(FileName)); }
-    const TDBRecord& operator[](std::size_t i) const { return Bank.GetRecords()[i]; }
-    std::size_t size() const { return Bank.GetRecords().size(); }
+    TVecDBRecords Records;
+    explicit TLoaded(const std::filesystem::path& FileName)
+    {
+        EXPECT_TRUE(Bank.Load(FileName));
+        TVecInt all;
+        Bank.SelectSequential(all, Bank.GetRecordCount());
+        Bank.CopyRecords(all, Records);
+    }
+    const TDBRecord& operator[](std::size_t i) const { return Records[i]; }
+    std::size_t size() const { return Records.size(); }
 };
 
 std::string Text(const char16_t* pField)
@@ -58,7 +66,8 @@ TEST_F(ImportRun, StatementsBecomeTrueFalseCards)
     ASSERT_EQ(bank.size(), 8u);
     TVecStrings topics;
     EXPECT_EQ(bank.Bank.GetTopics(topics), 2);
-    EXPECT_EQ(topics, (TVecStrings{"Segnali di pericolo", Utf8ToAnsi("Velocità e distanza di sicurezza")}));
+    EXPECT_EQ(topics, (TVecStrings{"Segnali di pericolo",
+                                   Utf8ToAnsi("Limiti di velocità, pericolo e intralcio alla circolazione")}));
     for (std::size_t i = 0; i < bank.size(); ++i)
     {
         EXPECT_EQ(bank[i].nId, static_cast<int32_t>(i + 1));

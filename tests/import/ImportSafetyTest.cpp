@@ -2,6 +2,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // What an import must never do to the user's files, and how it words what it refuses.
 #include "ImportTestSupport.h"
+#include "bank/TDataBanker.h"
+#include "bank/TDbFileWriter.h"
 #include "import/TQuestionImport.h"
 #include "platform/core/AtomicFile.h"
 #include "platform/core/Exceptions.h"
@@ -240,15 +242,32 @@ TEST_F(ImportUpdate, ADamagedEarlierBankIsRefusedNamingTheDamage)
         std::string Bytes;
         std::string Expected;
     };
-    std::string longerHeader = OldBank;
+    // The same bank in the first format, as banks imported before the second one are.
+    std::string oldBank1;
+    {
+        TDataBanker earlier;
+        ASSERT_TRUE(earlier.Load(Bank));
+        TVecInt all;
+        earlier.SelectSequential(all, earlier.GetRecordCount());
+        TVecDBRecords records;
+        earlier.CopyRecords(all, records);
+        auto pHeader = NewDbHeader();
+        pHeader->nRecords = static_cast<int32_t>(records.size());
+        TDbFileWriter writer(Dir / "primo.db", *pHeader);
+        writer.Write(records.data(), records.size());
+        writer.Commit();
+        oldBank1 = ReadBytes(Dir / "primo.db");
+    }
+    std::string longerHeader = oldBank1;
     const int32_t nMore = 9;
     std::memcpy(&longerHeader[512], &nMore, sizeof nMore);
     const TCase cases[] = {
-        {"a partial last record", OldBank.substr(0, OldBank.size() - 100),
+        {"a partial last record", oldBank1.substr(0, oldBank1.size() - 100),
          "database danneggiato: 28596 byte dopo l'ultimo record intero, un record tagliato"},
         {"fewer records than the header says", longerHeader,
          "database danneggiato: l'intestazione dice 9 record ma il file ne contiene 8 interi"},
-        {"a header cut short", OldBank.substr(0, 1000), "database danneggiato: l'intestazione è incompleta"},
+        {"a header cut short", oldBank1.substr(0, 1000), "database danneggiato: l'intestazione è incompleta"},
+        {"a bank of the second format cut short", OldBank.substr(0, OldBank.size() - 100), "database danneggiato"},
     };
     for (const TCase& c : cases)
     {

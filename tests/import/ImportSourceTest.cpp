@@ -145,8 +145,6 @@ TEST(ImportSheet, BadSheetsNameTheLine)
         {header + good + "Segnali;\"Domanda;a;b;c;1\n", "foglio.csv: riga 3: virgolette aperte e mai chiuse"},
         {header + "Segnali;\"Domanda\"x;a;b;c;1\n", "foglio.csv: riga 2: testo dopo le virgolette"},
         {header + ";Domanda;a;b;c;1\n", "foglio.csv: riga 2: argomento vuoto"},
-        {header + "Segnali;" + std::string(1025, 'x') + ";a;b;c;1\n",
-         "foglio.csv: riga 2: domanda: testo più lungo di 1024 unità UTF-16 (1025)"},
         // Not UTF-8, nor Windows-1252, which leaves 0x81 undefined.
         {header + "Segnali;\xC3(\x81;a;b;c;1\n", "foglio.csv: riga 2: domanda: testo non in UTF-8"},
         {"argomento;domanda;risposta;esatte\n", "foglio.csv: riga 1: colonna sconosciuta \"risposta\""},
@@ -204,8 +202,8 @@ TEST(ImportList, BadListsNameThePlace)
          "elenco.json: capitolo \"c\", gruppo \"g\", affermazione 2: manca \"q\""},
         {R"({"c": {"g": [{"q": "x"}]}})", "elenco.json: capitolo \"c\", gruppo \"g\", affermazione 1: manca \"a\""},
         {R"({"c": {"g": [{"q": "x", "a": "vero"}]}})", "affermazione 1: \"a\": atteso true o false"},
-        {R"({"c": {"g": [{"q": ")" + std::string(1025, 'x') + R"(", "a": true}]}})",
-         "affermazione 1: \"q\": testo più lungo di 1024 unità UTF-16 (1025)"},
+        {R"({"c": {"g": [{"q": "x\u0000y", "a": true}]}})",
+         "affermazione 1: \"q\": il testo contiene un carattere NUL"},
         {R"({"c": {"g": [{"q": "x", "a": true, "img": 4}]}})", "\"img\": atteso il nome di un file"},
         {R"({"c": {"g": []}, "d": {}})", "elenco.json: l'elenco non contiene affermazioni"},
         {R"({"c": {"g": [{"q": "x", "a": true}]}, "c": {}})", "elenco.json: il capitolo \"c\" compare due volte"},
@@ -217,8 +215,7 @@ TEST(ImportList, BadListsNameThePlace)
          "elenco.json: capitolo \"c\", gruppo \"g\", affermazione 2: la chiave \"q\" compare due volte"},
         {R"({"c": {"g": [{"q": "x", "a": true, "\u0061": false}]}})",
          "affermazione 1: la chiave \"a\" compare due volte"},
-        {"{\"" + std::string(1025, 'c') + R"(": {"g": [{"q": "x", "a": true}]}})",
-         "\": nome del capitolo: testo più lungo di 1024 unità UTF-16 (1025)"},
+        {R"({"c\u0000": {"g": [{"q": "x", "a": true}]}})", "\": nome del capitolo: il testo contiene un carattere NUL"},
     };
     for (const auto& [bytes, expected] : cases)
         EXPECT_NE(ErrorOf([&] { ReadList(bytes); }).find(expected), std::string::npos)
@@ -375,20 +372,17 @@ TEST(ImportExplainedList, BadListsNameThePlace)
             << "expected: " << expected << "\ngot: " << ErrorOf([&] { ReadExplained(bytes); });
 }
 
-TEST(ImportTopics, TheOfficialChaptersFitWithRoomForANewOne)
+TEST(ImportTopics, EachOfficialChapterIsATopicUnderItsOwnNameAndANewOneToo)
 {
     std::vector<std::string> chapters = OFFICIALSLUGS;
     chapters.push_back("capitolo-nuovo");
     const auto a = TImportTopics().Assign(chapters, std::vector<bool>(chapters.size(), true), true);
-    EXPECT_EQ(a.Names.size(), 16u);
-    // The five sign chapters each keep a topic of their own; merged chapters share one.
-    std::set<std::size_t> signTopics;
-    for (std::size_t c = 1; c <= 4; ++c)
-        signTopics.insert(a.TopicOfChapter[c]);
-    signTopics.insert(a.TopicOfChapter[7]);
-    EXPECT_EQ(signTopics.size(), 5u);
-    EXPECT_EQ(a.Names[a.TopicOfChapter[1]], "Segnali di pericolo");
-    EXPECT_EQ(a.TopicOfChapter[13], a.TopicOfChapter[14]);
+    ASSERT_EQ(a.Names.size(), 26u);
+    for (std::size_t c = 0; c < chapters.size(); ++c)
+        EXPECT_EQ(a.TopicOfChapter[c], c);
+    EXPECT_EQ(a.Names[1], "Segnali di pericolo");
+    EXPECT_EQ(a.Names[14], "Norme sul sorpasso");
+    EXPECT_EQ(std::set<std::string>(a.Names.begin(), a.Names.end()).size(), 26u);
     EXPECT_EQ(a.Names.back(), "Capitolo nuovo");
     for (const std::string& name : a.Names)
     {
@@ -398,14 +392,14 @@ TEST(ImportTopics, TheOfficialChaptersFitWithRoomForANewOne)
     }
 }
 
-TEST(ImportTopics, MoreThanSixteenAreRefusedNamingTheChaptersLeftOut)
+TEST(ImportTopics, MoreThanSixteenChaptersAllKeepATopic)
 {
     std::vector<std::string> chapters = OFFICIALSLUGS;
     chapters.insert(chapters.end(), {"extra-uno", "extra-due"});
     const std::vector<bool> used(chapters.size(), true);
-    EXPECT_EQ(ErrorOf([&] { TImportTopics().Assign(chapters, used, true); }),
-              "più di 16 argomenti: un database ne contiene al più 16; restano fuori i capitoli \"extra-due\" "
-              "(unirli ad altri con --topics)");
+    const auto a = TImportTopics().Assign(chapters, used, true);
+    EXPECT_EQ(a.Names.size(), 27u);
+    EXPECT_EQ(a.Names.back(), "Extra due");
 }
 
 TEST(ImportTopics, AFileReplacesEntriesOfTheTable)
@@ -416,7 +410,7 @@ TEST(ImportTopics, AFileReplacesEntriesOfTheTable)
     topics.LoadFile(dir / "argomenti.txt");
     const std::vector<std::string> chapters = {"extra-uno", "segnali-pericolo", "sorpasso"};
     const auto a = topics.Assign(chapters, {true, true, true}, true);
-    EXPECT_EQ(a.Names, (std::vector<std::string>{"Cartelli", "Circolazione, precedenza e sorpasso"}));
+    EXPECT_EQ(a.Names, (std::vector<std::string>{"Cartelli", "Norme sul sorpasso"}));
     EXPECT_EQ(a.TopicOfChapter, (std::vector<std::size_t>{0, 0, 1}));
 
     std::ofstream(dir / "rotta.txt") << "segnali-pericolo Cartelli\n";

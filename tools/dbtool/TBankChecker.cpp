@@ -3,6 +3,8 @@
 
 #include "TBankChecker.h"
 
+#include "bank/TBankFile2.h"
+#include "bank/TDataBanker.h"
 #include "bank/TDbFileReader.h"
 #include "bank/TQuizRules.h"
 #include "import/JsonText.h"
@@ -45,16 +47,14 @@ enum class TCardShape
     Statements
 };
 
-TCardShape ShapeOf(const TDBRecord& r)
+TCardShape ShapeOf(const TQuestion& r)
 {
-    auto text = [](const char16_t* pField) { return DBFieldText(pField); };
-    if (!text(r.wszAnswer[3]).empty() || !text(r.wszAnswer[4]).empty())
+    if (!r.Answers[3].empty() || !r.Answers[4].empty())
         return TCardShape::Choice;
     if (TQuizRules::IsTrueFalse(r))
         return TCardShape::TrueFalse;
-    const bool bFirst = !text(r.wszAnswer[0]).empty(), bSecond = !text(r.wszAnswer[1]).empty(),
-               bThird = !text(r.wszAnswer[2]).empty();
-    if (text(r.wszQuestion) == IMPORTGROUPQUESTION && bFirst && (bSecond || !bThird))
+    const bool bFirst = !r.Answers[0].empty(), bSecond = !r.Answers[1].empty(), bThird = !r.Answers[2].empty();
+    if (r.Question == IMPORTGROUPQUESTION && bFirst && (bSecond || !bThird))
         return TCardShape::Statements;
     return TCardShape::Choice;
 }
@@ -101,6 +101,8 @@ TBankChecker::TResult TBankChecker::Run(const std::filesystem::path& FileName)
     TDbFileReader reader(FileName);
     const TDBHeader& header = reader.Header();
     m_Out << "file: " << PathText(FileName) << "\n";
+    if (TBankFile2::HasMagic(std::string_view(reinterpret_cast<const char*>(&header), reader.HeaderBytes())))
+        return RunFormat2(FileName, reader.FileSize());
     m_Out << "size: " << reader.FileSize() << " bytes";
     if (reader.HeaderBytes() < DBHEADERSIZE)
         m_Out << " (a header is " << DBHEADERSIZE << ")\n";
@@ -152,16 +154,60 @@ TBankChecker::TResult TBankChecker::Run(const std::filesystem::path& FileName)
         Warn(W_TOPICCOUNT, "nTopics is negative (" + std::to_string(header.nTopics) + "): the program reads no topic");
 
     // Each loaded record once, in file order, one record in memory at a time.
-    std::vector<int64_t> topicCounts(static_cast<std::size_t>(nTopics) + 1, 0);
-    std::map<int32_t, std::vector<int64_t>> positionsById;
-    int64_t nPictures = 0, nNoTopic = 0;
-    int64_t nAnswerable = 0;
-    std::array<int64_t, 3> correctAt{};
     auto pRecord = std::make_unique<TDBRecord>();
+    TQuestionTally tally(nTopics);
     for (int64_t i = 0; i < nLoaded; ++i)
     {
-        TDBRecord& r = *pRecord;
-        reader.ReadRecord(i, r);
+        reader.ReadRecord(i, *pRecord);
+        CheckQuestion(i, QuestionOfRecord(*pRecord), nTopics, tally);
+    }
+    FinishQuestions(tally);
+    m_Out << "records read by the program: " << nLoaded << ", "
+          << Count(tally.nPictures, "with a picture", "with a picture") << "\n";
+    m_Out << "topics: " << nTopics << "\n";
+    std::vector<std::u16string_view> names;
+    for (int k = 1; k <= nTopics; ++k)
+        names.push_back(DBFieldText(header.wszTopicNames[k - 1]));
+    return Finish(names, tally);
+}
+
+TBankChecker::TResult TBankChecker::RunFormat2(const std::filesystem::path& FileName, uint64_t nSize)
+{
+    m_Out << "size: " << nSize << " bytes\n";
+    TDataBanker bank;
+    try
+    {
+        bank.Load(FileName);
+    }
+    catch (const EFileError& e)
+    {
+        m_Out << "format: 2\n";
+        m_Out << "result: rejected: " << e.Message() << "\n";
+        return CHECK_REJECTED;
+    }
+    m_Out << "format: 2, version " << TBankFile2::VERSION << "\n";
+    const int nTopics = static_cast<int>(bank.TopicNames().size());
+    TQuestionTally tally(nTopics);
+    for (int i = 0; i < bank.GetRecordCount(); ++i)
+        CheckQuestion(i, bank.GetQuestion(i), nTopics, tally);
+    FinishQuestions(tally);
+    m_Out << "statements: " << bank.GetRecordCount() << ", "
+          << Count(tally.nPictures, "with a picture", "with a picture") << ", "
+          << Count(bank.GetFigureCount(), "figure", "figures") << "\n";
+    m_Out << "chapters: " << nTopics << "\n";
+    std::vector<std::u16string_view> names(bank.TopicNames().begin(), bank.TopicNames().end());
+    return Finish(names, tally);
+}
+
+void TBankChecker::CheckQuestion(int64_t i, const TQuestion& r, int nTopics, TQuestionTally& Tally)
+{
+    auto& topicCounts = Tally.TopicCounts;
+    auto& positionsById = Tally.PositionsById;
+    auto& nPictures = Tally.nPictures;
+    auto& nNoTopic = Tally.nNoTopic;
+    auto& nAnswerable = Tally.nAnswerable;
+    auto& correctAt = Tally.CorrectAt;
+    {
         const std::string name = RecordName(i, r.nId);
         positionsById[r.nId].push_back(i);
 
@@ -174,7 +220,7 @@ TBankChecker::TResult TBankChecker::Run(const std::filesystem::path& FileName)
                                 std::to_string(nTopics) + ": the question belongs to no topic");
         }
 
-        if (r.wszQuestion[0] == u'\0')
+        if (r.Question.empty())
             Warn(W_QUESTION, name + ": the question text is empty");
         const TCardShape shape = ShapeOf(r);
         // A card shows no box for an empty slot (a true/false statement has two answers), but a
@@ -183,12 +229,12 @@ TBankChecker::TResult TBankChecker::Run(const std::filesystem::path& FileName)
         {
             int nWritten = 0;
             for (int a = 0; a < 3; ++a)
-                nWritten += r.wszAnswer[a][0] != u'\0';
+                nWritten += !r.Answers[a].empty();
             if (nWritten < 2)
                 Warn(W_ANSWERS, name + ": " + std::to_string(nWritten) +
                                     " of answers 1-3 written, and a question needs two to choose from");
             for (int a = 0; a < 2; ++a)
-                if (r.wszAnswer[a][0] == u'\0' && r.wszAnswer[a + 1][0] != u'\0')
+                if (r.Answers[a].empty() && !r.Answers[a + 1].empty())
                     Warn(W_ANSWERS, name + ": answer " + std::to_string(a + 1) + " is empty but answer " +
                                         std::to_string(a + 2) + " is written");
         }
@@ -200,7 +246,7 @@ TBankChecker::TResult TBankChecker::Run(const std::filesystem::path& FileName)
             if (r.bCorrect[a] > 1)
                 Warn(W_FLAGS, name + ": the correct flag of " + answer + " is " + std::to_string(r.bCorrect[a]) +
                                   ", not 0 or 1: no answer of the candidate can match it");
-            else if (r.bCorrect[a] == 1 && a < 3 && r.wszAnswer[a][0] == u'\0')
+            else if (r.bCorrect[a] == 1 && a < 3 && r.Answers[a].empty())
                 Warn(W_ANSWERS, name + ": " + answer + " is marked correct but empty");
             if (r.bCorrect[a] != 0 && a < 3)
                 bShownCorrect = true;
@@ -218,17 +264,19 @@ TBankChecker::TResult TBankChecker::Run(const std::filesystem::path& FileName)
                 correctAt[static_cast<std::size_t>(a)] += r.bCorrect[a] != 0;
         }
 
-        if (r.bHasImage != 0)
+        if (r.bHasImage)
         {
             ++nPictures;
-            if (r.nImageSize < 1 || r.nImageSize > DBMAXIMAGESIZE)
-                Warn(W_PICTURESIZE, name + ": picture flag set but nImageSize is " + std::to_string(r.nImageSize) +
-                                        ", outside 1.." + std::to_string(DBMAXIMAGESIZE) + ": no picture to show");
-            else
+            if (r.Picture.empty())
+                Warn(W_PICTURESIZE, name + ": picture flag set but nImageSize is " +
+                                        std::to_string(r.pRecord ? r.pRecord->nImageSize : 0) + ", outside 1.." +
+                                        std::to_string(DBMAXIMAGESIZE) + ": no picture to show");
+            // A shared figure is decoded once; a record's picture (read into one buffer after another) each time.
+            else if (r.pRecord || Tally.Decoded.insert(r.Picture.data()).second)
             {
                 try
                 {
-                    DecodeJpeg(r.ImageData, static_cast<std::size_t>(r.nImageSize));
+                    DecodeJpeg(reinterpret_cast<const uint8_t*>(r.Picture.data()), r.Picture.size());
                 }
                 catch (const EInvalidGraphic& e)
                 {
@@ -237,6 +285,13 @@ TBankChecker::TResult TBankChecker::Run(const std::filesystem::path& FileName)
             }
         }
     }
+}
+
+void TBankChecker::FinishQuestions(TQuestionTally& Tally)
+{
+    auto& positionsById = Tally.PositionsById;
+    auto& nAnswerable = Tally.nAnswerable;
+    auto& correctAt = Tally.CorrectAt;
 
     for (const auto& [nId, positions] : positionsById)
         if (positions.size() > 1)
@@ -262,13 +317,15 @@ TBankChecker::TResult TBankChecker::Run(const std::filesystem::path& FileName)
                                             " %): ticking it everywhere scores well; spread the correct answers "
                                             "over the three positions");
         }
+}
 
-    m_Out << "records read by the program: " << nLoaded << ", " << Count(nPictures, "with a picture", "with a picture")
-          << "\n";
-    m_Out << "topics: " << nTopics << "\n";
+TBankChecker::TResult TBankChecker::Finish(const std::vector<std::u16string_view>& Names, TQuestionTally& Tally)
+{
+    const int nTopics = static_cast<int>(Names.size());
+    const auto& topicCounts = Tally.TopicCounts;
     for (int k = 1; k <= nTopics; ++k)
     {
-        const std::u16string_view topicName = DBFieldText(header.wszTopicNames[k - 1]);
+        const std::u16string_view topicName = Names[static_cast<std::size_t>(k - 1)];
         m_Out << "  " << k << " " << JsonQuote(topicName) << ": "
               << Count(topicCounts[static_cast<std::size_t>(k)], "question", "questions") << "\n";
         // The program holds topic names in Windows-1252.
@@ -278,8 +335,8 @@ TBankChecker::TResult TBankChecker::Run(const std::filesystem::path& FileName)
         if (topicCounts[static_cast<std::size_t>(k)] == 0)
             Warn(W_EMPTYTOPIC, "topic " + std::to_string(k) + " " + JsonQuote(topicName) + " has no question");
     }
-    if (nNoTopic > 0)
-        m_Out << "  (no topic): " << Count(nNoTopic, "question", "questions") << "\n";
+    if (Tally.nNoTopic > 0)
+        m_Out << "  (no topic): " << Count(Tally.nNoTopic, "question", "questions") << "\n";
 
     int64_t nTotal = 0;
     for (int64_t n : m_nWarnings)

@@ -3,11 +3,16 @@
 
 #pragma once
 
+#include "bank/TQuestion.h"
+
 #include <array>
 #include <cstdint>
 #include <filesystem>
+#include <map>
 #include <ostream>
+#include <set>
 #include <string>
+#include <string_view>
 #include <vector>
 
 /// Reports everything a reader of a database file would meet: the signature, the header's counts
@@ -49,8 +54,23 @@ private:
         W_KINDS
     };
 
+    /// What the questions add up to, for the report.
+    struct TQuestionTally
+    {
+        explicit TQuestionTally(int nTopics) : TopicCounts(static_cast<std::size_t>(nTopics) + 1, 0) {}
+        std::vector<int64_t> TopicCounts;
+        std::map<int32_t, std::vector<int64_t>> PositionsById;
+        int64_t nPictures = 0, nNoTopic = 0, nAnswerable = 0;
+        std::array<int64_t, 3> CorrectAt{};
+        std::set<const char*> Decoded;
+    };
+
     explicit TBankChecker(std::ostream& Out);
     TResult Run(const std::filesystem::path& FileName);
+    TResult RunFormat2(const std::filesystem::path& FileName, uint64_t nSize);
+    void CheckQuestion(int64_t i, const TQuestion& r, int nTopics, TQuestionTally& Tally);
+    void FinishQuestions(TQuestionTally& Tally);
+    TResult Finish(const std::vector<std::u16string_view>& Names, TQuestionTally& Tally);
     void Warn(TWarningKind Kind, const std::string& Text);
     void PrintWarnings();
 
