@@ -201,8 +201,8 @@ void RequireDistinct(const TExplainOptions& Options)
 
 std::u16string TBankExplainer::MatchText(std::u16string_view Text)
 {
-    QString text = QString::fromUtf16(Text.data(), static_cast<qsizetype>(Text.size()))
-                       .normalized(QString::NormalizationForm_C);
+    QString text =
+        QString::fromUtf16(Text.data(), static_cast<qsizetype>(Text.size())).normalized(QString::NormalizationForm_C);
     for (QChar& c : text)
     {
         const char16_t u = c.unicode();
@@ -220,7 +220,8 @@ std::u16string TBankExplainer::MatchText(std::u16string_view Text)
         const QChar c = text[i];
         if (c == QLatin1Char(' ') && i + 1 < text.size() && QStringLiteral(",.;:!?)]").contains(text[i + 1]))
             continue;
-        if (c == QLatin1Char(' ') && !out.isEmpty() && (out.back() == QLatin1Char('(') || out.back() == QLatin1Char('[')))
+        if (c == QLatin1Char(' ') && !out.isEmpty() &&
+            (out.back() == QLatin1Char('(') || out.back() == QLatin1Char('[')))
             continue;
         out += c;
     }
@@ -275,8 +276,10 @@ TExplainSummary TBankExplainer::Run(const TExplainOptions& Options)
     };
 
     const std::string sourceName = PathText(source.FileName);
-    const auto unmatched = [&](const TImportEntry& Entry, const std::string& Why)
-    { summary.Unmatched.push_back(Why + ": " + sourceName + ": " + Entry.Place + ": " + QuotedInput(U8(Entry.Question))); };
+    const auto unmatched = [&](const TImportEntry& Entry, const std::string& Why) {
+        summary.Unmatched.push_back(Why + ": " + sourceName + ": " + Entry.Place + ": " +
+                                    QuotedInput(U8(Entry.Question)));
+    };
     std::map<std::size_t, std::size_t> entryOf; // statement of the bank -> entry of the source
     std::set<std::size_t> contested;
     std::vector<bool> bNotCertain(source.Entries.size(), false);

@@ -10,9 +10,9 @@
 
 struct TExplainOptions
 {
-    std::filesystem::path Bank;   // the bank to explain, of either format
-    std::filesystem::path Source; // the explained list (JSON) or a sheet with explanations
-    std::filesystem::path Output; // the explained bank, always of the second format
+    std::filesystem::path Bank;                  // the bank to explain, of either format
+    std::filesystem::path Source;                // the explained list (JSON) or a sheet with explanations
+    std::filesystem::path Output;                // the explained bank, always of the second format
     std::optional<std::filesystem::path> Report; // receives the statements not found or not certain
     std::optional<std::string> Credit;           // the source's name and licence; else the sheet's, else the bank's
 };

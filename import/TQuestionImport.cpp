@@ -187,7 +187,19 @@ struct TPlannedRecord
     std::array<bool, DBANSWERS> bCorrect{};
     int nFigure = -1; // index of the converted figure, -1 none
     std::optional<int32_t> nNumber;
+    std::u16string Official, Explanation;
+    std::u16string TranslationLanguage, TranslationQuestion, TranslationExplanation;
 };
+
+// What a statement of the source says beside its text goes with it into its record.
+void TakeNotes(const TImportEntry& Entry, TPlannedRecord& Record)
+{
+    Utf8ToUtf16(Entry.Official, Record.Official);
+    Record.Explanation = Entry.Explanation;
+    Utf8ToUtf16(Entry.TranslationLanguage, Record.TranslationLanguage);
+    Record.TranslationQuestion = Entry.TranslationQuestion;
+    Record.TranslationExplanation = Entry.TranslationExplanation;
+}
 
 class TImportRun
 {
@@ -366,6 +378,7 @@ void TImportRun::PlanRecords(const std::vector<std::size_t>& TopicOfChapter)
             record.Question = entry.Question;
             record.Answers = entry.Answers;
             record.bCorrect = entry.bCorrect;
+            TakeNotes(entry, record);
             ++e;
         }
         else if (!bGroups)
@@ -374,6 +387,7 @@ void TImportRun::PlanRecords(const std::vector<std::size_t>& TopicOfChapter)
             record.Answers[0] = IMPORTTRUE;
             record.Answers[1] = IMPORTFALSE;
             record.bCorrect[entry.bTrue ? 0 : 1] = true;
+            TakeNotes(entry, record);
             ++e;
         }
         else
@@ -386,6 +400,11 @@ void TImportRun::PlanRecords(const std::vector<std::size_t>& TopicOfChapter)
                     break;
                 record.Answers[k] = entries[e].Question;
                 record.bCorrect[k] = entries[e].bTrue;
+                // A card of three statements explains each by its place on the card.
+                if (!entries[e].Explanation.empty())
+                    record.Explanation += (record.Explanation.empty() ? u"" : u"\n") +
+                                          std::u16string(1, static_cast<char16_t>(u'1' + k)) + u". " +
+                                          entries[e].Explanation;
             }
         }
         m_Summary.nPictures += record.nFigure >= 0;
@@ -417,6 +436,7 @@ void TImportRun::Write(const std::vector<std::string>& TopicNames)
     }
     for (TFigureConverter::TFigure& figure : m_Figures)
         content.Figures.push_back({std::move(figure.Jpeg), figure.nWidth, figure.nHeight});
+    Utf8ToUtf16(m_Source.Credit, content.Credit);
     content.Statements.reserve(m_Records.size());
     for (std::size_t first = 0; first < m_Records.size(); first += RECORDSPERSTEP)
     {
@@ -432,6 +452,11 @@ void TImportRun::Write(const std::vector<std::string>& TopicNames)
             for (int a = 0; a < DBANSWERS; ++a)
                 statement.bCorrect[static_cast<std::size_t>(a)] = planned.bCorrect[static_cast<std::size_t>(a)] ? 1 : 0;
             statement.nFigure = planned.nFigure;
+            statement.OfficialNumber = planned.Official;
+            statement.Explanation = planned.Explanation;
+            statement.TranslationLanguage = planned.TranslationLanguage;
+            statement.TranslationQuestion = planned.TranslationQuestion;
+            statement.TranslationExplanation = planned.TranslationExplanation;
             // The statement as the numbers compare it: its texts, its right answers, its figure.
             TQuestion view;
             view.Question = statement.Question;

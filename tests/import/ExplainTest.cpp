@@ -110,22 +110,27 @@ TEST(Explain, FromTheExplainedListEachStatementGetsItsOwnAndNothingElseChanges)
     TTempDir dir;
     const std::filesystem::path bank = SignsBank().Write(dir / "segnali.db");
     // The source writes the apostrophe and the blanks as another edition might.
-    WriteBytes(dir / "spiegato.json",
-               ExplainedJson({
-                   {1, "Segnali di pericolo", "img/giallo.png",
-                    {{"100", "Il triangolo giallo annuncia un cantiere", true, "Il giallo segna i lavori.",
-                      "The yellow triangle announces roadworks", "Yellow marks roadworks."},
-                     {"101", "Il segnale raffigurato è di pericolo", true, "È un triangolo: pericolo.",
-                      "The sign shown is a danger sign", "A triangle: danger."}}},
-                   {2, "Segnali di obbligo", "img/blu.png",
-                    {{"102", "Il segnale  raffigurato è di pericolo ", true, "Il disco blu obbliga, ma qui vale sì.", "",
-                      ""},
-                     {"103", "Il disco blu obbliga a proseguire diritto", true, "Blu e tondo: obbligo.", "", ""}}},
-                   {3, "Sorpasso", "",
-                    {{"104", "Si può sorpassare l\u2019autocarro in curva", false, "In curva non si vede chi arriva.",
-                      "", ""},
-                     {"105", "Una frase che la banca non ha", true, "", "", ""}}},
-               }));
+    WriteBytes(
+        dir / "spiegato.json",
+        ExplainedJson({
+            {1,
+             "Segnali di pericolo",
+             "img/giallo.png",
+             {{"100", "Il triangolo giallo annuncia un cantiere", true, "Il giallo segna i lavori.",
+               "The yellow triangle announces roadworks", "Yellow marks roadworks."},
+              {"101", "Il segnale raffigurato è di pericolo", true, "È un triangolo: pericolo.",
+               "The sign shown is a danger sign", "A triangle: danger."}}},
+            {2,
+             "Segnali di obbligo",
+             "img/blu.png",
+             {{"102", "Il segnale  raffigurato è di pericolo ", true, "Il disco blu obbliga, ma qui vale sì.", "", ""},
+              {"103", "Il disco blu obbliga a proseguire diritto", true, "Blu e tondo: obbligo.", "", ""}}},
+            {3,
+             "Sorpasso",
+             "",
+             {{"104", "Si può sorpassare l\u2019autocarro in curva", false, "In curva non si vede chi arriva.", "", ""},
+              {"105", "Una frase che la banca non ha", true, "", "", ""}}},
+        }));
     TExplainOptions options;
     options.Bank = bank;
     options.Source = dir / "spiegato.json";
@@ -218,18 +223,22 @@ TEST(Explain, WhatCannotBeToldApartGetsNothingAndIsReported)
         {"alone", {{1, "Segnali", "x.png", {{"1", "Il segnale raffigurato è di pericolo", true, "?", "", ""}}}}, 0, 1},
         // Beside statements the bank shows by both signs, or by none: still not certain.
         {"both",
-         {{1, "Segnali", "x.png",
+         {{1,
+           "Segnali",
+           "x.png",
            {{"1", "Il segnale raffigurato è di pericolo", true, "?", "", ""},
             {"2", "Il triangolo giallo annuncia un cantiere", true, "", "", ""},
             {"3", "Il disco blu obbliga a proseguire diritto", true, "", "", ""}}}},
-         0, 1},
+         0,
+         1},
         // Another answer is another statement.
         {"answer", {{1, "Segnali", "", {{"1", "Il triangolo giallo annuncia un cantiere", false, "?", "", ""}}}}, 1, 0},
         // Two statements of the source on one of the bank: neither can be the one.
         {"twice",
          {{1, "Sorpasso", "", {{"1", "Si può sorpassare l'autocarro in curva", false, "Uno", "", ""}}},
           {2, "Sorpasso", "", {{"2", "Si può sorpassare l'autocarro in curva", false, "Due", "", ""}}}},
-         0, 2},
+         0,
+         2},
     };
     for (const auto& c : cases)
     {
@@ -256,8 +265,9 @@ TEST(Explain, AnOutputThatIsAnInputIsRefusedAndNothingIsWritten)
 {
     TTempDir dir;
     const std::filesystem::path bank = SignsBank().Write(dir / "segnali.db");
-    WriteBytes(dir / "spiegato.json",
-               ExplainedJson({{1, "Sorpasso", "", {{"1", "Si può sorpassare l'autocarro in curva", false, "No", "", ""}}}}));
+    WriteBytes(
+        dir / "spiegato.json",
+        ExplainedJson({{1, "Sorpasso", "", {{"1", "Si può sorpassare l'autocarro in curva", false, "No", "", ""}}}}));
     std::filesystem::create_symlink(dir / "segnali.db", dir / "collegamento.db");
     const std::string bankBytes = ReadBytes(bank), sourceBytes = ReadBytes(dir / "spiegato.json");
     const struct
@@ -297,12 +307,9 @@ TEST(Explain, AnOutputThatIsAnInputIsRefusedAndNothingIsWritten)
 TEST(Explain, TextsAreComparedAsAReaderSeesThem)
 {
     const std::pair<std::u16string, std::u16string> same[] = {
-        {u"L\u2019auto", u"L'auto"},
-        {u"\u201CStop\u201D", u"\"Stop\""},
-        {u"  due   spazi ", u"due spazi"},
-        {u"prima , dopo .", u"prima, dopo."},
-        {u"( dentro )", u"(dentro)"},
-        {u"e\u0301", u"\u00E9"}, // decomposed and composed
+        {u"L\u2019auto", u"L'auto"},       {u"\u201CStop\u201D", u"\"Stop\""},
+        {u"  due   spazi ", u"due spazi"}, {u"prima , dopo .", u"prima, dopo."},
+        {u"( dentro )", u"(dentro)"},      {u"e\u0301", u"\u00E9"}, // decomposed and composed
     };
     for (const auto& [a, b] : same)
         EXPECT_EQ(TBankExplainer::MatchText(a), TBankExplainer::MatchText(b)) << U8(a);
