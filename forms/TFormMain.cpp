@@ -6,6 +6,7 @@
 #include "TDlgAbout.h"
 #include "TDlgSetup.h"
 #include "TExamStrip.h"
+#include "TExplainCommand.h"
 #include "TFormDBRecord.h"
 #include "TFormDBSearch.h"
 #include "TFormDebug.h"
@@ -77,6 +78,7 @@ TFormMain::TFormMain(TStudyRecorder* pStudy) : QMainWindow(nullptr), m_pStudy(pS
     BuildMenus();
     Reading = new TReadingCommands(*this);
     Printer = new TQuizPrinter(*this, m_pStudy);
+    Explain = new TExplainCommand(*this);
     FormCreate();
     if (m_pStudy)
         m_pStudy->Attach(*this, *DlgSetup);

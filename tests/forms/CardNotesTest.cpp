@@ -8,10 +8,14 @@
 #include "bank/TDataBanker.h"
 #include "forms/TCardNotes.h"
 #include "forms/TDlgSetup.h"
+#include "forms/TExplainCommand.h"
 #include "forms/TFormDBRecord.h"
+#include "forms/TFormDBSearch.h"
 #include "forms/TFormMain.h"
 #include "forms/TReadingCommands.h"
+#include "platform/gui/Conversions.h"
 #include "support/Bank2Fixture.h"
+#include "support/DbFixture.h"
 
 #include <QAccessible>
 #include <QAction>
@@ -21,6 +25,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QTest>
+#include <QTextEdit>
 #include <QToolButton>
 #include <gtest/gtest.h>
 
@@ -48,8 +53,16 @@ TFixture2Bank ExplainedBank()
         s.bCorrect = {static_cast<uint8_t>(bTrue ? 1 : 0), static_cast<uint8_t>(bTrue ? 0 : 1), 0, 0, 0};
         s.Identity[0] = static_cast<uint8_t>(i);
         const std::string n = std::to_string(i);
-        s.Texts = {U16("Affermazione numero " + n), u"Vero", u"Falso", u"", u"", u"", U16("50" + n),
-                   U16("Perch\u00E9 la numero " + n + " va cos\u00EC."), u"en", U16("Statement number " + n),
+        s.Texts = {U16("Affermazione numero " + n),
+                   u"Vero",
+                   u"Falso",
+                   u"",
+                   u"",
+                   u"",
+                   U16("50" + n),
+                   U16("Perch\u00E9 la numero " + n + " va cos\u00EC."),
+                   u"en",
+                   U16("Statement number " + n),
                    U16("Why number " + n + " is so.")};
         bank.Statements.push_back(s);
     }
@@ -209,4 +222,76 @@ TEST_F(CardNotes, ReadingAloudSaysTheExplanationAfterTheVerdict)
     EXPECT_TRUE(Voice.Spoken[1].endsWith(QStringLiteral(
         "Risposta esatta. La risposta giusta \u00E8 la 1. Perch\u00E9: Perch\u00E9 la numero 1 va cos\u00EC.")))
         << Voice.Spoken[1].toStdString();
+}
+
+TEST_F(CardNotes, TheSearchListsOfficialNumbersAndLooksInExplanationsWhenAsked)
+{
+    FormDBSearch->EditKeyword->setText(QStringLiteral("NUMERO 12 va"));
+    FormDBSearch->ComboBoxSearch->setCurrentIndex(2); // questions and answers
+    FormDBSearch->CheckBoxExplanations->setChecked(false);
+    FormDBSearch->SearchKeyword();
+    EXPECT_EQ(FormDBSearch->RichEdit->toPlainText(), QString());
+    FormDBSearch->CheckBoxExplanations->setChecked(true);
+    FormDBSearch->SearchKeyword();
+    EXPECT_EQ(FormDBSearch->RichEdit->toPlainText(),
+              QStringLiteral("\nDomanda: 12 (n. ufficiale 5012)\nAffermazione numero 12\n a) Vero\n*b) Falso\n"
+                             "Perch\u00E9: Perch\u00E9 la numero 12 va cos\u00EC."));
+    EXPECT_EQ(FormDBSearch->CheckBoxExplanations->accessibleName(), QStringLiteral("Cerca anche nelle spiegazioni"));
+    // Found in the statement, it lists its explanation too, after the statement's own hits.
+    FormDBSearch->EditKeyword->setText(QStringLiteral("numero 40"));
+    FormDBSearch->SearchKeyword();
+    EXPECT_TRUE(FormDBSearch->RichEdit->toPlainText().startsWith(QStringLiteral("\nDomanda: 40 (n. ufficiale 5040)")));
+    EXPECT_TRUE(FormDBSearch->RichEdit->toPlainText().endsWith(QStringLiteral("la numero 40 va cos\u00EC.")));
+}
+
+TEST(ExplainCommand, AddsExplanationsToTheOpenBankAndOpensTheResult)
+{
+    TMainWindowTest t;
+    TFormMain& m = *t.pMain;
+    TFixtureDb db;
+    db.Topics = {u"Sosta"};
+    for (int i = 1; i <= 4; ++i)
+    {
+        TFixtureQuestion q;
+        q.nId = 70 + i;
+        q.Question = u"Regola della sosta " + std::u16string(1, static_cast<char16_t>(u'0' + i));
+        q.Answers[0] = u"Vero";
+        q.Answers[1] = u"Falso";
+        q.bCorrect[0] = 1;
+        q.bCorrect[1] = 0;
+        db.Questions.push_back(q);
+    }
+    t.Open(db, QStringLiteral("sosta.db"));
+    ASSERT_EQ(DataBanker->GetRecordCount(), 4);
+    std::ofstream(t.PathOf(QStringLiteral("foglio.csv")).toStdString(), std::ios::binary)
+        << "argomento;domanda;esatte;spiegazione;numero ufficiale;fonte\n"
+           "Sosta;Regola della sosta 2;V;Perché lo dice la regola.;902;Autoscuola Prova, CC BY-SA 4.0\n"
+           "Sosta;Regola che non c'è;V;;903;\n";
+
+    // The output may not be the bank it explains: said in a box, nothing written, the bank still open.
+    t.Files.Names = {t.PathOf(QStringLiteral("foglio.csv")), t.PathOf(QStringLiteral("sosta.db"))};
+    m.Explain->FileAddExplanations->trigger();
+    ASSERT_EQ(t.Boxes.Boxes.size(), 1u);
+    EXPECT_TRUE(t.Boxes.Boxes[0].Text.contains(QStringLiteral("lo stesso file")))
+        << t.Boxes.Boxes[0].Text.toStdString();
+    EXPECT_EQ(DataBanker->FileFormat(), 1);
+
+    t.Files.Names = {t.PathOf(QStringLiteral("foglio.csv")), t.PathOf(QStringLiteral("sosta-spiegato.db"))};
+    m.Explain->FileAddExplanations->trigger();
+    ASSERT_EQ(t.Boxes.Boxes.size(), 2u);
+    EXPECT_TRUE(t.Boxes.Boxes[1].Text.startsWith(
+        QStringLiteral("Spiegate 1 domande su 4. Del file: 1 non trovate, 0 non certe.\nnon trovata: ")))
+        << t.Boxes.Boxes[1].Text.toStdString();
+    EXPECT_EQ(t.Files.Requests.back().InitialName, QStringLiteral("sosta-spiegato.db"));
+    EXPECT_EQ(FromPath(DataBanker->FileName()), t.PathOf(QStringLiteral("sosta-spiegato.db")));
+    EXPECT_EQ(DataBanker->GetQuestion(1).Explanation, u"Perché lo dice la regola.");
+    EXPECT_EQ(DataBanker->GetQuestion(1).nId, 72);
+
+    // The bank's information names its source, as its licence asks.
+    m.Explain->FileBankInformation->trigger();
+    ASSERT_EQ(t.Boxes.Boxes.size(), 3u);
+    const QString info = t.Boxes.Boxes[2].Text;
+    EXPECT_TRUE(info.contains(QStringLiteral("Con la spiegazione: 1"))) << info.toStdString();
+    EXPECT_TRUE(info.contains(QStringLiteral("Con il numero ufficiale: 1")));
+    EXPECT_TRUE(info.endsWith(QStringLiteral("Spiegazioni: Autoscuola Prova, CC BY-SA 4.0")));
 }
