@@ -78,8 +78,9 @@ void TExplainCommand::AddExplanations()
     const QString bankName = FromPath(DataBanker->FileName());
     TFileDialogRequest sourceRequest;
     sourceRequest.Title = QStringLiteral("Aggiungi spiegazioni");
-    sourceRequest.Filter = QStringLiteral("Elenco con le spiegazioni o foglio (JSON, CSV, TSV)|*.json;*.csv;*.tsv;*.txt|"
-                                          "Tutti i file|*");
+    sourceRequest.Filter =
+        QStringLiteral("Elenco con le spiegazioni o foglio (JSON, CSV, TSV)|*.json;*.csv;*.tsv;*.txt|"
+                       "Tutti i file|*");
     sourceRequest.InitialDir = QFileInfo(bankName).absolutePath();
     const std::optional<QString> sourceName = PromptForFileName(sourceRequest);
     if (!sourceName)

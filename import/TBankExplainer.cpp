@@ -3,6 +3,7 @@
 #include "TBankExplainer.h"
 
 #include "TQuestionImport.h"
+#include "TStatementKey.h"
 #include "bank/TBankFile2.h"
 #include "bank/TDataBanker.h"
 #include "bank/TRecordKey.h"
@@ -201,31 +202,8 @@ void RequireDistinct(const TExplainOptions& Options)
 
 std::u16string TBankExplainer::MatchText(std::u16string_view Text)
 {
-    QString text =
-        QString::fromUtf16(Text.data(), static_cast<qsizetype>(Text.size())).normalized(QString::NormalizationForm_C);
-    for (QChar& c : text)
-    {
-        const char16_t u = c.unicode();
-        if (u == u'\u2018' || u == u'\u2019' || u == u'\u201B' || u == u'\u02BC' || u == u'`' || u == u'\u00B4')
-            c = QLatin1Char('\'');
-        else if (u == u'\u201C' || u == u'\u201D' || u == u'\u201E' || u == u'\u00AB' || u == u'\u00BB')
-            c = QLatin1Char('"');
-    }
-    text = text.simplified();
-    // A blank before a stop or after an opening bracket is no change a reader would see.
-    QString out;
-    out.reserve(text.size());
-    for (qsizetype i = 0; i < text.size(); ++i)
-    {
-        const QChar c = text[i];
-        if (c == QLatin1Char(' ') && i + 1 < text.size() && QStringLiteral(",.;:!?)]").contains(text[i + 1]))
-            continue;
-        if (c == QLatin1Char(' ') && !out.isEmpty() &&
-            (out.back() == QLatin1Char('(') || out.back() == QLatin1Char('[')))
-            continue;
-        out += c;
-    }
-    return out.toStdU16String();
+    // As the numbers of a new edition compare statements: one rule of what "the same text" is.
+    return TStatementKey::Normalized(Text);
 }
 
 std::string TExplainSummary::SummaryLine() const

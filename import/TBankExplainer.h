@@ -44,6 +44,6 @@ public:
     /// one of the inputs (also through a link), a failed write, which leaves Output as it was.
     static TExplainSummary Run(const TExplainOptions& Options);
 
-    /// A statement's text as the search compares it.
+    /// A statement's text as the search compares it (TStatementKey::Normalized).
     static std::u16string MatchText(std::u16string_view Text);
 };
