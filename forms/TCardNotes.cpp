@@ -28,7 +28,6 @@ constexpr int BUTTONHEIGHT = 24;
 constexpr int BUTTONGAP = 4;
 constexpr int OFFICIALTOP = 32;
 constexpr int PANELBOTTOM = 259;
-constexpr int PANELGAP = 2;
 // A pale blue, apart from the question's yellow and the answers' cream, green and red.
 constexpr QRgb PANELCOLOUR = qRgb(226, 236, 255);
 
@@ -244,9 +243,9 @@ void TCardNotes::FillPanel()
     }
 }
 
-void TCardNotes::PlacePanel()
+void TCardNotes::PlacePanel(int nTop)
 {
-    const int nTop = m_pQuestion->geometry().bottom() + 1 + PANELGAP;
+    m_nPanelTop = nTop;
     const QRect place(m_pQuestion->x(), nTop, m_pQuestion->width(), std::max(PANELBOTTOM - nTop, 30));
     if (MemoExplanation->geometry() != place)
         MemoExplanation->setGeometry(place);
@@ -277,7 +276,7 @@ void TCardNotes::Refresh()
     FillPanel();
     if (IsExplanationOpen())
     {
-        PlacePanel();
+        PlacePanel(m_nPanelTop);
         MemoExplanation->show();
         MemoExplanation->raise();
         MemoExplanation->FitText();

@@ -67,7 +67,8 @@ public:
     /// True when the card may offer the explanation: corrected, explained, no exam under way.
     bool CanExplain() const;
     bool IsExplanationOpen() const;
-    /// Opens or closes the panel; false when there is nothing to open.
+    /// Opens or closes the panel; false when there is nothing to open. The card lays its texts out
+    /// again after it.
     bool ToggleExplanation();
     /// True when the translation stands under the Italian text.
     bool ShowsTranslation() const;
@@ -79,8 +80,8 @@ public:
     QString SpokenExplanation() const;
     /// What a screen reader hears of the notes in the card's description.
     QString AccessibleText() const;
-    /// Lays the panel out under the question's present place.
-    void PlacePanel();
+    /// Lays the panel out from nTop (under the statement, or under its answers) to the card's last slot.
+    void PlacePanel(int nTop);
     /// Brings the controls up to date with the bound texts, the correction and the switch.
     void Refresh();
 
@@ -103,4 +104,5 @@ private:
     QString m_PanelKey; // what the panel says now
     bool m_bCorrected = false;
     bool m_bOpen = false;
+    int m_nPanelTop = 68;
 };

@@ -59,6 +59,8 @@ constexpr int CHECKBOXHEIGHT = 24;
 constexpr int CHECKBOXTOPS[] = {88, 152, 216};
 // The gap between a true/false statement's boxes when they are drawn closer together.
 constexpr int MEMOGAP = 2;
+// The least height an open explanation keeps below a true/false statement: four lines.
+constexpr int EXPLANATIONROOM = 76;
 
 // A card is a group of controls about one question, not a decorative frame. A card below the visible
 // area is neither showing nor has children, so that reading the screen never reaches what is not on
@@ -252,7 +254,12 @@ TFormDBRecord::TFormDBRecord(QWidget* pOwner) : QFrame(pOwner)
 
     Notes = new TCardNotes(this, MemoQuestion);
     connect(&TCardNotesSwitch::Instance(), &TCardNotesSwitch::Changed, this, [this] { NotesChanged(); });
-    connect(Notes->ButtonExplain, &QToolButton::clicked, this, [this] { UpdateAccessibleTexts(); });
+    connect(Notes->ButtonExplain, &QToolButton::clicked, this,
+            [this]
+            {
+                ShowQuestionText();
+                UpdateAccessibleTexts();
+            });
 
     // Kept as a component though nothing opens it.
     PopupMenu = new QMenu(this);
@@ -336,13 +343,20 @@ void TFormDBRecord::LayOutTexts(bool bTrueFalse)
     // A true/false statement too long for its box grows into the room of the empty third slot, as
     // far as its text needs, the two one-word answers right below it in boxes one line high; the
     // card keeps its size.
-    if (bTrueFalse && !MemoQuestion->FitsLargest(MEMOHEIGHT))
+    // An open explanation takes the room below them in the same way, so that the statement, both
+    // answers and the result stay in view beside it.
+    const bool bExplaining = Notes != nullptr && Notes->IsExplanationOpen();
+    const bool bFits = MemoQuestion->FitsLargest(MEMOHEIGHT);
+    int nPanelTop = places[0].bottom() + 1 + MEMOGAP;
+    if (bTrueFalse && (!bFits || bExplaining))
     {
         const int nAnswerHeight = std::max(MemoAnswer1->LargestHeight(), MemoAnswer2->LargestHeight());
-        const int nRoom = MEMOTOPS[3] + MEMOHEIGHT - MEMOTOPS[0] - 2 * (nAnswerHeight + MEMOGAP);
-        places[0].setHeight(std::min(nRoom, MemoQuestion->LargestHeight()));
+        const int nRoom = MEMOTOPS[3] + MEMOHEIGHT - MEMOTOPS[0] - 2 * (nAnswerHeight + MEMOGAP) -
+                          (bExplaining ? EXPLANATIONROOM + MEMOGAP : 0);
+        places[0].setHeight(bFits ? MEMOHEIGHT : std::min(nRoom, MemoQuestion->LargestHeight()));
         places[1] = QRect(MEMOLEFT, places[0].bottom() + 1 + MEMOGAP, MEMOWIDTH, nAnswerHeight);
         places[2] = places[1].translated(0, nAnswerHeight + MEMOGAP);
+        nPanelTop = places[2].bottom() + 1 + MEMOGAP;
     }
     for (int k = 0; k < 4; ++k)
     {
@@ -360,7 +374,7 @@ void TFormDBRecord::LayOutTexts(bool bTrueFalse)
             boxes[k]->move(boxes[k]->x(), nTop);
     }
     if (Notes != nullptr)
-        Notes->PlacePanel();
+        Notes->PlacePanel(nPanelTop);
 }
 
 bool TFormDBRecord::ScrollTexts(bool bDown)
@@ -895,6 +909,7 @@ void TFormDBRecord::keyPressEvent(QKeyEvent* pEvent)
     {
         if (m_pRecord != nullptr && IsOnScreen() && Notes->ToggleExplanation())
         {
+            ShowQuestionText();
             UpdateAccessibleTexts();
             // The explanation is read as it opens.
             if (Notes->IsExplanationOpen())

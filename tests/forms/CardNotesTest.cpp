@@ -136,9 +136,12 @@ TEST_F(CardNotes, TheExplanationComesOnlyOnceTheStatementIsCorrected)
             m.QuizShowResults->trigger();
             EXPECT_TRUE(OpensItsExplanation());
         }
-        // In place, under the statement, which stays in view; the card keeps its size.
+        // In place, under the statement and its two answers, which stay in view; the card keeps its size.
         const QRect panel = pCard->Notes->MemoExplanation->geometry();
         EXPECT_GT(panel.top(), pCard->MemoQuestion->geometry().bottom());
+        EXPECT_GT(panel.top(), pCard->MemoAnswer2->geometry().bottom());
+        EXPECT_TRUE(pCard->MemoAnswer2->isVisible());
+        EXPECT_GE(panel.height(), 76);
         EXPECT_TRUE(pCard->MemoQuestion->isVisible());
         EXPECT_TRUE(pCard->rect().contains(panel));
         EXPECT_EQ(pCard->size(), QSize(850, 270));
@@ -150,9 +153,10 @@ TEST_F(CardNotes, TheExplanationComesOnlyOnceTheStatementIsCorrected)
         EXPECT_TRUE(Description(pCard).contains(QStringLiteral("Spiegazione: Perch\u00E9 la numero 1 va cos\u00EC.")));
         EXPECT_EQ(pCard->Notes->MemoExplanation->accessibleName(), QStringLiteral("Spiegazione"));
         EXPECT_TRUE(pCard->Notes->ButtonExplain->isChecked());
-        // The key closes it again; so does the control.
+        // The key closes it again, and the answers take their usual places; the control opens it.
         Key(TCardNotes::EXPLAINKEY);
         EXPECT_FALSE(pCard->Notes->MemoExplanation->isVisible());
+        EXPECT_EQ(pCard->MemoAnswer2->geometry(), QRect(97, 132, 520, 62));
         QTest::mouseClick(pCard->Notes->ButtonExplain, Qt::LeftButton);
         EXPECT_TRUE(pCard->Notes->MemoExplanation->isVisible());
         // The next quiz starts closed and uncorrected.

@@ -4,6 +4,8 @@
 // card with its translation, and the first page of a scored quiz printed with its explanations, on a
 // bank of our own sentences and a sign drawn here. Run by scripts/screenshots-explained; not a test.
 #include "FormsTestSupport.h"
+#include "bank/TBankFile2.h"
+#include "bank/TDataBanker.h"
 #include "forms/TCardNotes.h"
 #include "forms/TDlgSetup.h"
 #include "forms/TFormDBRecord.h"
@@ -84,8 +86,8 @@ TFixture2Bank Bank()
         out.nFigure = 0;
         out.bCorrect = {static_cast<uint8_t>(s.bTrue), static_cast<uint8_t>(!s.bTrue), 0, 0, 0};
         out.Identity[0] = static_cast<uint8_t>(n);
-        out.Texts = {s.szText, u"Vero", u"Falso", u"", u"", u"", u"2181" + std::u16string(1, u'0' + n), s.szWhy, u"en",
-                     s.szEnglish, s.szWhyEnglish};
+        out.Texts = {s.szText, u"Vero", u"Falso",    u"",           u"", u"", u"2181" + std::u16string(1, u'0' + n),
+                     s.szWhy,  u"en",   s.szEnglish, s.szWhyEnglish};
         bank.Statements.push_back(out);
     }
     return bank;
@@ -104,7 +106,34 @@ int main(int nArgs, char** szArgs)
     TFormMain& m = *t.pMain;
     t.ShowActive();
     const QString bank = t.PathOf(QStringLiteral("segnali-spiegati.db"));
-    std::ofstream(bank.toStdString(), std::ios::binary) << Bank().Bytes();
+    // Written by the bank's own writer, so that it carries a credit as an explained bank does.
+    TDataBanker fixture;
+    std::ofstream(t.PathOf(QStringLiteral("fixture.db")).toStdString(), std::ios::binary) << Bank().Bytes();
+    if (!fixture.Load(t.PathOf(QStringLiteral("fixture.db")).toStdString()))
+        return 1;
+    TBankFile2::TContent content;
+    content.Chapters = {{u"Segnali di pericolo", {}}};
+    content.Figures = {{std::string(fixture.GetQuestion(0).Picture), 400, 300}};
+    for (const TQuestion& q : fixture.GetQuestions())
+    {
+        TBankFile2::TContent::TStatement s;
+        s.nId = q.nId;
+        s.nTopicId = 1;
+        s.Question = q.Question;
+        for (std::size_t a = 0; a < s.Answers.size(); ++a)
+            s.Answers[a] = q.Answers[a];
+        s.bCorrect = q.bCorrect;
+        s.nFigure = 0;
+        s.OfficialNumber = q.OfficialNumber;
+        s.Explanation = q.Explanation;
+        s.TranslationLanguage = q.Translation.Language;
+        s.TranslationQuestion = q.Translation.Question;
+        s.TranslationExplanation = q.Translation.Explanation;
+        s.Identity = q.Identity;
+        content.Statements.push_back(std::move(s));
+    }
+    content.Credit = u"Spiegazioni di prova scritte per Brivola, CC BY-SA 4.0";
+    TBankFile2::Write(bank.toStdString(), content);
     t.Files.Names.push_back(bank);
     m.FileOpenDatabase->trigger();
     DlgSetup->ComboBoxTopicId->setCurrentIndex(1);
