@@ -4,6 +4,8 @@
 // written back byte for byte, refused when newer or damaged, never read outside the file.
 #include "bank/TBankFile2.h"
 #include "bank/TDataBanker.h"
+#include "bank/TQuizRules.h"
+#include "bank/Utils.h"
 #include "platform/core/Exceptions.h"
 #include "support/Bank2Fixture.h"
 #include "support/DbFixture.h"
@@ -227,5 +229,46 @@ TEST(BankFile2, ACutOrDamagedFileIsRefusedNeverReadOutsideIt)
         {
             EXPECT_NE(e.Message().find("danneggiato"), std::string::npos) << e.Message();
         }
+    }
+}
+
+// Today's exam over the list's 25 chapters of unequal sizes: each chapter gives the seats its size
+// earns by largest remainder, worked out here by hand for this bank.
+TEST(BankFile2, TodaysExamIsDrawnOverEveryChapterByLargestRemainder)
+{
+    TFixture2Bank fixture;
+    std::vector<int> sizes;
+    for (int c = 1; c <= 25; ++c)
+    {
+        fixture.Chapters.push_back({u"Capitolo " + std::u16string(1, static_cast<char16_t>(u'@' + c)), {}});
+        sizes.push_back(c <= 5 ? 40 : (c <= 15 ? 20 : 10)); // 200 + 200 + 100 = 500 statements
+    }
+    int nId = 0;
+    for (int c = 1; c <= 25; ++c)
+        for (int k = 0; k < sizes[static_cast<std::size_t>(c - 1)]; ++k)
+        {
+            TFixture2Statement s;
+            s.nId = ++nId;
+            s.nChapter = c;
+            s.Texts = {u"Affermazione", u"Vero", u"Falso"};
+            fixture.Statements.push_back(s);
+        }
+    TTempDir dir;
+    TDataBanker bank;
+    ASSERT_TRUE(bank.Load(WriteFile(dir, fixture.Bytes())));
+    // Quotas: 40 -> 2.4, 20 -> 1.2, 10 -> 0.6. Whole seats 5 x 2 + 10 x 1 = 20; the ten left go to
+    // the largest remainders: the ten chapters of 10 (0.6) before those of 40 (0.4) and of 20 (0.2).
+    const auto expected = [](int c) { return c <= 5 ? 2 : 1; };
+    for (uint32_t seed : {1u, 2u, 99u})
+    {
+        TRandom::Seed(seed);
+        TVecInt positions;
+        TQuizRules::SelectTodaysExam(bank, positions);
+        ASSERT_EQ(positions.size(), 30u);
+        std::vector<int> perChapter(26, 0);
+        for (const int nPos : positions)
+            ++perChapter[static_cast<std::size_t>(bank.GetQuestion(nPos).nTopicId)];
+        for (int c = 1; c <= 25; ++c)
+            EXPECT_EQ(perChapter[static_cast<std::size_t>(c)], expected(c)) << "chapter " << c;
     }
 }

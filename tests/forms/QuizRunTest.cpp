@@ -10,6 +10,7 @@
 #include "platform/core/AtomicFile.h"
 #include "platform/gui/Clock.h"
 #include "platform/gui/Colors.h"
+#include "support/Bank2Fixture.h"
 #include "support/DbFixture.h"
 #include "support/FullDisk.h"
 #include "support/JpegWriter.h"
@@ -893,4 +894,57 @@ TEST_F(QuizRun, AClickOnAPictureShowsItLargerUntilEscape)
     QTest::keyClick(pZoom, Qt::Key_Escape);
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_EQ(Card(0)->findChild<TPictureZoom*>(), nullptr);
+}
+
+// A bank of the second format keeps figures larger than the card: the card fits the whole figure
+// into its area, the zoom shows every pixel, and two statements that share it share its bytes.
+TEST_F(QuizRun, AFigureLargerThanTheCardIsFittedIntoItAndZoomedWhole)
+{
+    std::vector<uint8_t> pixels(400 * 300 * 3, 255);
+    for (std::size_t i = 0; i < pixels.size(); i += 3)
+        if ((i / 3) % 400 > 350) // a stripe on the right that a top-left crop would lose
+            pixels[i + 1] = pixels[i + 2] = 0;
+    const std::vector<uint8_t> jpeg = EncodeJpeg(pixels, 400, 300, 3, 90);
+    TFixture2Bank bank;
+    bank.Chapters = {{u"Segnali di pericolo", {}}, {u"Distanza di sicurezza", {}}};
+    bank.Figures.push_back({std::string(jpeg.begin(), jpeg.end()), 400, 300});
+    for (int i = 1; i <= 12; ++i)
+    {
+        TFixture2Statement s;
+        s.nId = i;
+        s.nChapter = i % 2 + 1;
+        s.nFigure = i <= 2 ? 0 : -1;
+        s.Texts = {u"Il segnale raffigurato \u00E8 il numero " + std::u16string(1, static_cast<char16_t>(u'a' + i)),
+                   u"Vero", u"Falso"};
+        bank.Statements.push_back(s);
+    }
+    const QString path = t.PathOf(QStringLiteral("bank2.db"));
+    {
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        const std::string bytes = bank.Bytes();
+        file.write(bytes.data(), static_cast<qint64>(bytes.size()));
+    }
+    t.Files.Names.push_back(path);
+    m.FileOpenDatabase->trigger();
+    ASSERT_EQ(DataBanker->FileFormat(), 2);
+    Compose(1, QStringLiteral("12"));
+    EXPECT_TRUE(t.Boxes.Boxes.empty());
+    const QPixmap shown = Card(0)->Image->pixmap();
+    ASSERT_FALSE(shown.isNull());
+    EXPECT_EQ(shown.size(), QSize(200, 150));
+    const QColor right = shown.toImage().pixelColor(190, 75);
+    EXPECT_GT(right.red(), 200);
+    EXPECT_LT(right.green(), 60) << "the right edge of the figure is on the card";
+    EXPECT_EQ(m.m_pSelRecords[0]->View().Picture.data(), m.m_pSelRecords[1]->View().Picture.data());
+
+    QTest::mouseClick(Card(0)->Image, Qt::LeftButton, Qt::NoModifier, QPoint(3, 3));
+    TPictureZoom* pZoom = Card(0)->findChild<TPictureZoom*>();
+    ASSERT_NE(pZoom, nullptr);
+    // The whole figure, at least at its own size, in its own proportions.
+    const QSize zoomed = pZoom->pixmap().size();
+    EXPECT_GE(zoomed.width(), 400);
+    EXPECT_NEAR(zoomed.width() * 3.0 / zoomed.height(), 4.0, 0.05);
+    QTest::keyClick(pZoom, Qt::Key_Escape);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }

@@ -4,6 +4,7 @@
 // sheet, as a table and as JSON, before and after the fiftieth answer, and its faults.
 #include "ToolRunner.h"
 #include "support/DbFixture.h"
+#include "support/ImportFixture.h"
 
 #include <gtest/gtest.h>
 
@@ -121,4 +122,31 @@ TEST(DbToolProgress, TableForPeopleAndFaults)
     EXPECT_NE(r.Err.find("--at takes an ISO 8601 time"), std::string::npos) << r.Err;
     r = RunTool({"progress", (dir / "nessuna.db").string(), "--studio", studio});
     EXPECT_EQ(r.nExit, 1);
+}
+
+// An imported bank of the second format: the report is by the list's chapters, each under its name.
+TEST(DbToolProgress, AnImportedBankReportsByEveryChapter)
+{
+    TTempDir dir;
+    std::vector<TListChapter> chapters;
+    std::vector<std::string> slugs = {"segnali-pericolo", "sorpasso", "distanza-di-sicurezza"};
+    for (int c = 4; c <= 25; ++c)
+        slugs.push_back("capitolo-" + std::to_string(c));
+    for (const std::string& slug : slugs)
+        chapters.push_back({slug, {{"gruppo", {{"Una frase nostra sul capitolo " + slug, true, ""}}}}});
+    WriteFile(dir / "elenco.json", ListJson(chapters));
+    const TToolResult imported =
+        RunTool({"import", (dir / "elenco.json").string(), "-o", (dir / "capitoli.db").string()});
+    ASSERT_EQ(imported.nExit, 0) << imported.Err;
+    const std::filesystem::path bank = dir / "capitoli.db";
+    ASSERT_EQ(Import(dir, bank, 25).nExit, 0);
+    const TToolResult r = RunTool({"progress", bank.string(), "--studio", (dir / "studio.sqlite").string(), "--at",
+                                   "2026-12-18T12:00:00Z", "--json"});
+    ASSERT_EQ(r.nExit, 0) << r.Err;
+    EXPECT_EQ(r.Out.rfind("{\"answers\": 25, \"statements\": 25, \"seen\": 25, ", 0), 0u) << r.Out;
+    for (const char* szName : {"Segnali di pericolo", "Norme sul sorpasso", "Distanza di sicurezza", "Capitolo 25"})
+        EXPECT_NE(r.Out.find(std::string("{\"name\": \"") + szName + "\", \"statements\": 1, \"seen\": 1, "),
+                  std::string::npos)
+            << szName << "\n"
+            << r.Out;
 }
