@@ -3,13 +3,17 @@
 
 #include "TBankDumper.h"
 
+#include "TBankSource2.h"
+
 #include "TDumpFolder.h"
+#include "bank/TBankFile2.h"
 #include "bank/TDbFileReader.h"
 #include "import/JsonText.h"
 #include "platform/core/AtomicFile.h"
 #include "platform/core/Exceptions.h"
 #include "platform/core/JpegDecoder.h"
 #include "platform/core/PathText.h"
+#include "platform/core/RegularFile.h"
 #include "platform/core/SystemError.h"
 
 #include <cerrno>
@@ -17,6 +21,7 @@
 #include <cstdlib>
 
 #include <algorithm>
+#include <cstring>
 #include <set>
 #include <string>
 
@@ -90,6 +95,30 @@ void CheckFolder(const std::filesystem::path& Folder)
 void TBankDumper::Dump(const std::filesystem::path& FileName, const std::filesystem::path& Target, std::ostream& Notes)
 {
     TDbFileReader reader(FileName);
+    if (TBankFile2::HasMagic(std::string_view(reinterpret_cast<const char*>(&reader.Header()),
+                                              static_cast<std::size_t>(reader.HeaderBytes()))))
+    {
+        // The second format, read whole as the bank reads it, and dumped with what only it keeps.
+        const TFileBytes file = ReadRegularFile(FileName, uint64_t(1) << 31);
+        if (file.Fault != TFileFault::None || file.bTooLarge)
+            throw Exception(PathText(FileName) + ": cannot read the database");
+        const std::unique_ptr<uint32_t[]> pWords = std::make_unique<uint32_t[]>(file.Bytes.size() / 4 + 1);
+        std::memcpy(pWords.get(), file.Bytes.data(), file.Bytes.size());
+        TBankFile2::TView view;
+        try
+        {
+            view = TBankFile2::Read(std::string_view(reinterpret_cast<const char*>(pWords.get()), file.Bytes.size()));
+        }
+        catch (const TBankFile2::EBankFormatError& e)
+        {
+            throw Exception(PathText(FileName) + ": " + e.what());
+        }
+        CheckFolder(Target);
+        TDumpFolder dump(Target);
+        TBankSource2::Dump(view, dump.Path(), Target);
+        dump.Commit();
+        return;
+    }
     if (!reader.SignatureAccepted())
         throw Exception(PathText(FileName) + ": not a question database (wrong signature)");
     CheckFolder(Target);

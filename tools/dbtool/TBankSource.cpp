@@ -3,6 +3,8 @@
 
 #include "TBankSource.h"
 
+#include "TBankSource2.h"
+
 #include "bank/TDbFileWriter.h"
 #include "import/JsonReader.h"
 #include "import/JsonText.h"
@@ -238,6 +240,10 @@ TBankImage TBankSource::Read(const std::filesystem::path& Source)
 
 void TBankSource::Build(const std::filesystem::path& Source, const std::filesystem::path& Output)
 {
+    // A source with what only the second format keeps (explanations, official numbers,
+    // translations, groups, a credit) is built in it.
+    if (TBankSource2::Needed(SourceFile(Source)))
+        return TBankSource2::Build(SourceFile(Source), Output);
     const std::unique_ptr<TDBHeader> pHeader = NewDbHeader();
     // The output is opened only once the source's text is known to be good, so that a fault in
     // it is told before any about the output.
