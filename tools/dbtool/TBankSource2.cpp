@@ -76,6 +76,15 @@ std::string Quote(std::u16string_view Text)
     return JsonQuote(Text);
 }
 
+// Figure k's file in a dump: pictures/f0001.jpg for the first.
+std::string FigureName(std::size_t nFigure)
+{
+    std::string digits = std::to_string(nFigure + 1);
+    if (digits.size() < 4)
+        digits.insert(0, 4 - digits.size(), '0');
+    return "pictures/f" + digits + ".jpg";
+}
+
 } // namespace
 
 namespace TBankSource2
@@ -125,7 +134,8 @@ void Build(const std::filesystem::path& JsonFile, const std::filesystem::path& O
         Fail(JsonFile, "", "\"topics\": expected an array of names");
     const QJsonArray topics = root.value("topics").toArray();
     for (qsizetype t = 0; t < topics.size(); ++t)
-        content.Chapters.push_back({Text(JsonFile, topics.at(t), "\"topics\"[" + std::to_string(t) + "]", "topics"), {}});
+        content.Chapters.push_back(
+            {Text(JsonFile, topics.at(t), "\"topics\"[" + std::to_string(t) + "]", "topics"), {}});
     if (root.contains("groups"))
     {
         const QJsonArray groups = root.value("groups").toArray();
@@ -163,7 +173,8 @@ void Build(const std::filesystem::path& JsonFile, const std::filesystem::path& O
         if (q.contains("group"))
         {
             s.nGroupId = Int(JsonFile, q.value("group"), where, "group");
-            const auto nGroups = static_cast<int32_t>(content.Chapters[static_cast<std::size_t>(s.nTopicId - 1)].Groups.size());
+            const auto nGroups =
+                static_cast<int32_t>(content.Chapters[static_cast<std::size_t>(s.nTopicId - 1)].Groups.size());
             if (s.nGroupId < 0 || s.nGroupId > nGroups)
                 Fail(JsonFile, where, "\"group\": expected 0.." + std::to_string(nGroups));
         }
@@ -196,15 +207,15 @@ void Build(const std::filesystem::path& JsonFile, const std::filesystem::path& O
                 TBankFile2::TContent::TFigure figure;
                 try
                 {
-                    const TDecodedImage image = DecodeJpeg(reinterpret_cast<const uint8_t*>(picture.Bytes.data()),
-                                                           picture.Bytes.size());
+                    const TDecodedImage image =
+                        DecodeJpeg(reinterpret_cast<const uint8_t*>(picture.Bytes.data()), picture.Bytes.size());
                     figure.nWidth = image.nWidth;
                     figure.nHeight = image.nHeight;
                 }
                 catch (const EInvalidGraphic& e)
                 {
-                    Fail(JsonFile, where, "\"picture\" " + JsonQuoteUtf8(name) + ": not a decodable JPEG picture (" +
-                                              e.Message() + ")");
+                    Fail(JsonFile, where,
+                         "\"picture\" " + JsonQuoteUtf8(name) + ": not a decodable JPEG picture (" + e.Message() + ")");
                 }
                 figure.Jpeg = picture.Bytes;
                 content.Figures.push_back(std::move(figure));
@@ -278,11 +289,7 @@ void Dump(const TBankFile2::TView& Bank, const std::filesystem::path& Folder, co
     if (!Bank.Figures.empty())
         std::filesystem::create_directories(Folder / "pictures");
     for (std::size_t f = 0; f < Bank.Figures.size(); ++f)
-    {
-        char szName[48];
-        std::snprintf(szName, sizeof szName, "pictures/f%04zu.jpg", f + 1);
-        write(szName, Bank.Figures[f].Jpeg);
-    }
+        write(FigureName(f), Bank.Figures[f].Jpeg);
     json += "    \"questions\": [";
     for (std::size_t i = 0; i < Bank.Questions.size(); ++i)
     {
@@ -309,11 +316,7 @@ void Dump(const TBankFile2::TView& Bank, const std::filesystem::path& Folder, co
             }
         json += "]";
         if (q.nFigure >= 0)
-        {
-            char szName[48];
-            std::snprintf(szName, sizeof szName, "pictures/f%04d.jpg", q.nFigure + 1);
-            json += ",\n            \"picture\": \"" + std::string(szName) + "\"";
-        }
+            json += ",\n            \"picture\": \"" + FigureName(static_cast<std::size_t>(q.nFigure)) + "\"";
         if (!q.OfficialNumber.empty())
             json += ",\n            \"official\": " + Quote(q.OfficialNumber);
         if (!q.Explanation.empty())
