@@ -30,6 +30,8 @@ inline constexpr uint32_t VERSION = 2;
 /// Figures are kept up to this size; larger ones are shrunk by the import.
 inline constexpr int MAXFIGUREWIDTH = 400;
 inline constexpr int MAXFIGUREHEIGHT = 300;
+/// The most bytes a figure's JPEG holds.
+inline constexpr std::size_t MAXFIGUREBYTES = 65536;
 
 /// What a bank of the second format holds, as the writer takes it.
 struct TContent

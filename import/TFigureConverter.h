@@ -2,6 +2,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include "bank/TBankFile2.h"
 #include "platform/core/JpegDecoder.h"
 
 #include <cstdint>
@@ -45,7 +46,7 @@ public:
     TFigure ConvertLarge(std::string_view Bytes, const TKeepGoing& KeepGoing = {});
     static constexpr int MAXWIDTH = 400;
     static constexpr int MAXHEIGHT = 300;
-    static constexpr std::size_t MAXFIGUREBYTES = 65536;
+    static constexpr std::size_t MAXFIGUREBYTES = TBankFile2::MAXFIGUREBYTES;
 
     /// Decodes a PNG onto a white background. Compressed data past the picture's last row is not
     /// read. Throws EInvalidGraphic, or TConversionCancelled.

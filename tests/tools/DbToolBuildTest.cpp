@@ -3,6 +3,7 @@
 
 #include "ToolRunner.h"
 #include "bank/TDataBanker.h"
+#include "bank/TRecordKey.h"
 #include "support/DbFixture.h"
 #include "support/JpegWriter.h"
 
@@ -78,14 +79,6 @@ std::vector<TBadSource> BadSources()
          "bank.json: invalid JSON at offset 34 (line 2, column 17): expected a value, found '}'"},
         {"NotAnObject", "[]", {}, "expected a JSON object"},
         {"TopicsMissing", R"({"questions": []})", {}, "\"topics\" missing"},
-        {"SeventeenTopics",
-         Source("", "[" + Repeat(R"("T", )", 16) + R"("T"])"),
-         {},
-         "\"topics\": 17 topics, at most 16"},
-        {"TopicNameTooLong",
-         Source("", "[\"" + Repeat("x", 1025) + "\"]"),
-         {},
-         "\"topics\"[0] (topic 1): text longer than 1024 UTF-16 units (1025)"},
         {"QuestionsMissing", R"({"topics": []})", {}, "\"questions\" missing"},
         {"AnswersMissing",
          Source(q12 + R"({"id": 12, "topic": 1, "question": "Q", "correct": [1]})"),
@@ -152,16 +145,6 @@ std::vector<TBadSource> BadSources()
          {},
          "\"question\": expected a text"},
         // 513 characters outside the basic plane take 1026 UTF-16 units.
-        {"QuestionTooLong",
-         Source(R"({"id": 1, "topic": 1, "question": ")" + Repeat("\xF0\x9F\x9A\x97", 513) +
-                R"(", "answers": ["a"], "correct": [1]})"),
-         {},
-         "question 1 (index 0): \"question\": text longer than 1024 UTF-16 units (1026)"},
-        {"AnswerTooLong",
-         Source(R"({"id": 1, "topic": 1, "question": "Q", "answers": ["a", ")" + Repeat("y", 1025) +
-                R"("], "correct": [1]})"),
-         {},
-         "question 1 (index 0): \"answers\"[1]: text longer than 1024 UTF-16 units (1025)"},
         {"TextWithNul",
          Source(R"({"id": 1, "topic": 1, "question": "a\u0000b", "answers": ["a"], "correct": [1]})"),
          {},
@@ -196,8 +179,8 @@ std::vector<TBadSource> BadSources()
          "question 1 (index 0): unknown field \"pictrue\""},
         {"PictureTooLarge",
          Source(R"({"id": 7, "topic": 1, "question": "Q", "answers": ["a"], "correct": [1], "picture": "big.jpg"})"),
-         {{"big.jpg", JpegBytes() + std::string(20000 - JpegBytes().size(), '\0')}},
-         "question 7 (index 0): \"picture\" \"big.jpg\": 20000 bytes, at most 16384"},
+         {{"big.jpg", JpegBytes() + std::string(70000 - JpegBytes().size(), '\0')}},
+         "question 7 (index 0): \"picture\" \"big.jpg\": 70000 bytes, at most 65536"},
         {"PictureNotJpeg",
          Source(R"({"id": 7, "topic": 1, "question": "Q", "answers": ["a"], "correct": [1], "picture": "p.jpg"})"),
          {{"p.jpg", "GIF89a not a jpeg"}},
@@ -254,6 +237,36 @@ TEST_P(DbToolBuildError, NamesThePlaceAndWritesNothing)
 
 INSTANTIATE_TEST_SUITE_P(Cases, DbToolBuildError, testing::ValuesIn(BadSources()),
                          [](const testing::TestParamInfo<TBadSource>& Info) { return std::string(Info.param.szName); });
+
+// What the first format cannot hold, and used to be refused, builds a bank of the second, whole.
+TEST(DbToolBuild, WhatTheFirstFormatCannotHoldBuildsTheSecond)
+{
+    const std::string emoji = Repeat("\xF0\x9F\x9A\x97", 513); // 1026 UTF-16 units
+    const std::pair<std::string, std::string> sources[] = {
+        {"seventeen topics", Source(GoodQuestion(1), "[" + Repeat(R"("T", )", 16) + R"("T"])")},
+        {"a long topic name", Source(GoodQuestion(1), "[\"" + Repeat("x", 1025) + "\"]")},
+        {"a long question",
+         Source(R"({"id": 1, "topic": 1, "question": ")" + emoji + R"(", "answers": ["a"], "correct": [1]})")},
+        {"a long answer", Source(R"({"id": 1, "topic": 1, "question": "Q", "answers": ["a", ")" + Repeat("y", 1025) +
+                                 R"("], "correct": [1]})")},
+    };
+    for (const auto& [name, json] : sources)
+    {
+        SCOPED_TRACE(name);
+        TTempDir dir;
+        WriteFile(dir / "bank.json", json);
+        const TToolResult r = RunTool({"build", (dir / "bank.json").string(), "-o", (dir / "out.db").string()});
+        ASSERT_EQ(r.nExit, 0) << r.Err;
+        TDataBanker bank;
+        ASSERT_TRUE(bank.Load(dir / "out.db"));
+        EXPECT_EQ(bank.FileFormat(), 2);
+        ASSERT_EQ(bank.GetRecordCount(), 1);
+        const std::size_t nLongest =
+            std::max({bank.TopicNames().front().size(), bank.GetQuestion(0).Question.size(),
+                      bank.GetQuestion(0).Answers[1].size(), std::size_t(bank.TopicNames().size() == 17 ? 1025 : 0)});
+        EXPECT_GE(nLongest, 1025u);
+    }
+}
 
 TEST(DbToolBuild, FailedBuildLeavesTheOlderFileAsItWas)
 {
@@ -486,3 +499,67 @@ TEST(DbToolBuild, ABuildKilledHalfWayLeavesNothingBehind)
 }
 
 } // namespace
+
+// A source that the first format cannot hold builds a bank of the second: more than 16 topics, groups,
+// a text past 1024 units, the second format's own fields, a figure shared by two questions. Every
+// field is read back, and a dump of it builds the same bytes again.
+TEST(DbToolBuild, ASourceThatNeedsTheSecondFormatBuildsItAndDumpsBackByteForByte)
+{
+    TTempDir dir;
+    std::filesystem::create_directories(dir / "pictures");
+    const std::vector<uint8_t> jpeg = TinyJpeg();
+    WriteFile(dir / "pictures" / "segno.jpg", std::string(jpeg.begin(), jpeg.end()));
+    std::string topics = R"({"name": "Segnali di pericolo", "groups": ["curve", "incroci"]})";
+    for (int k = 2; k <= 17; ++k)
+        topics += ", \"Argomento " + std::to_string(k) + "\"";
+    const std::string longText(1500, 'x');
+    WriteFile(dir / "bank.json", R"({"topics": [)" + topics + R"(], "questions": [
+        {"id": 5, "topic": 1, "group": 2, "question": "Il segnale vale all'incrocio", "answers": ["Vero", "Falso"],
+         "correct": [1], "picture": "pictures/segno.jpg", "official": "12-345",
+         "explanation": "Perché lo dice il segnale.",
+         "translation": {"language": "en", "question": "The sign applies at the crossing", "explanation": "So."},
+         "identity": "00112233445566778899aabbccddeeff"},
+        {"id": 6, "topic": 17, "question": ")" +
+                                     longText + R"(", "answers": ["a", "b", "c"], "correct": [2, 3],
+         "picture": "pictures/segno.jpg"}
+    ]})");
+    const TToolResult built = RunTool({"build", dir.Path().string(), "-o", (dir / "b.db").string()});
+    ASSERT_EQ(built.nExit, 0) << built.Err;
+
+    TDataBanker bank;
+    ASSERT_TRUE(bank.Load(dir / "b.db"));
+    ASSERT_EQ(bank.FileFormat(), 2);
+    ASSERT_EQ(bank.TopicNames().size(), 17u);
+    EXPECT_EQ(bank.TopicNames()[0], u"Segnali di pericolo");
+    EXPECT_EQ(bank.GetFigureCount(), 1);
+    ASSERT_EQ(bank.GetRecordCount(), 2);
+    const TQuestion& first = bank.GetQuestion(0);
+    EXPECT_EQ(first.nId, 5);
+    EXPECT_EQ(first.nGroupId, 2);
+    EXPECT_EQ(first.OfficialNumber, u"12-345");
+    EXPECT_EQ(first.Explanation, u"Perch\u00E9 lo dice il segnale.");
+    EXPECT_EQ(first.Translation.Language, u"en");
+    EXPECT_EQ(first.Translation.Question, u"The sign applies at the crossing");
+    EXPECT_EQ(first.Translation.Explanation, u"So.");
+    EXPECT_EQ(TRecordKey::Hex(first.Identity), "00112233445566778899aabbccddeeff");
+    EXPECT_EQ(first.Picture, std::string(jpeg.begin(), jpeg.end()));
+    const TQuestion& second = bank.GetQuestion(1);
+    EXPECT_EQ(second.Question, std::u16string(1500, u'x'));
+    EXPECT_EQ(second.nTopicId, 17);
+    EXPECT_EQ((std::array<uint8_t, 5>{0, 1, 1, 0, 0}), second.bCorrect);
+    EXPECT_EQ(second.Picture.data(), first.Picture.data());
+
+    const TToolResult dumped = RunTool({"dump", (dir / "b.db").string(), "-o", (dir / "dump").string()});
+    ASSERT_EQ(dumped.nExit, 0) << dumped.Err;
+    const TToolResult again = RunTool({"build", (dir / "dump").string(), "-o", (dir / "c.db").string()});
+    ASSERT_EQ(again.nExit, 0) << again.Err;
+    EXPECT_EQ(ReadFile(dir / "c.db"), ReadFile(dir / "b.db"));
+
+    // A group that its topic does not have is named, as any other fault of the source.
+    WriteFile(dir / "bad.json", R"({"topics": [{"name": "A", "groups": ["g"]}], "questions": [
+        {"id": 1, "topic": 1, "group": 2, "question": "q", "answers": ["a", "b"], "correct": [1]}]})");
+    const TToolResult bad = RunTool({"build", (dir / "bad.json").string(), "-o", (dir / "d.db").string()});
+    EXPECT_EQ(bad.nExit, 1);
+    EXPECT_NE(bad.Err.find("question 1 (index 0): \"group\": 2 is not a group of topic 1 (1..1)"), std::string::npos)
+        << bad.Err;
+}

@@ -3,11 +3,10 @@
 
 #include "TBankDumper.h"
 
-#include "TBankSource2.h"
-
 #include "TDumpFolder.h"
 #include "bank/TBankFile2.h"
 #include "bank/TDbFileReader.h"
+#include "bank/TRecordKey.h"
 #include "import/JsonText.h"
 #include "platform/core/AtomicFile.h"
 #include "platform/core/Exceptions.h"
@@ -21,7 +20,6 @@
 #include <cstdlib>
 
 #include <algorithm>
-#include <cstring>
 #include <set>
 #include <string>
 
@@ -90,33 +88,110 @@ void CheckFolder(const std::filesystem::path& Folder)
     }
 }
 
+// A bank of the second format as a source that builds it again: the chapters with their groups, each
+// figure once under pictures/, every statement's own fields.
+void DumpFormat2(const std::filesystem::path& FileName, const std::filesystem::path& Target)
+{
+    TFileBytes file = ReadRegularFile(FileName, uint64_t(1) << 31);
+    if (file.Fault != TFileFault::None || file.bTooLarge)
+        throw EFileError(PathText(FileName) + ": cannot read: " +
+                         (file.bTooLarge ? std::string("file too large") : SystemErrorText(file.nErrno)));
+    const std::string bytes = std::move(file.Bytes);
+    const TBankFile2::TView view = TBankFile2::Read(bytes);
+    CheckFolder(Target);
+    TDumpFolder dump(Target);
+    const std::filesystem::path& Folder = dump.Path();
+    std::string json = "{\n    \"topics\": [";
+    for (std::size_t k = 0; k < view.Chapters.size(); ++k)
+    {
+        const TBankFile2::TView::TChapter& chapter = view.Chapters[k];
+        json += std::string(k ? "," : "") + "\n        ";
+        if (chapter.Groups.empty())
+            json += JsonQuote(chapter.Name);
+        else
+        {
+            json += "{\"name\": " + JsonQuote(chapter.Name) + ", \"groups\": [";
+            for (std::size_t g = 0; g < chapter.Groups.size(); ++g)
+                json += std::string(g ? ", " : "") + JsonQuote(chapter.Groups[g]);
+            json += "]}";
+        }
+    }
+    json += view.Chapters.empty() ? "],\n" : "\n    ],\n";
+    if (!view.Credit.empty())
+        json += "    \"credit\": " + JsonQuote(view.Credit) + ",\n";
+    json += "    \"questions\": [";
+    std::vector<bool> bWritten(view.Figures.size(), false);
+    for (std::size_t i = 0; i < view.Questions.size(); ++i)
+    {
+        const TQuestion& q = view.Questions[i];
+        json += std::string(i ? "," : "") + "\n        {\n";
+        json += "            \"id\": " + std::to_string(q.nId) + ",\n";
+        json += "            \"topic\": " + std::to_string(q.nTopicId) + ",\n";
+        if (q.nGroupId != 0)
+            json += "            \"group\": " + std::to_string(q.nGroupId) + ",\n";
+        json += "            \"question\": " + JsonQuote(q.Question) + ",\n";
+        int nAnswers = DBANSWERS;
+        while (nAnswers > 0 && q.Answers[static_cast<std::size_t>(nAnswers - 1)].empty())
+            --nAnswers;
+        json += "            \"answers\": [";
+        for (int a = 0; a < nAnswers; ++a)
+            json +=
+                std::string(a ? "," : "") + "\n                " + JsonQuote(q.Answers[static_cast<std::size_t>(a)]);
+        json += nAnswers ? "\n            ]" : "]";
+        std::string list;
+        for (int a = 0; a < DBANSWERS; ++a)
+            if (q.bCorrect[static_cast<std::size_t>(a)])
+                list += std::string(list.empty() ? "" : ", ") + std::to_string(a + 1);
+        json += ",\n            \"correct\": [" + list + "]";
+        if (q.nFigure >= 0)
+        {
+            const std::string name = "pictures/figura-" + std::to_string(q.nFigure + 1) + ".jpg";
+            if (!bWritten[static_cast<std::size_t>(q.nFigure)])
+            {
+                if (!std::filesystem::exists(Folder / "pictures"))
+                    std::filesystem::create_directory(Folder / "pictures");
+                WriteInto(Folder, Target, name, q.Picture);
+                bWritten[static_cast<std::size_t>(q.nFigure)] = true;
+            }
+            json += ",\n            \"picture\": " + JsonQuoteUtf8(name);
+        }
+        if (!q.OfficialNumber.empty())
+            json += ",\n            \"official\": " + JsonQuote(q.OfficialNumber);
+        if (!q.Explanation.empty())
+            json += ",\n            \"explanation\": " + JsonQuote(q.Explanation);
+        if (!q.Translation.Language.empty() || !q.Translation.Question.empty())
+        {
+            json += ",\n            \"translation\": {\"language\": " + JsonQuote(q.Translation.Language) +
+                    ", \"question\": " + JsonQuote(q.Translation.Question);
+            if (!q.Translation.Explanation.empty())
+                json += ", \"explanation\": " + JsonQuote(q.Translation.Explanation);
+            json += "}";
+        }
+        if (q.Identity != TRecordKey::TFingerprint{})
+            json += ",\n            \"identity\": \"" + TRecordKey::Hex(q.Identity) + "\"";
+        json += "\n        }";
+    }
+    json += view.Questions.empty() ? "]" : "\n    ]";
+    json += "\n}\n";
+    WriteInto(Folder, Target, "bank.json", json);
+    dump.Commit();
+}
+
 } // namespace
 
 void TBankDumper::Dump(const std::filesystem::path& FileName, const std::filesystem::path& Target, std::ostream& Notes)
 {
     TDbFileReader reader(FileName);
-    if (TBankFile2::HasMagic(std::string_view(reinterpret_cast<const char*>(&reader.Header()),
-                                              static_cast<std::size_t>(reader.HeaderBytes()))))
+    if (TBankFile2::HasMagic(std::string_view(reinterpret_cast<const char*>(&reader.Header()), reader.HeaderBytes())))
     {
-        // The second format, read whole as the bank reads it, and dumped with what only it keeps.
-        const TFileBytes file = ReadRegularFile(FileName, uint64_t(1) << 31);
-        if (file.Fault != TFileFault::None || file.bTooLarge)
-            throw Exception(PathText(FileName) + ": cannot read the database");
-        const std::unique_ptr<uint32_t[]> pWords = std::make_unique<uint32_t[]>(file.Bytes.size() / 4 + 1);
-        std::memcpy(pWords.get(), file.Bytes.data(), file.Bytes.size());
-        TBankFile2::TView view;
         try
         {
-            view = TBankFile2::Read(std::string_view(reinterpret_cast<const char*>(pWords.get()), file.Bytes.size()));
+            DumpFormat2(FileName, Target);
         }
         catch (const TBankFile2::EBankFormatError& e)
         {
             throw Exception(PathText(FileName) + ": " + e.what());
         }
-        CheckFolder(Target);
-        TDumpFolder dump(Target);
-        TBankSource2::Dump(view, dump.Path(), Target);
-        dump.Commit();
         return;
     }
     if (!reader.SignatureAccepted())

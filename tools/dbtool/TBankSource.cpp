@@ -3,9 +3,9 @@
 
 #include "TBankSource.h"
 
-#include "TBankSource2.h"
-
+#include "bank/TBankFile2.h"
 #include "bank/TDbFileWriter.h"
+#include "bank/TRecordKey.h"
 #include "import/JsonReader.h"
 #include "import/JsonText.h"
 #include "platform/core/Exceptions.h"
@@ -117,7 +117,7 @@ std::u16string TBankSource::ToText(const QJsonValue& Value, const std::string& W
 }
 
 std::vector<uint8_t> TBankSource::ReadPicture(const QJsonValue& Value, const std::string& Where,
-                                              const std::string& Label, bool bMustDecode) const
+                                              const std::string& Label, bool bMustDecode, std::size_t nMaxBytes) const
 {
     if (!Value.isString() || Value.toString().isEmpty())
         Fail(Where, Label + ": expected a file name");
@@ -125,12 +125,12 @@ std::vector<uint8_t> TBankSource::ReadPicture(const QJsonValue& Value, const std
     const std::filesystem::path path = m_Folder / PathFromText(name);
     uint64_t nSize = 0;
     std::string error;
-    const std::string bytes = ReadWholeFile(path, DBMAXIMAGESIZE, nSize, error);
+    const std::string bytes = ReadWholeFile(path, nMaxBytes, nSize, error);
     const std::string place = Label + " " + JsonQuoteUtf8(name);
     if (!error.empty())
         Fail(Where, place + ": cannot read " + PathText(path) + ": " + error);
-    if (nSize > DBMAXIMAGESIZE)
-        Fail(Where, place + ": " + std::to_string(nSize) + " bytes, at most " + std::to_string(DBMAXIMAGESIZE));
+    if (nSize > nMaxBytes)
+        Fail(Where, place + ": " + std::to_string(nSize) + " bytes, at most " + std::to_string(nMaxBytes));
     std::vector<uint8_t> out(bytes.begin(), bytes.end());
     if (bMustDecode)
     {
@@ -174,17 +174,29 @@ void TBankSource::Parse(TDBHeader& Header, const std::function<void()>& Begin, c
     {
         if (key == QLatin1String("questions") && json.PeekValue() == '[')
         {
+            // Each question is looked at once, for what only the second format holds.
             json.BeginArray();
             for (; json.NextElement(); ++nQuestions)
-                json.SkipValue();
+                m_bFormat2 = QuestionNeedsFormat2(json.ReadValue()) || m_bFormat2;
             top.insert(key, QJsonArray());
         }
         else
             top.insert(key, json.ReadValue());
     }
     json.End();
-    RequireKnownKeys(top, "", {"topics", "questions", "raw"});
+    RequireKnownKeys(top, "", {"topics", "questions", "raw", "credit"});
 
+    // The explanations' source and licence are kept by the second format alone.
+    m_bFormat2 = TopicsNeedFormat2(top.value("topics")) || top.contains("credit") || m_bFormat2;
+    if (top.contains("credit"))
+        m_Content.Credit = ToText(top.value("credit"), "", Quoted("credit"), SIZE_MAX);
+    if (m_bFormat2)
+    {
+        if (top.contains("raw"))
+            Fail("", "\"raw\": the first format's fields, in a source that needs the second format");
+        ParseFormat2(json, top.value("topics"), top.value("questions"), nQuestions);
+        return;
+    }
     ReadTopics(top.value("topics"), Header);
 
     const QJsonValue questions = top.value("questions");
@@ -232,28 +244,219 @@ void TBankSource::Parse(TDBHeader& Header, const std::function<void()>& Begin, c
 TBankImage TBankSource::Read(const std::filesystem::path& Source)
 {
     TBankImage image;
-    TBankSource(SourceFile(Source))
-        .Parse(
-            *image.pHeader, [] {}, [&image](const TDBRecord& Record) { image.Records.push_back(Record); });
+    TBankSource source(SourceFile(Source));
+    source.Parse(
+        *image.pHeader, [] {}, [&image](const TDBRecord& Record) { image.Records.push_back(Record); });
+    if (source.m_bFormat2)
+        source.Fail("", "the source needs the second format, which has no records of the first");
     return image;
 }
 
 void TBankSource::Build(const std::filesystem::path& Source, const std::filesystem::path& Output)
 {
-    // A source with what only the second format keeps (explanations, official numbers,
-    // translations, groups, a credit) is built in it.
-    if (TBankSource2::Needed(SourceFile(Source)))
-        return TBankSource2::Build(SourceFile(Source), Output);
     const std::unique_ptr<TDBHeader> pHeader = NewDbHeader();
     // The output is opened only once the source's text is known to be good, so that a fault in
     // it is told before any about the output.
     std::optional<TDbFileWriter> file;
-    TBankSource(SourceFile(Source))
-        .Parse(
-            *pHeader, [&] { file.emplace(Output, *pHeader); },
-            [&file](const TDBRecord& Record) { file->Write(&Record); });
+    TBankSource source(SourceFile(Source));
+    source.Parse(
+        *pHeader, [&] { file.emplace(Output, *pHeader); }, [&file](const TDBRecord& Record) { file->Write(&Record); });
+    if (source.m_bFormat2)
+    {
+        // The second format is written whole: it holds each figure once, which needs every question.
+        TBankFile2::Write(Output, source.m_Content);
+        return;
+    }
     // The header was complete when it was written: the first pass counted the questions.
     file->Commit();
+}
+
+bool TBankSource::TopicsNeedFormat2(const QJsonValue& Topics) const
+{
+    if (!Topics.isArray())
+        return false;
+    const QJsonArray list = Topics.toArray();
+    if (list.size() > DBMAXTOPICS)
+        return true;
+    for (const QJsonValue& topic : list)
+        if (topic.isObject() || (topic.isString() && topic.toString().size() > DBTEXTLENGTH))
+            return true;
+    return false;
+}
+
+bool TBankSource::QuestionNeedsFormat2(const QJsonValue& Question) const
+{
+    if (!Question.isObject())
+        return false;
+    const QJsonObject q = Question.toObject();
+    for (const char* szKey : {"group", "official", "explanation", "translation", "identity"})
+        if (q.contains(QLatin1String(szKey)))
+            return true;
+    if (q.value("question").isString() && q.value("question").toString().size() > DBTEXTLENGTH)
+        return true;
+    for (const QJsonValue& answer : q.value("answers").toArray())
+        if (answer.isString() && answer.toString().size() > DBTEXTLENGTH)
+            return true;
+    if (q.value("picture").isString())
+    {
+        std::error_code ec;
+        const auto nSize =
+            std::filesystem::file_size(m_Folder / PathFromText(q.value("picture").toString().toStdString()), ec);
+        if (!ec && nSize > static_cast<uintmax_t>(DBMAXIMAGESIZE))
+            return true;
+    }
+    return false;
+}
+
+void TBankSource::ParseFormat2(TJsonReader& Json, const QJsonValue& Topics, const QJsonValue& Questions,
+                               int64_t nQuestions)
+{
+    if (Topics.isUndefined())
+        Fail("", "\"topics\" missing");
+    if (!Topics.isArray())
+        Fail("", "\"topics\": expected an array of topic names");
+    const QJsonArray list = Topics.toArray();
+    for (qsizetype k = 0; k < list.size(); ++k)
+    {
+        const std::string label = "\"topics\"[" + std::to_string(k) + "] (topic " + std::to_string(k + 1) + ")";
+        TBankFile2::TContent::TChapter chapter;
+        if (list.at(k).isObject())
+        {
+            const QJsonObject topic = list.at(k).toObject();
+            RequireKnownKeys(topic, label, {"name", "groups"});
+            chapter.Name = ToText(topic.value("name"), label, Quoted("name"), SIZE_MAX);
+            if (topic.contains("groups"))
+            {
+                if (!topic.value("groups").isArray())
+                    Fail(label, "\"groups\": expected an array of group names");
+                const QJsonArray groups = topic.value("groups").toArray();
+                for (qsizetype g = 0; g < groups.size(); ++g)
+                    chapter.Groups.push_back(
+                        ToText(groups.at(g), label, "\"groups\"[" + std::to_string(g) + "]", SIZE_MAX));
+            }
+        }
+        else
+            chapter.Name = ToText(list.at(k), "", label, SIZE_MAX);
+        m_Content.Chapters.push_back(std::move(chapter));
+    }
+    m_nTopicNames = m_Content.Chapters.size();
+    if (Questions.isUndefined())
+        Fail("", "\"questions\" missing");
+    if (!Questions.isArray())
+        Fail("", "\"questions\": expected an array");
+
+    Json.Rewind();
+    Json.BeginObject();
+    QString key;
+    int64_t nRead = 0;
+    std::map<std::string, int32_t> figureOf; // a picture named twice is one figure
+    while (Json.NextMember(key))
+    {
+        if (key != QLatin1String("questions"))
+        {
+            Json.SkipValue();
+            continue;
+        }
+        Json.BeginArray();
+        for (; Json.NextElement(); ++nRead)
+            ReadQuestion2(Json.ReadValue(), static_cast<std::size_t>(nRead), figureOf);
+    }
+    if (nRead != nQuestions)
+        Fail("", "the file changed while it was read");
+}
+
+void TBankSource::ReadQuestion2(const QJsonValue& Value, std::size_t nIndex, std::map<std::string, int32_t>& FigureOf)
+{
+    std::string where = "question at index " + std::to_string(nIndex);
+    if (!Value.isObject())
+        Fail(where, "expected an object");
+    const QJsonObject q = Value.toObject();
+    TBankFile2::TContent::TStatement s;
+    s.nId = ToInt32(q.value("id"), where, Quoted("id"));
+    where = "question " + std::to_string(s.nId) + " (index " + std::to_string(nIndex) + ")";
+    RequireKnownKeys(q, where,
+                     {"id", "topic", "group", "question", "answers", "correct", "picture", "official", "explanation",
+                      "translation", "identity"});
+    s.nTopicId = ToInt32(q.value("topic"), where, Quoted("topic"));
+    if (s.nTopicId < 1 || static_cast<std::size_t>(s.nTopicId) > m_nTopicNames)
+        Fail(where, "\"topic\": " + std::to_string(s.nTopicId) + " is not in the topic list (1.." +
+                        std::to_string(m_nTopicNames) + ")");
+    if (q.contains("group"))
+    {
+        s.nGroupId = ToInt32(q.value("group"), where, Quoted("group"));
+        const std::size_t nGroups = m_Content.Chapters[static_cast<std::size_t>(s.nTopicId - 1)].Groups.size();
+        if (s.nGroupId < 1 || static_cast<std::size_t>(s.nGroupId) > nGroups)
+            Fail(where, "\"group\": " + std::to_string(s.nGroupId) + " is not a group of topic " +
+                            std::to_string(s.nTopicId) + " (1.." + std::to_string(nGroups) + ")");
+    }
+    s.Question = ToText(q.value("question"), where, Quoted("question"), SIZE_MAX);
+    const QJsonValue answers = q.value("answers");
+    if (!answers.isArray())
+        Fail(where, answers.isUndefined() ? "\"answers\" missing" : "\"answers\": expected an array of texts");
+    const QJsonArray answerList = answers.toArray();
+    if (answerList.size() > DBANSWERS)
+        Fail(where,
+             "\"answers\": " + std::to_string(answerList.size()) + " answers, at most " + std::to_string(DBANSWERS));
+    for (qsizetype a = 0; a < answerList.size(); ++a)
+        s.Answers[static_cast<std::size_t>(a)] =
+            ToText(answerList.at(a), where, "\"answers\"[" + std::to_string(a) + "]", SIZE_MAX);
+    const QJsonValue correct = q.value("correct");
+    if (!correct.isArray())
+        Fail(where, correct.isUndefined() ? "\"correct\" missing" : "\"correct\": expected an array of answer numbers");
+    for (const QJsonValue& v : correct.toArray())
+    {
+        const int32_t n = ToInt32(v, where, Quoted("correct"));
+        if (n < 1 || n > DBANSWERS)
+            Fail(where,
+                 "\"correct\": " + std::to_string(n) + " is not an answer number 1.." + std::to_string(DBANSWERS));
+        if (s.bCorrect[static_cast<std::size_t>(n - 1)])
+            Fail(where, "\"correct\": answer " + std::to_string(n) + " listed twice");
+        if (s.Answers[static_cast<std::size_t>(n - 1)].empty())
+            Fail(where, "\"correct\": answer " + std::to_string(n) + " is empty");
+        s.bCorrect[static_cast<std::size_t>(n - 1)] = 1;
+    }
+    if (q.contains("picture"))
+    {
+        const std::string name = q.value("picture").toString().toStdString();
+        const auto it = FigureOf.find(name);
+        if (it != FigureOf.end() && !name.empty())
+            s.nFigure = it->second;
+        else
+        {
+            const std::vector<uint8_t> picture =
+                ReadPicture(q.value("picture"), where, Quoted("picture"), true, TBankFile2::MAXFIGUREBYTES);
+            const TDecodedImage image = DecodeJpeg(picture.data(), picture.size());
+            m_Content.Figures.push_back({std::string(picture.begin(), picture.end()), image.nWidth, image.nHeight});
+            s.nFigure = static_cast<int32_t>(m_Content.Figures.size() - 1);
+            FigureOf.emplace(name, s.nFigure);
+        }
+    }
+    if (q.contains("official"))
+        s.OfficialNumber = ToText(q.value("official"), where, Quoted("official"), SIZE_MAX);
+    if (q.contains("explanation"))
+        s.Explanation = ToText(q.value("explanation"), where, Quoted("explanation"), SIZE_MAX);
+    if (q.contains("translation"))
+    {
+        const std::string at = where + ": \"translation\"";
+        if (!q.value("translation").isObject())
+            Fail(at, "expected an object");
+        const QJsonObject t = q.value("translation").toObject();
+        RequireKnownKeys(t, at, {"language", "question", "explanation"});
+        s.TranslationLanguage = ToText(t.value("language"), at, Quoted("language"), SIZE_MAX);
+        s.TranslationQuestion = ToText(t.value("question"), at, Quoted("question"), SIZE_MAX);
+        if (t.contains("explanation"))
+            s.TranslationExplanation = ToText(t.value("explanation"), at, Quoted("explanation"), SIZE_MAX);
+    }
+    if (q.contains("identity"))
+    {
+        const auto identity = q.value("identity").isString()
+                                  ? TRecordKey::FromHex(q.value("identity").toString().toStdString())
+                                  : std::nullopt;
+        if (!identity)
+            Fail(where, "\"identity\": expected 32 hexadecimal digits");
+        s.Identity = *identity;
+    }
+    m_Content.Statements.push_back(std::move(s));
 }
 
 void TBankSource::ReadRaw(const QJsonObject& Raw, TDBHeader& Header)

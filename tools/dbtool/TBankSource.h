@@ -4,10 +4,12 @@
 #pragma once
 
 #include "TBankImage.h"
+#include "bank/TBankFile2.h"
 
 #include <cstdint>
 #include <filesystem>
 #include <functional>
+#include <map>
 #include <optional>
 #include <string>
 #include <vector>
@@ -51,9 +53,20 @@ private:
     std::u16string ToText(const QJsonValue& Value, const std::string& Where, const std::string& Label,
                           std::size_t nMaxUnits) const;
     std::vector<uint8_t> ReadPicture(const QJsonValue& Value, const std::string& Where, const std::string& Label,
-                                     bool bMustDecode) const;
+                                     bool bMustDecode, std::size_t nMaxBytes = DBMAXIMAGESIZE) const;
+
+    /// True when the topics, or a question, hold what only the second format can: more than 16
+    /// topics, topics with groups, texts past a field, the second format's own fields, a larger picture.
+    bool TopicsNeedFormat2(const QJsonValue& Topics) const;
+    bool QuestionNeedsFormat2(const QJsonValue& Question) const;
+    /// The second pass for the second format: every question into m_Content.
+    void ParseFormat2(class TJsonReader& Json, const QJsonValue& Topics, const QJsonValue& Questions,
+                      int64_t nQuestions);
+    void ReadQuestion2(const QJsonValue& Value, std::size_t nIndex, std::map<std::string, int32_t>& FigureOf);
 
     std::filesystem::path m_JsonFile;
     std::filesystem::path m_Folder;
     std::size_t m_nTopicNames = 0;
+    bool m_bFormat2 = false;
+    TBankFile2::TContent m_Content; // the second format's bank, filled by ParseFormat2
 };
