@@ -152,6 +152,12 @@ TEST_F(CardNotes, TheExplanationComesOnlyOnceTheStatementIsCorrected)
         // A screen reader finds it on the card and among its parts.
         EXPECT_TRUE(Description(pCard).contains(QStringLiteral("Spiegazione: Perch\u00E9 la numero 1 va cos\u00EC.")));
         EXPECT_EQ(pCard->Notes->MemoExplanation->accessibleName(), QStringLiteral("Spiegazione"));
+        EXPECT_EQ(pCard->Notes->ButtonExplain->accessibleName(),
+                  QStringLiteral("Perch\u00E9? Spiegazione della risposta"));
+        EXPECT_EQ(pCard->Notes->ButtonTranslate->accessibleName(), QStringLiteral("Traduzione dell'affermazione"));
+        EXPECT_TRUE(pCard->Notes->ButtonExplain->toolTip().contains(QStringLiteral("tasto P")));
+        EXPECT_TRUE(
+            QAccessible::queryAccessibleInterface(pCard)->text(QAccessible::Help).contains(QStringLiteral("P: perch")));
         EXPECT_TRUE(pCard->Notes->ButtonExplain->isChecked());
         // The key closes it again, and the answers take their usual places; the control opens it.
         Key(TCardNotes::EXPLAINKEY);
