@@ -409,14 +409,32 @@ void TDataBanker::TSearchText::Add(const std::u16string_view* Fields, int nField
 {
     for (int f = 0; f < nFields; ++f)
     {
-        // A character the code page lacks becomes 0x81, a byte the code page leaves undefined,
-        // rather than '?': a typed question mark must find only real question marks.
-        const AnsiString text = Utf16ToAnsi(Fields[f], UNMAPPEDSEARCHBYTE);
-        Ansi.insert(Ansi.end(), text.begin(), text.end());
+        const std::u16string_view field = Fields[f];
+        const std::size_t nStart = Ansi.size();
+        // ASCII is the code page's own first half and most of every text: copied as it is; only
+        // the runs of other characters go through the conversion. A character the code page lacks
+        // becomes 0x81, a byte the code page leaves undefined, rather than '?': a typed question
+        // mark must find only real question marks.
+        for (std::size_t i = 0; i < field.size();)
+        {
+            if (field[i] < 0x80)
+            {
+                Ansi.push_back(static_cast<char>(field[i++]));
+                continue;
+            }
+            std::size_t nEnd = i;
+            while (nEnd < field.size() && field[nEnd] >= 0x80)
+                ++nEnd;
+            const AnsiString run = Utf16ToAnsi(field.substr(i, nEnd - i), UNMAPPEDSEARCHBYTE);
+            Ansi.insert(Ansi.end(), run.begin(), run.end());
+            i = nEnd;
+        }
         Ansi.push_back('\0');
-        for (const char c : text)
-            Lower.push_back(static_cast<char>(LowerOf[static_cast<unsigned char>(c)]));
-        Lower.push_back('\0');
+        const std::size_t nEnd = Ansi.size();
+        Lower.resize(nEnd);
+        for (std::size_t k = nStart; k + 1 < nEnd; ++k)
+            Lower[k] = static_cast<char>(LowerOf[static_cast<unsigned char>(Ansi[k])]);
+        Lower[nEnd - 1] = '\0';
     }
     RecordEnds.push_back(Ansi.size());
 }

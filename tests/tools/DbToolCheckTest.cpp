@@ -2,6 +2,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 
 #include "ToolRunner.h"
+#include "support/Bank2Fixture.h"
 #include "support/DbFixture.h"
 #include "support/JpegWriter.h"
 
@@ -434,3 +435,54 @@ TEST(DbToolCheck, AFileThatCannotBeReadIsRejected)
 }
 
 } // namespace
+
+// A bank of the second format: check reports its chapters, figures and oddities; a later version, or
+// a file cut short, is rejected by check and by dump alike, never read as something else.
+TEST(DbToolCheck, ReadsTheSecondFormatAndRejectsALaterOrCutOne)
+{
+    TTempDir dir;
+    TFixture2Bank bank;
+    bank.Chapters = {{u"Segnali di pericolo", {u"curve"}}, {u"Vuoto", {}}};
+    const std::vector<uint8_t> jpeg = TinyJpeg();
+    bank.Figures.push_back({std::string(jpeg.begin(), jpeg.end()), 8, 8});
+    for (int i = 1; i <= 3; ++i)
+    {
+        TFixture2Statement s;
+        s.nId = i == 3 ? 2 : i; // a repeated number
+        s.nFigure = i == 1 ? -1 : 0;
+        s.Texts = {u"Una frase nostra", u"Vero", u"Falso"};
+        bank.Statements.push_back(s);
+    }
+    const auto write = [&](const std::string& Name, const std::string& Bytes)
+    {
+        WriteFile(dir / Name, Bytes);
+        return (dir / Name).string();
+    };
+    const TToolResult good = RunTool({"check", write("buona.db", bank.Bytes())});
+    EXPECT_EQ(good.nExit, 1) << good.Out; // warnings: the repeated number and the empty chapter
+    for (const char* szLine :
+         {"format: 2, version 2\n", "statements: 3, 2 with a picture, 1 figure\n", "chapters: 2\n",
+          "  1 \"Segnali di pericolo\": 3 questions\n", "warning: id 2 is used by 2 records (indexes 1, 2)",
+          "warning: topic 2 \"Vuoto\" has no question"})
+        EXPECT_NE(good.Out.find(szLine), std::string::npos) << szLine << "\n" << good.Out;
+
+    TFixture2Bank later = bank;
+    later.nVersion = 3;
+    const std::string bytes = bank.Bytes();
+    const std::pair<std::string, std::string> rejected[] = {
+        {write("nuova.db", later.Bytes()), "versione 3, pi\u00F9 recente"},
+        {write("tagliata.db", bytes.substr(0, bytes.size() - 7)), "database danneggiato"},
+    };
+    for (const auto& [path, expected] : rejected)
+    {
+        SCOPED_TRACE(path);
+        const TToolResult check = RunTool({"check", path});
+        EXPECT_EQ(check.nExit, 2);
+        EXPECT_NE(check.Out.find("result: rejected: "), std::string::npos) << check.Out;
+        EXPECT_NE(check.Out.find(expected), std::string::npos) << check.Out;
+        const TToolResult dump = RunTool({"dump", path, "-o", (dir / "d").string()});
+        EXPECT_EQ(dump.nExit, 1);
+        EXPECT_NE(dump.Err.find(expected), std::string::npos) << dump.Err;
+        EXPECT_FALSE(std::filesystem::exists(dir / "d"));
+    }
+}
