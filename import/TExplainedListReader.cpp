@@ -81,8 +81,14 @@ void TExplainedListReader::Read(std::string_view Bytes, TImportSource& Source)
         if (!groupValue.isObject())
             Source.Fail(groupPlace, "atteso un oggetto {\"id\": ..., \"topic\": ..., \"statements\": [...]}");
         const QJsonObject group = groupValue.toObject();
+        // A group is named by its id, as the list numbers it; TImportEntry::nGroup indexes Source.Groups.
+        std::string groupName = std::to_string(g + 1);
         if (const std::optional<QString> id = NumberText(group.value(QLatin1String("id"))); id && !id->isEmpty())
+        {
             groupPlace += " (id " + Quoted(*id) + ")";
+            groupName = id->toStdString();
+        }
+        Source.Groups.push_back(groupName);
         const QJsonValue statements = group.value(QLatin1String("statements"));
         if (statements.isUndefined())
             Source.Fail(groupPlace, "manca \"statements\" (un array JSON si legge come l'elenco con le spiegazioni: "

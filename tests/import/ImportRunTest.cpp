@@ -313,6 +313,10 @@ TEST(ImportExplained, TheExplainedListGivesChaptersNumbersExplanationsAndTransla
     EXPECT_EQ(bank.GetQuestion(2).OfficialNumber, u"403");
     EXPECT_TRUE(bank.GetQuestion(2).ShowsPicture()) << "the SVG figure";
     EXPECT_EQ(bank.GetQuestion(3).nTopicId, 1);
+    // Each figure group is a group of its chapter, named by its id.
+    EXPECT_EQ(first.nGroupId, 1);
+    EXPECT_EQ(bank.GetQuestion(1).nGroupId, 1);
+    EXPECT_EQ(bank.GetQuestion(3).nGroupId, 2);
     EXPECT_TRUE(bank.GetQuestion(3).OfficialNumber.empty());
     EXPECT_FALSE(bank.GetQuestion(3).ShowsPicture());
 }
