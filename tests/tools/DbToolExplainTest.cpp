@@ -6,6 +6,7 @@
 #include "bank/TDataBanker.h"
 #include "bank/TRecordKey.h"
 #include "support/DbFixture.h"
+#include "support/PdfText.h"
 
 #include <gtest/gtest.h>
 
@@ -74,6 +75,22 @@ TEST(DbToolExplain, ExplainsFromASheetAndADumpBuildsItBackWithEveryField)
     EXPECT_EQ(after.GetQuestion(1).OfficialNumber, u"32");
     EXPECT_EQ(after.GetQuestion(1).Picture, before.GetQuestion(1).Picture);
     EXPECT_EQ(after.Credit(), u"Scuola Prova, CC BY-SA 4.0");
+
+    // A class's keys carry the explanations on request, with the credit on their pages.
+    for (const bool bExplanations : {false, true})
+    {
+        std::vector<std::string> args = {"sheets", (dir / "spiegata.db").string(), "--count", "1", "--seed", "3",
+                                         "-o",     (dir / "schede.pdf").string()};
+        if (bExplanations)
+            args.push_back("--explanations");
+        const TToolResult sheets = RunTool(args);
+        ASSERT_EQ(sheets.nExit, 0) << sheets.Err;
+        std::string text;
+        for (const std::string& page : PdfPageTexts(dir / "schede.pdf"))
+            text += page + "\n";
+        EXPECT_EQ(text.find("Il passo carrabile resta libero.") != std::string::npos, bExplanations) << text;
+        EXPECT_EQ(text.find("Spiegazioni: Scuola Prova, CC BY-SA 4.0") != std::string::npos, bExplanations) << text;
+    }
 
     // The output may not be an input, also named another way; nothing is written then.
     const std::string bankBytes = ReadFile(dir / "sosta.db");
