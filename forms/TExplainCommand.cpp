@@ -114,11 +114,12 @@ void TExplainCommand::AddExplanations()
         ShowMessageBox(request);
         return;
     }
-    QString text = QStringLiteral("Spiegate %1 domande su %2. Del file: %3 non trovate, %4 non certe.")
-                       .arg(summary.nExplained)
-                       .arg(summary.nStatements)
-                       .arg(summary.nNotFound)
-                       .arg(summary.nNotCertain);
+    QString text =
+        (summary.nExplained == 1 ? QStringLiteral("Spiegata %1 domanda su %2.")
+                                 : QStringLiteral("Spiegate %1 domande su %2."))
+            .arg(summary.nExplained)
+            .arg(summary.nStatements) +
+        QStringLiteral(" Del file: non trovate %1, non certe %2.").arg(summary.nNotFound).arg(summary.nNotCertain);
     // A few of them named, so that a school can mend its sheet; brivo-dbtool's --report lists all.
     constexpr std::size_t SHOWN = 10;
     for (std::size_t i = 0; i < summary.Unmatched.size() && i < SHOWN; ++i)

@@ -290,7 +290,7 @@ TEST(ExplainCommand, AddsExplanationsToTheOpenBankAndOpensTheResult)
     m.Explain->FileAddExplanations->trigger();
     ASSERT_EQ(t.Boxes.Boxes.size(), 2u);
     EXPECT_TRUE(t.Boxes.Boxes[1].Text.startsWith(
-        QStringLiteral("Spiegate 1 domande su 4. Del file: 1 non trovate, 0 non certe.\nnon trovata: ")))
+        QStringLiteral("Spiegata 1 domanda su 4. Del file: non trovate 1, non certe 0.\nnon trovata: ")))
         << t.Boxes.Boxes[1].Text.toStdString();
     EXPECT_EQ(t.Files.Requests.back().InitialName, QStringLiteral("sosta-spiegato.db"));
     EXPECT_EQ(FromPath(DataBanker->FileName()), t.PathOf(QStringLiteral("sosta-spiegato.db")));
