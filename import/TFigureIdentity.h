@@ -34,7 +34,9 @@ struct TFigureSignature
     /// different sign never reaches.
     static bool Same(const TFigureSignature& A, const TFigureSignature& B);
     /// Distances below this are the same figure.
-    /// Our drawn signs redrawn (rescaled, JPEG at quality 30 to 95, margins, darker) stay below 0.25
-    /// and signs that differ only in their mark stay above 2; the bound sits between.
-    static constexpr double SAMEBELOW = 0.6;
+    /// Our drawn signs redrawn (rescaled, JPEG at quality 30 to 95, margins, darker) stay below 0.25,
+    /// figures with fine hatching shrunk and saved at quality 30 below 0.85, and signs that differ only
+    /// in their mark above 2. Pairing figures asks more than this bound (TImportNumbers: the closest
+    /// each way, twice as close as the next).
+    static constexpr double SAMEBELOW = 1.0;
 };

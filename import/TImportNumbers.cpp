@@ -10,6 +10,7 @@
 #include "platform/core/PathText.h"
 
 #include <algorithm>
+#include <cmath>
 #include <memory>
 
 TImportNumbers::TImportNumbers(const std::filesystem::path& EarlierBank)
@@ -46,23 +47,28 @@ TImportNumbers::TImportNumbers(const std::filesystem::path& EarlierBank)
     {
         throw Exception(e.Message());
     }
-    // Figures shared by many statements are looked at once.
-    std::map<const char*, TFigureSignature> signatures;
+    // A figure is its bytes: shared by many statements in the second format, one per record in the
+    // first, where records that hold the same bytes show the same figure.
+    std::map<std::string_view, int> figureOf;
     int64_t nLargest = 0;
     for (const TQuestion& q : bank.GetQuestions())
     {
         TEarlier earlier;
         earlier.nNumber = q.nId;
         earlier.Identity = TRecordKey::Identity(q);
+        const std::string key = TStatementKey::TextKey(q);
         if (q.ShowsPicture())
         {
-            earlier.bFigure = true;
-            auto it = signatures.find(q.Picture.data());
-            if (it == signatures.end())
-                it = signatures.emplace(q.Picture.data(), TFigureSignature::OfJpeg(q.Picture)).first;
-            earlier.Figure = it->second;
+            auto it = figureOf.find(q.Picture);
+            if (it == figureOf.end())
+            {
+                it = figureOf.emplace(q.Picture, static_cast<int>(m_EarlierFigures.size())).first;
+                m_EarlierFigures.push_back({TFigureSignature::OfJpeg(q.Picture), {}});
+            }
+            earlier.nFigure = it->second;
+            m_EarlierFigures[static_cast<std::size_t>(it->second)].TextKeys.insert(key);
         }
-        m_Free[TStatementKey::TextKey(q)].push_back(m_Earlier.size());
+        m_Free[key].push_back(m_Earlier.size());
         m_Earlier.push_back(std::move(earlier));
         nLargest = std::max<int64_t>(nLargest, q.nId);
     }
@@ -82,31 +88,103 @@ TRecordKey::TFingerprint TImportNumbers::NewIdentity(const TQuestion& Question, 
     return identity;
 }
 
-TImportNumbers::TNumbered TImportNumbers::NumberFor(const TQuestion& Question, const TFigureSignature* pFigure)
+namespace
+{
+
+// The closest and the next closest of Candidates to Figure, by distance; -1 where there is none.
+struct TNearest
+{
+    int nBest = -1;
+    double fBest = 0, fNext = -1;
+};
+
+// A pairing is sure when the closest is the same figure and clearly closer than any other: the
+// next closest at least twice as far.
+bool Sure(const TNearest& Nearest)
+{
+    return Nearest.nBest >= 0 && Nearest.fBest < TFigureSignature::SAMEBELOW &&
+           (Nearest.fNext < 0 || Nearest.fNext >= 2 * Nearest.fBest);
+}
+
+void Consider(TNearest& Nearest, int nCandidate, double fDistance, bool bSameShape)
+{
+    // A drawing stretched another way is no candidate at all.
+    if (!bSameShape)
+        return;
+    if (Nearest.nBest < 0 || fDistance < Nearest.fBest)
+    {
+        if (Nearest.nBest >= 0)
+            Nearest.fNext = Nearest.fBest;
+        Nearest.nBest = nCandidate;
+        Nearest.fBest = fDistance;
+    }
+    else if (Nearest.fNext < 0 || fDistance < Nearest.fNext)
+        Nearest.fNext = fDistance;
+}
+
+bool SameShape(const TFigureSignature& A, const TFigureSignature& B)
+{
+    return A.bBlank || B.bBlank || std::fabs(std::log(A.fAspect / B.fAspect)) <= 0.12;
+}
+
+} // namespace
+
+void TImportNumbers::MatchFigures(const std::vector<TFigureSignature>& Figures,
+                                  const std::vector<std::set<std::string>>& TextKeys)
+{
+    m_MatchOfNew.assign(Figures.size(), -1);
+    // Candidates: the earlier figures shown by a statement that says what one of the new figure's
+    // statements says. Distances are measured once per pair.
+    std::map<std::string, std::vector<int>> earlierByKey;
+    for (std::size_t e = 0; e < m_EarlierFigures.size(); ++e)
+        for (const std::string& key : m_EarlierFigures[e].TextKeys)
+            earlierByKey[key].push_back(static_cast<int>(e));
+    std::vector<TNearest> nearestOfNew(Figures.size()), nearestOfEarlier(m_EarlierFigures.size());
+    for (std::size_t n = 0; n < Figures.size(); ++n)
+    {
+        std::set<int> candidates;
+        for (const std::string& key : TextKeys[n])
+            if (const auto it = earlierByKey.find(key); it != earlierByKey.end())
+                candidates.insert(it->second.begin(), it->second.end());
+        for (const int e : candidates)
+        {
+            const TFigureSignature& earlier = m_EarlierFigures[static_cast<std::size_t>(e)].Signature;
+            const double fDistance = TFigureSignature::Distance(Figures[n], earlier);
+            const bool bShape = SameShape(Figures[n], earlier);
+            Consider(nearestOfNew[n], e, fDistance, bShape);
+            Consider(nearestOfEarlier[static_cast<std::size_t>(e)], static_cast<int>(n), fDistance, bShape);
+        }
+    }
+    // Each way the closest, and sure of it.
+    for (std::size_t n = 0; n < Figures.size(); ++n)
+    {
+        const TNearest& forward = nearestOfNew[n];
+        if (!Sure(forward))
+            continue;
+        const TNearest& back = nearestOfEarlier[static_cast<std::size_t>(forward.nBest)];
+        if (Sure(back) && back.nBest == static_cast<int>(n))
+            m_MatchOfNew[n] = forward.nBest;
+    }
+}
+
+TImportNumbers::TNumbered TImportNumbers::NumberFor(const TQuestion& Question, int nFigure,
+                                                    const TFigureSignature* pFigure)
 {
     const auto it = m_Free.find(TStatementKey::TextKey(Question));
-    if (it != m_Free.end())
+    // The earlier figure this one is; a figure that paired with none matches no earlier statement.
+    const int nEarlierFigure = nFigure < 0 ? -1
+                                           : (static_cast<std::size_t>(nFigure) < m_MatchOfNew.size()
+                                                  ? m_MatchOfNew[static_cast<std::size_t>(nFigure)]
+                                                  : -1);
+    if (it != m_Free.end() && (nFigure < 0 || nEarlierFigure >= 0))
     {
         std::deque<std::size_t>& free = it->second;
-        // The earlier statements that say the same and show the same figure (or none, both).
-        std::vector<std::deque<std::size_t>::iterator> same;
-        for (auto at = free.begin(); at != free.end(); ++at)
+        const auto same = std::find_if(free.begin(), free.end(),
+                                       [&](std::size_t e) { return m_Earlier[e].nFigure == nEarlierFigure; });
+        if (same != free.end())
         {
-            const TEarlier& earlier = m_Earlier[*at];
-            if (earlier.bFigure != (pFigure != nullptr))
-                continue;
-            if (!pFigure || TFigureSignature::Same(earlier.Figure, *pFigure))
-                same.push_back(at);
-        }
-        // Two earlier figures that both look like this one but not like each other: unsure.
-        bool bSure = !same.empty();
-        if (pFigure)
-            for (std::size_t k = 1; k < same.size() && bSure; ++k)
-                bSure = TFigureSignature::Same(m_Earlier[*same[0]].Figure, m_Earlier[*same[k]].Figure);
-        if (bSure)
-        {
-            const std::size_t nEarlier = *same.front();
-            free.erase(same.front());
+            const std::size_t nEarlier = *same;
+            free.erase(same);
             m_bTaken[nEarlier] = true;
             ++m_nKept;
             m_UsedIdentities.insert(m_Earlier[nEarlier].Identity);

@@ -16,11 +16,13 @@
 
 /// Numbers that survive an update of the list. A statement of the new edition takes the number and
 /// the identity of a statement of the earlier bank when both say the same (their texts compared as
-/// TStatementKey normalises them, the same answers right) and show the same figure as a picture
-/// (TFigureSignature), so error lists saved from the earlier bank still select it and the study
-/// history still follows it. When it cannot be sure (no earlier statement, or two that differ but
-/// both look like it) it gives a new number after the earlier bank's largest, and a new identity:
-/// a number carried onto another statement would be worse than one lost.
+/// TStatementKey normalises them, the same answers right) and show the same figure, so error lists
+/// saved from the earlier bank still select it and the study history still follows it. Figures are
+/// paired first, each new one with at most one earlier one: the earlier figure must be the closest
+/// picture (TFigureSignature) among those whose statements say what the new one's say, clearly
+/// closer than the next, and the new figure the closest to it in turn. When it cannot be sure it
+/// gives a new number after the earlier bank's largest, and a new identity: a number carried onto
+/// another statement would be worse than one lost.
 class TImportNumbers
 {
 public:
@@ -35,9 +37,13 @@ public:
         int32_t nNumber = 0;
         TRecordKey::TFingerprint Identity{};
     };
-    /// The number and identity for Question, whose texts are final; pFigure is its figure's
-    /// signature, null when it has none. Throws Exception when the numbers run out.
-    TNumbered NumberFor(const TQuestion& Question, const TFigureSignature* pFigure);
+    /// Pairs the new edition's figures with the earlier bank's: Figures[j] is new figure j as a
+    /// picture, TextKeys[j] the text keys (TStatementKey::TextKey) of the statements that show it.
+    /// Before the first NumberFor.
+    void MatchFigures(const std::vector<TFigureSignature>& Figures, const std::vector<std::set<std::string>>& TextKeys);
+    /// The number and identity for Question, whose texts are final; nFigure is its new figure's
+    /// index as MatchFigures had it, -1 when it has none. Throws Exception when the numbers run out.
+    TNumbered NumberFor(const TQuestion& Question, int nFigure, const TFigureSignature* pFigure);
     /// An identity for a statement that keeps a number of its own (a sheet's "numero" column).
     TRecordKey::TFingerprint NewIdentity(const TQuestion& Question, const TFigureSignature* pFigure);
     /// Earlier numbers that no statement took, in the earlier bank's order, each once.
@@ -51,9 +57,15 @@ private:
     {
         int32_t nNumber = 0;
         TRecordKey::TFingerprint Identity{};
-        bool bFigure = false;
-        TFigureSignature Figure;
+        int nFigure = -1; // the earlier figure, -1 none
     };
+    struct TEarlierFigure
+    {
+        TFigureSignature Signature;
+        std::set<std::string> TextKeys;
+    };
+    std::vector<TEarlierFigure> m_EarlierFigures;
+    std::vector<int> m_MatchOfNew; // per new figure: the earlier figure it is, -1 none
     std::vector<TEarlier> m_Earlier;
     std::map<std::string, std::deque<std::size_t>> m_Free; // text key -> earlier statements not yet taken
     std::vector<bool> m_bTaken;

@@ -9,6 +9,7 @@
 #include "TImportTopics.h"
 #include "TOfficialListReader.h"
 #include "TSheetReader.h"
+#include "TStatementKey.h"
 #include "bank/TBankFile2.h"
 #include "bank/TDbFileWriter.h"
 #include "platform/core/AtomicFile.h"
@@ -24,6 +25,7 @@
 #include <cstring>
 #include <map>
 #include <memory>
+#include <set>
 
 namespace
 {
@@ -437,6 +439,25 @@ void TImportRun::Write(const std::vector<std::string>& TopicNames)
     for (TFigureConverter::TFigure& figure : m_Figures)
         content.Figures.push_back({std::move(figure.Jpeg), figure.nWidth, figure.nHeight});
     Utf8ToUtf16(m_Source.Credit, content.Credit);
+    // What each figure's statements say, for pairing the figures with an earlier bank's.
+    const auto viewOf = [](const TPlannedRecord& Planned)
+    {
+        TQuestion view;
+        view.Question = Planned.Question;
+        for (int a = 0; a < DBANSWERS; ++a)
+        {
+            view.Answers[static_cast<std::size_t>(a)] = Planned.Answers[static_cast<std::size_t>(a)];
+            view.bCorrect[static_cast<std::size_t>(a)] = Planned.bCorrect[static_cast<std::size_t>(a)] ? 1 : 0;
+        }
+        return view;
+    };
+    {
+        std::vector<std::set<std::string>> keysOfFigure(m_Signatures.size());
+        for (const TPlannedRecord& planned : m_Records)
+            if (planned.nFigure >= 0)
+                keysOfFigure[static_cast<std::size_t>(planned.nFigure)].insert(TStatementKey::TextKey(viewOf(planned)));
+        numbers.MatchFigures(m_Signatures, keysOfFigure);
+    }
     content.Statements.reserve(m_Records.size());
     for (std::size_t first = 0; first < m_Records.size(); first += RECORDSPERSTEP)
     {
@@ -458,11 +479,7 @@ void TImportRun::Write(const std::vector<std::string>& TopicNames)
             statement.TranslationQuestion = planned.TranslationQuestion;
             statement.TranslationExplanation = planned.TranslationExplanation;
             // The statement as the numbers compare it: its texts, its right answers, its figure.
-            TQuestion view;
-            view.Question = statement.Question;
-            for (int a = 0; a < DBANSWERS; ++a)
-                view.Answers[static_cast<std::size_t>(a)] = statement.Answers[static_cast<std::size_t>(a)];
-            view.bCorrect = statement.bCorrect;
+            const TQuestion view = viewOf(planned);
             const TFigureSignature* pFigure =
                 planned.nFigure >= 0 ? &m_Signatures[static_cast<std::size_t>(planned.nFigure)] : nullptr;
             if (planned.nNumber)
@@ -472,7 +489,7 @@ void TImportRun::Write(const std::vector<std::string>& TopicNames)
             }
             else
             {
-                const TImportNumbers::TNumbered numbered = numbers.NumberFor(view, pFigure);
+                const TImportNumbers::TNumbered numbered = numbers.NumberFor(view, planned.nFigure, pFigure);
                 statement.nId = numbered.nNumber;
                 statement.Identity = numbered.Identity;
             }

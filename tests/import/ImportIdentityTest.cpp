@@ -66,7 +66,8 @@ std::vector<uint8_t> DrawSign(int nKind, const TStyle& Style)
                     case 2: bMark = std::hypot(x - 0.5, y - 0.66) < 0.09; break;                    // dot
                     case 3: bMark = std::fabs((x - 0.5) - (y - 0.64)) < 0.04 && std::fabs(x - 0.5) < 0.13; break;
                     case 4: bMark = std::fabs((x - 0.5) + (y - 0.64)) < 0.04 && std::fabs(x - 0.5) < 0.13; break;
-                    default: bMark = std::fabs(x - 0.42) < 0.03 && y > 0.5 && y < 0.78; break; // bar left
+                    case 6: bMark = std::fabs(x - 0.497) < 0.04 && y > 0.45 && y < 0.78; break; // bar, moved
+                    default: bMark = std::fabs(x - 0.42) < 0.03 && y > 0.5 && y < 0.78; break;  // bar left
                     }
                     if (bMark)
                         r = g = b = 15;
@@ -335,4 +336,50 @@ TEST_F(ImportIdentity, AHistoryRecordedOnABankOfTheFirstFormatFollowsIntoTheNewE
         ASSERT_NE(pInfo, nullptr) << line.Answer.nNumber;
         EXPECT_EQ(pInfo->nNumber, line.Answer.nNumber);
     }
+}
+
+// Two figures that differ by a hair, under one text: after redrawing, neither can be told from the
+// other for sure, so neither statement takes a number, and above all not the other's.
+TEST_F(ImportIdentity, LookAlikeFiguresUnderOneTextNeverSwapTheirNumbers)
+{
+    // The second edition lists the look-alike first: taking the first earlier statement that looks
+    // the same would hand it the other's number.
+    const auto write = [&](const std::string& Name, const TStyle& Style, bool bSwapped)
+    {
+        const std::filesystem::path folder = Dir / Name;
+        std::filesystem::create_directories(folder / "img");
+        const char* ext = Style.nJpegQuality ? ".jpg" : ".png";
+        for (const int k : {0, 6})
+            WriteBytes(folder / "img" / (std::to_string(k) + ext), SignFile(k, Style));
+        const std::string text = "Il segnale raffigurato impone di rallentare";
+        WriteBytes(
+            folder / "elenco.json",
+            ListJson({{"segnali-pericolo",
+                       {{"simili",
+                         {{text, true, "/img/" + std::string(bSwapped ? "6" : "0") + ext},
+                          {text, true, "/img/" + std::string(bSwapped ? "0" : "6") + ext},
+                          {"Il segnale raffigurato vale solo in citt\u00E0", false, "/img/6" + std::string(ext)}}}}}}));
+        return folder / "elenco.json";
+    };
+    TImportOptions first;
+    first.Source = write("a", {}, false);
+    first.Output = Dir / "a.db";
+    ASSERT_TRUE(TQuestionImport::Run(first));
+    TImportOptions second;
+    second.Source = write("b", {360, 270, 0, 1.0, 90}, true);
+    second.Output = Dir / "b.db";
+    second.NumbersFrom = Dir / "a.db";
+    const auto summary = TQuestionImport::Run(second);
+    ASSERT_TRUE(summary);
+    TDataBanker before, after;
+    ASSERT_TRUE(before.Load(Dir / "a.db"));
+    ASSERT_TRUE(after.Load(Dir / "b.db"));
+    // Statement k of the second edition is statement swapped[k] of the first.
+    const int swapped[] = {1, 0, 2};
+    for (int i = 0; i < after.GetRecordCount(); ++i)
+        for (int j = 0; j < before.GetRecordCount(); ++j)
+            if (j != swapped[i])
+            {
+                EXPECT_NE(after.GetQuestion(i).nId, before.GetQuestion(j).nId) << i << " took " << j << "'s number";
+            }
 }
