@@ -27,6 +27,11 @@ struct TPrintItem
     bool bAnswered = false;
     bool bRight = false;
     bool bGuessed = false;
+    /// Why the answer is what it is; a scored quiz prints it under a wrong answer, a key with
+    /// explanations under its grid. Empty: none.
+    std::u16string Explanation;
+    /// The statement's official number; empty: none.
+    std::u16string Official;
 };
 
 /// What a run of pages shows.
@@ -79,6 +84,11 @@ struct TPrintSection
     std::u16string Result;    // a scored quiz's result line
     /// The lines for school, candidate and date under the title.
     bool bFormLines = true;
+    /// A key prints each statement's explanation after its grid.
+    bool bExplanations = false;
+    /// Where the explanations come from and their licence, printed in the footer of every page
+    /// that carries an explanation.
+    std::u16string Credit;
     std::vector<TPrintItem> Items;
     TPrintReport Report; // a Report section's content
 };

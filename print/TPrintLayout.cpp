@@ -196,7 +196,18 @@ public:
         const double pictureHeight = m_bHasPicture ? PictureSize().height() : 0;
         const double numberHeight = m_Number.Height() + (bScored ? 40 + m_Verdict.Height() : 0);
         m_Height = std::max({height, pictureHeight, numberHeight}) + 2 * CARDPADDING;
+        // A wrong answer is followed by why the right one is right, across the card under all of it.
+        if (bScored && !Item.bRight && !Item.Explanation.empty())
+        {
+            m_ExplanationTop = m_Height - CARDPADDING + 60;
+            m_Explanation = TTextBlock(QStringLiteral("Perch\u00E9: ") + Text(Item.Explanation),
+                                       PrintFont(BODYSIZE, false, true), Width - NUMBERCOLUMN);
+            m_Height = m_ExplanationTop + m_Explanation.Height() + CARDPADDING;
+        }
     }
+
+    /// True when the card prints an explanation.
+    bool HasExplanation() const { return m_Explanation.Height() > 0; }
 
     double Height() const { return m_Height; }
 
@@ -244,6 +255,11 @@ public:
                 TTextBlock(QStringLiteral("giusta"), PrintFont(BODYSIZE, true, true), RIGHTMARK)
                     .Paint(Painter, Width - RIGHTMARK + COLUMNGAP, y);
         }
+        if (HasExplanation())
+        {
+            Painter.setPen(Qt::black);
+            m_Explanation.Paint(Painter, NUMBERCOLUMN, m_ExplanationTop);
+        }
         Painter.setPen(QPen(Qt::black, 5));
         Painter.drawLine(QPointF(0, m_Height), QPointF(Width, m_Height));
     }
@@ -285,6 +301,8 @@ private:
     TTextBlock m_Verdict;
     TTextBlock m_Question;
     TTextBlock m_RightTrueFalse;
+    TTextBlock m_Explanation;
+    double m_ExplanationTop = 0;
     std::vector<TAnswer> m_Answers;
     QImage m_Picture;
     bool m_bHasPicture = false;
@@ -412,6 +430,30 @@ public:
 private:
     std::vector<TTextBlock> m_Numbers;
     std::vector<TTextBlock> m_Answers;
+    double m_Height = 0;
+};
+
+// A key's explanation of one statement: its number and why.
+class TKeyExplanation
+{
+public:
+    TKeyExplanation(const TPrintItem& Item, double Width)
+        : m_Number(QString::number(Item.nNumber) + QStringLiteral("."), PrintFont(BODYSIZE, true), 340, Qt::AlignRight),
+          m_Text(Text(Item.Explanation), PrintFont(BODYSIZE), Width - 420)
+    {
+        m_Height = std::max(m_Number.Height(), m_Text.Height()) + 50;
+    }
+    double Height() const { return m_Height; }
+    void Paint(QPainter& Painter, double) const
+    {
+        Painter.setPen(Qt::black);
+        m_Number.Paint(Painter, 0, 25);
+        m_Text.Paint(Painter, 420, 25);
+    }
+
+private:
+    TTextBlock m_Number;
+    TTextBlock m_Text;
     double m_Height = 0;
 };
 
@@ -547,6 +589,7 @@ public:
     template <typename... A> explicit TBlockOf(A&&... Args) : m_Block(std::forward<A>(Args)...) {}
     double Height() const override { return m_Block.Height(); }
     void Paint(QPainter& Painter, double Width) const override { m_Block.Paint(Painter, Width); }
+    const T& Content() const { return m_Block; }
 
 private:
     T m_Block;
@@ -611,12 +654,18 @@ void AddReport(const TPrintReport& Report, double Width, TBlocks& Blocks)
     }
 }
 
-void PaintFooter(QPainter& Painter, const TPrintSection& Section, int nPage, int nPages, double Width, double Bottom)
+void PaintFooter(QPainter& Painter, const TPrintSection& Section, int nPage, int nPages, double Width, double Bottom,
+                 bool bCredit)
 {
     const QFont font = PrintFont(SMALLSIZE);
     const QFontMetricsF metrics(font);
     Painter.setFont(font);
     Painter.setPen(Qt::black);
+    // A licence that asks for credit gets it on the very page that uses the explanations.
+    if (bCredit && !Section.Credit.empty())
+        Painter.drawText(
+            QPointF(0, Bottom - metrics.descent() - metrics.lineSpacing()),
+            metrics.elidedText(QStringLiteral("Spiegazioni: ") + Text(Section.Credit), Qt::ElideRight, Width));
     QString left = Text(Section.Title);
     if (!Section.Subtitle.empty())
         left += QStringLiteral(" · ") + Text(Section.Subtitle);
@@ -645,14 +694,39 @@ int TPrintLayout::Print(const TPrintDocument& Document, QPagedPaintDevice& Devic
     {
         const THeading heading(section, width);
         TBlocks blocks;
+        // Which blocks carry an explanation, for the credit in their pages' footers.
+        std::vector<bool> bExplains;
         if (section.Kind == TPrintKind::Key)
+        {
             for (std::size_t i = 0; i < section.Items.size(); i += static_cast<std::size_t>(KEYCOLUMNS))
                 blocks.push_back(std::make_unique<TBlockOf<TKeyRow>>(section.Items, i, width));
+            bExplains.assign(blocks.size(), false);
+            bool bHeading = false;
+            for (const TPrintItem& item : section.Items)
+                if (section.bExplanations && !item.Explanation.empty())
+                {
+                    if (!bHeading)
+                    {
+                        blocks.push_back(std::make_unique<TBlockOf<TParagraph>>(
+                            QStringLiteral("Spiegazioni"), PrintFont(NUMBERSIZE, true), width, 90));
+                        bExplains.push_back(false);
+                        bHeading = true;
+                    }
+                    blocks.push_back(std::make_unique<TBlockOf<TKeyExplanation>>(item, width));
+                    bExplains.push_back(true);
+                }
+        }
         else if (section.Kind == TPrintKind::Report)
             AddReport(section.Report, width, blocks);
         else
             for (const TPrintItem& item : section.Items)
-                blocks.push_back(std::make_unique<TBlockOf<TCard>>(item, section.Kind == TPrintKind::Scored, width));
+            {
+                auto pCard = std::make_unique<TBlockOf<TCard>>(item, section.Kind == TPrintKind::Scored, width);
+                bExplains.resize(blocks.size(), false);
+                bExplains.push_back(pCard->Content().HasExplanation());
+                blocks.push_back(std::move(pCard));
+            }
+        bExplains.resize(blocks.size(), false);
         std::vector<double> heights;
         for (const auto& block : blocks)
             heights.push_back(block->Height());
@@ -662,6 +736,7 @@ int TPrintLayout::Print(const TPrintDocument& Document, QPagedPaintDevice& Devic
         std::size_t nBlock = 0;
         for (int nPage = 0; nPage < nPages; ++nPage)
         {
+            bool bCredit = false;
             if (nPainted > 0 && !Device.newPage())
                 throw EFileError("Impossibile aggiungere una pagina alla stampa.");
             ++nPainted;
@@ -674,8 +749,9 @@ int TPrintLayout::Print(const TPrintDocument& Document, QPagedPaintDevice& Devic
                 painter.scale(places[nBlock].Scale, places[nBlock].Scale);
                 blocks[nBlock]->Paint(painter, width / places[nBlock].Scale);
                 painter.restore();
+                bCredit = bCredit || bExplains[nBlock];
             }
-            PaintFooter(painter, section, nPage + 1, nPages, width, height);
+            PaintFooter(painter, section, nPage + 1, nPages, width, height, bCredit);
         }
     }
     painter.end();

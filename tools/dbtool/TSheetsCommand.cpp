@@ -25,7 +25,7 @@ std::u16string Utf16(const std::string& Utf8)
 } // namespace
 
 TPrintDocument TSheetsCommand::Sheets(const TDataBanker& Bank, const std::u16string& BankName, int nCount,
-                                      uint32_t nSeed)
+                                      uint32_t nSeed, bool bExplanations)
 {
     TPrintDocument document;
     std::vector<TPrintSection> keys;
@@ -47,6 +47,8 @@ TPrintDocument TSheetsCommand::Sheets(const TDataBanker& Bank, const std::u16str
         key.Kind = TPrintKind::Key;
         key.Title = u"Chiave delle risposte";
         key.bFormLines = false;
+        key.bExplanations = bExplanations;
+        key.Credit = Bank.Credit();
         for (TPrintItem& item : key.Items)
             item.Jpeg.clear();
         document.Sections.push_back(std::move(sheet));
@@ -59,7 +61,7 @@ TPrintDocument TSheetsCommand::Sheets(const TDataBanker& Bank, const std::u16str
 }
 
 void TSheetsCommand::Run(const std::filesystem::path& BankFile, int nCount, uint32_t nSeed,
-                         const std::filesystem::path& Out, std::ostream& Report)
+                         const std::filesystem::path& Out, std::ostream& Report, bool bExplanations)
 {
     // The PDF must not replace the bank it is drawn from, under whatever name it is reached.
     if (SameFile(Out, BankFile))
@@ -71,7 +73,7 @@ void TSheetsCommand::Run(const std::filesystem::path& BankFile, int nCount, uint
     if (!bank.HasRecords())
         throw EFileError(PathText(BankFile) + ": the database holds no statement");
     const std::u16string name = Utf16(PathText(BankFile.filename().replace_extension()));
-    const TPrintDocument document = Sheets(bank, name, nCount, nSeed);
+    const TPrintDocument document = Sheets(bank, name, nCount, nSeed, bExplanations);
     TPdfExport::Write(document, u"Schede d'esame", Out);
     Report << "wrote " << nCount << (nCount == 1 ? " sheet" : " sheets") << " and their keys to " << PathText(Out)
            << " (seed " << nSeed << "; sheet k has code seed+k-1)\n";
