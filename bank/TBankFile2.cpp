@@ -17,6 +17,8 @@ namespace
 constexpr char CHAPTERS[4] = {'C', 'H', 'A', 'P'};
 constexpr char FIGURES[4] = {'F', 'I', 'G', 'S'};
 constexpr char STATEMENTS[4] = {'S', 'T', 'M', 'T'};
+// Optional, after the others: the credit the explanations' source asks for, one text.
+constexpr char CREDIT[4] = {'C', 'R', 'E', 'D'};
 constexpr std::size_t FIXEDHEADER = MAGICSIZE + 8; // magic, version, section count
 constexpr std::size_t SECTIONENTRY = 24;           // tag, reserved, offset, size
 constexpr uint32_t MAXSECTIONS = 64;
@@ -245,14 +247,23 @@ bool HasMagic(std::string_view Bytes)
 
 std::string Bytes(const TContent& Content)
 {
-    const std::string sections[] = {ChapterSection(Content), FigureSection(Content), StatementSection(Content)};
-    const char* const tags[] = {CHAPTERS, FIGURES, STATEMENTS};
+    std::string credit;
+    if (!Content.Credit.empty())
+    {
+        TOut out;
+        out.Text(Content.Credit);
+        credit = std::move(out.Bytes());
+    }
+    const std::string sections[] = {ChapterSection(Content), FigureSection(Content), StatementSection(Content), credit};
+    const char* const tags[] = {CHAPTERS, FIGURES, STATEMENTS, CREDIT};
+    // A bank without a credit is written as before: three sections.
+    const int nSections = Content.Credit.empty() ? 3 : 4;
     TOut out;
     out.Raw(MAGIC, MAGICSIZE);
     out.U32(VERSION);
-    out.U32(3);
-    uint64_t nOffset = FIXEDHEADER + 3 * SECTIONENTRY;
-    for (int s = 0; s < 3; ++s)
+    out.U32(static_cast<uint32_t>(nSections));
+    uint64_t nOffset = FIXEDHEADER + static_cast<uint64_t>(nSections) * SECTIONENTRY;
+    for (int s = 0; s < nSections; ++s)
     {
         out.Raw(tags[s], 4);
         out.U32(0);
@@ -260,8 +271,8 @@ std::string Bytes(const TContent& Content)
         out.U64(sections[s].size());
         nOffset += sections[s].size();
     }
-    for (const std::string& section : sections)
-        out.Raw(section.data(), section.size());
+    for (int s = 0; s < nSections; ++s)
+        out.Raw(sections[s].data(), sections[s].size());
     return std::move(out.Bytes());
 }
 
@@ -289,8 +300,8 @@ TView Read(std::string_view Bytes)
     const uint32_t nSections = in.U32();
     if (nSections > MAXSECTIONS)
         in.Damaged(std::to_string(nSections) + " sezioni");
-    std::string_view found[3];
-    bool bFound[3] = {false, false, false};
+    std::string_view found[4];
+    bool bFound[4] = {false, false, false, false};
     for (uint32_t s = 0; s < nSections; ++s)
     {
         const std::string_view tag = in.Raw(4);
@@ -299,8 +310,8 @@ TView Read(std::string_view Bytes)
         const uint64_t nSize = in.U64();
         if (nOffset > Bytes.size() || nSize > Bytes.size() - nOffset || nOffset % 4 != 0)
             in.Damaged("una sezione va oltre la fine del file");
-        const char* const tags[] = {CHAPTERS, FIGURES, STATEMENTS};
-        for (int k = 0; k < 3; ++k)
+        const char* const tags[] = {CHAPTERS, FIGURES, STATEMENTS, CREDIT};
+        for (int k = 0; k < 4; ++k)
             if (tag == std::string_view(tags[k], 4))
             {
                 if (bFound[k])
@@ -315,6 +326,8 @@ TView Read(std::string_view Bytes)
     ReadChapters(found[0], view);
     ReadFigures(found[1], view);
     ReadStatements(found[2], view);
+    if (bFound[3])
+        view.Credit = TIn(found[3], "sezione della fonte").Text();
     return view;
 }
 

@@ -62,6 +62,9 @@ struct TContent
     std::vector<TChapter> Chapters;
     std::vector<TFigure> Figures;
     std::vector<TStatement> Statements;
+    /// Where the explanations come from and their licence, as their source asks to be credited;
+    /// empty: nothing to credit (the file then has no such section).
+    std::u16string Credit;
 };
 
 /// True when Bytes (the file's start, at least MAGICSIZE bytes of it) are a bank of the second format.
@@ -89,6 +92,7 @@ struct TView
     };
     std::vector<TFigure> Figures;
     TVecQuestions Questions;
+    std::u16string_view Credit;
 };
 
 /// Why a file of the second format cannot be read, in Italian.

@@ -301,6 +301,7 @@ void TDataBanker::LoadFormat2(const std::filesystem::path& FileName, TDbFileRead
     }
     for (const TBankFile2::TView::TFigure& figure : view.Figures)
         m_FigureSizes.emplace_back(figure.nWidth, figure.nHeight);
+    m_Credit = view.Credit;
     m_Questions = std::move(view.Questions);
     m_pFile2 = std::move(pFile);
     m_nFormat = 2;
@@ -335,6 +336,7 @@ void TDataBanker::Clear()
     m_nFormat = 0;
     m_pFile2.reset();
     m_FigureSizes.clear();
+    m_Credit.clear();
     m_QuestionTexts = TSearchText();
     m_AnswerTexts = TSearchText();
 }

@@ -61,6 +61,8 @@ public:
     int FileFormat() const { return m_nFormat; }
     /// The topic names as the file writes them (UTF-16), beside the code-page names of GetTopics.
     const std::vector<std::u16string>& TopicNames() const { return m_TopicNames; }
+    /// Where the bank's explanations come from and their licence, to be credited; empty: none said.
+    const std::u16string& Credit() const { return m_Credit; }
     /// How many figures the file stores apart, each shared by the questions that show it (second format).
     int GetFigureCount() const { return static_cast<int>(m_FigureSizes.size()); }
     /// True when the header named at least one topic.
@@ -137,6 +139,7 @@ private:
     TVecDBRecords m_DB;
     TVecStrings m_Topics;
     std::vector<std::u16string> m_TopicNames;
+    std::u16string m_Credit;
     TVecQuestions m_Questions;
     int m_nFormat = 0;
     std::unique_ptr<uint32_t[]> m_pFile2; // the whole file of the second format, which the questions view

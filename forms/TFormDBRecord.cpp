@@ -48,7 +48,8 @@ constexpr double FRAMECONTRAST = 3.0;
 
 const QString CARDKEYS = QStringLiteral(
     "Tasti 1, 2 e 3: spunta le risposte; Su e Gi\u00F9: domanda precedente e seguente; Maiusc+Gi\u00F9 e "
-    "Maiusc+Su: scorrono un testo lungo; Z: ingrandisce la figura");
+    "Maiusc+Su: scorrono un testo lungo; Z: ingrandisce la figura; P: perch\u00E9, dopo la correzione; T: "
+    "traduzione");
 
 // Where the text boxes and the answer boxes stand: the question, then the three answer slots.
 constexpr int MEMOLEFT = 97;
@@ -59,6 +60,8 @@ constexpr int CHECKBOXHEIGHT = 24;
 constexpr int CHECKBOXTOPS[] = {88, 152, 216};
 // The gap between a true/false statement's boxes when they are drawn closer together.
 constexpr int MEMOGAP = 2;
+// The least height an open explanation keeps below a true/false statement: four lines.
+constexpr int EXPLANATIONROOM = 76;
 
 // A card is a group of controls about one question, not a decorative frame. A card below the visible
 // area is neither showing nor has children, so that reading the screen never reaches what is not on
@@ -142,6 +145,36 @@ void SetMemoText(QTextEdit* pMemo, const QString& Text)
     QTextCursor cursor(pDocument);
     cursor.select(QTextCursor::Document);
     cursor.insertText(Text);
+}
+
+// The question and, when shown, its translation as a paragraph of its own in italics under it.
+void SetQuestionText(QTextEdit* pMemo, const QString& Text, const QString& Translation)
+{
+    if (Translation.isEmpty())
+        return SetMemoText(pMemo, Text);
+    QTextDocument* pDocument = pMemo->document();
+    if (pDocument->toPlainText() == Text + QChar::ParagraphSeparator + Translation ||
+        pDocument->toPlainText() == Text + QLatin1Char('\n') + Translation)
+        return;
+    QTextCursor cursor(pDocument);
+    cursor.select(QTextCursor::Document);
+    cursor.insertText(Text);
+    cursor.insertBlock();
+    QTextCharFormat italic;
+    italic.setFontItalic(true);
+    italic.setFontWeight(QFont::Normal);
+    cursor.insertText(Translation, italic);
+}
+
+// What the panel says is right: a statement's "Vero" or "Falso", else the numbers of the right answers.
+QString RightAnswerWords(const TQuestion& Question)
+{
+    QStringList right;
+    for (int k = 0; k < 3; ++k)
+        if (Question.bCorrect[k] != 0 && !Question.Answers[k].empty())
+            right << (TQuizRules::IsTrueFalse(Question) ? TFormUtils::ViewText(Question.Answers[k])
+                                                        : QStringLiteral("la %1").arg(k + 1));
+    return right.join(QStringLiteral(" e "));
 }
 
 void SetName(QWidget* pWidget, const QString& Name)
@@ -229,6 +262,15 @@ TFormDBRecord::TFormDBRecord(QWidget* pOwner) : QFrame(pOwner)
     ButtonGuess->setToolTip(QStringLiteral("Segna la risposta come tirata a indovinare (tasto G)"));
     connect(ButtonGuess, &QToolButton::toggled, this, [this] { GuessClick(); });
 
+    Notes = new TCardNotes(this, MemoQuestion);
+    connect(&TCardNotesSwitch::Instance(), &TCardNotesSwitch::Changed, this, [this] { NotesChanged(); });
+    connect(Notes->ButtonExplain, &QToolButton::clicked, this,
+            [this]
+            {
+                ShowQuestionText();
+                UpdateAccessibleTexts();
+            });
+
     // Kept as a component though nothing opens it.
     PopupMenu = new QMenu(this);
     PopupMenu->setObjectName(QStringLiteral("PopupMenu"));
@@ -311,13 +353,20 @@ void TFormDBRecord::LayOutTexts(bool bTrueFalse)
     // A true/false statement too long for its box grows into the room of the empty third slot, as
     // far as its text needs, the two one-word answers right below it in boxes one line high; the
     // card keeps its size.
-    if (bTrueFalse && !MemoQuestion->FitsLargest(MEMOHEIGHT))
+    // An open explanation takes the room below them in the same way, so that the statement, both
+    // answers and the result stay in view beside it.
+    const bool bExplaining = Notes != nullptr && Notes->IsExplanationOpen();
+    const bool bFits = MemoQuestion->FitsLargest(MEMOHEIGHT);
+    int nPanelTop = places[0].bottom() + 1 + MEMOGAP;
+    if (bTrueFalse && (!bFits || bExplaining))
     {
         const int nAnswerHeight = std::max(MemoAnswer1->LargestHeight(), MemoAnswer2->LargestHeight());
-        const int nRoom = MEMOTOPS[3] + MEMOHEIGHT - MEMOTOPS[0] - 2 * (nAnswerHeight + MEMOGAP);
-        places[0].setHeight(std::min(nRoom, MemoQuestion->LargestHeight()));
+        const int nRoom = MEMOTOPS[3] + MEMOHEIGHT - MEMOTOPS[0] - 2 * (nAnswerHeight + MEMOGAP) -
+                          (bExplaining ? EXPLANATIONROOM + MEMOGAP : 0);
+        places[0].setHeight(bFits ? MEMOHEIGHT : std::min(nRoom, MemoQuestion->LargestHeight()));
         places[1] = QRect(MEMOLEFT, places[0].bottom() + 1 + MEMOGAP, MEMOWIDTH, nAnswerHeight);
         places[2] = places[1].translated(0, nAnswerHeight + MEMOGAP);
+        nPanelTop = places[2].bottom() + 1 + MEMOGAP;
     }
     for (int k = 0; k < 4; ++k)
     {
@@ -334,6 +383,8 @@ void TFormDBRecord::LayOutTexts(bool bTrueFalse)
         if (boxes[k]->y() != nTop)
             boxes[k]->move(boxes[k]->x(), nTop);
     }
+    if (Notes != nullptr)
+        Notes->PlacePanel(nPanelTop);
 }
 
 bool TFormDBRecord::ScrollTexts(bool bDown)
@@ -411,7 +462,8 @@ void TFormDBRecord::SetRecord(TXDBRecord* pRecord)
     const TQuestion r = pRecord->View();
     // The memos only show text, never a cursor or a selection: setting it on their documents
     // spares the editor's upkeep of both, a good part of a move's cost.
-    SetMemoText(MemoQuestion, TFormUtils::ViewText(r.Question));
+    Notes->Bind(TCardNotes::TextsOf(r), RightAnswerWords(r));
+    SetQuestionText(MemoQuestion, TFormUtils::ViewText(r.Question), Notes->ShownTranslation());
     SetMemoText(MemoAnswer1, TFormUtils::ViewText(r.Answers[0]));
     SetMemoText(MemoAnswer2, TFormUtils::ViewText(r.Answers[1]));
     SetMemoText(MemoAnswer3, TFormUtils::ViewText(r.Answers[2]));
@@ -523,6 +575,7 @@ void TFormDBRecord::ClearRecord()
         SetMemoText(pMemo, QString());
     LayOutTexts(false);
     Unbind();
+    Notes->Clear();
     // An empty card shows every slot and no picture. A card bound again at once is left to SetRecord,
     // which shows each part once: hiding and showing it here too would tell screen readers twice.
     for (QWidget* pPart :
@@ -551,6 +604,23 @@ void TFormDBRecord::Unbind()
     CheckBox2->setChecked(false);
     CheckBox3->setChecked(false);
     ButtonGuess->setChecked(false);
+    Notes->SetCorrected(false);
+}
+
+void TFormDBRecord::ShowQuestionText()
+{
+    if (m_pRecord == nullptr)
+        return;
+    const TQuestion r = m_pRecord->View();
+    SetQuestionText(MemoQuestion, TFormUtils::ViewText(r.Question), Notes->ShownTranslation());
+    LayOutTexts(TQuizRules::IsTrueFalse(r));
+}
+
+void TFormDBRecord::NotesChanged()
+{
+    Notes->Refresh();
+    ShowQuestionText();
+    UpdateAccessibleTexts();
 }
 
 void TFormDBRecord::EnableAnswers(bool bEnable)
@@ -579,6 +649,7 @@ bool TFormDBRecord::MarkResult()
         SetBackground(QColor(bCorrect ? clMoneyGreen : clRed));
         SetNumberBold(true);
         m_bMarked = true;
+        Notes->SetCorrected(true);
         UpdateAccessibleTexts();
         return bCorrect;
     }
@@ -586,6 +657,7 @@ bool TFormDBRecord::MarkResult()
     SetNumberBold(true);
     // An empty card shows no result, only its grey.
     m_bMarked = m_pRecord != nullptr;
+    Notes->SetCorrected(m_bMarked);
     UpdateAccessibleTexts();
     return false;
 }
@@ -689,7 +761,9 @@ QString TFormDBRecord::AccessibleAnswers() const
         if (!boxes[k]->isHidden())
             answers.append(boxes[k]->accessibleName() +
                            (boxes[k]->isChecked() ? QStringLiteral(", spuntata") : QStringLiteral(", non spuntata")));
-    return answers.join(QStringLiteral(". ")) + QLatin1Char('.');
+    const QString notes = Notes->AccessibleText();
+    return answers.join(QStringLiteral(". ")) + QLatin1Char('.') +
+           (notes.isEmpty() ? QString() : QLatin1Char(' ') + notes + QLatin1Char('.'));
 }
 
 void TFormDBRecord::UpdateAccessibleTexts()
@@ -854,6 +928,30 @@ void TFormDBRecord::keyPressEvent(QKeyEvent* pEvent)
     if (nKey == ZOOMKEY && bPlain)
     {
         ZoomPicture();
+        pEvent->accept();
+        return;
+    }
+    if (nKey == TCardNotes::EXPLAINKEY && bPlain)
+    {
+        if (m_pRecord != nullptr && IsOnScreen() && Notes->ToggleExplanation())
+        {
+            ShowQuestionText();
+            UpdateAccessibleTexts();
+            // The explanation is read as it opens.
+            if (Notes->IsExplanationOpen())
+                Retell(Notes->MemoExplanation);
+        }
+        pEvent->accept();
+        return;
+    }
+    if (nKey == TCardNotes::TRANSLATEKEY && bPlain)
+    {
+        if (m_pRecord != nullptr && IsOnScreen() && Notes->CanTranslate())
+        {
+            TCardNotesSwitch& notes = TCardNotesSwitch::Instance();
+            notes.SetTranslationsShown(!notes.TranslationsShown());
+            Retell(MemoQuestion);
+        }
         pEvent->accept();
         return;
     }

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "TCardMemo.h"
+#include "TCardNotes.h"
 #include "TPictureCache.h"
 #include "bank/TQuestion.h"
 #include "bank/commdefs.h"
@@ -70,6 +71,8 @@ public:
     QString AccessibleAnswers() const;
     /// The mark that says the result in words once the card is marked, empty before.
     QString Verdict() const;
+    /// True once the card shows its item's result (corrected at once, or scored).
+    bool IsMarked() const { return m_bMarked && m_pRecord != nullptr; }
     /// True when the bound question shows a picture.
     bool HasPicture() const;
     /// Shows the picture enlarged; does nothing without a picture.
@@ -106,6 +109,8 @@ public:
     QLabel* LabelVerdict = nullptr;
     /// Marks the answer as a guess (key G): a right guess is not a known statement.
     QToolButton* ButtonGuess = nullptr;
+    /// The explanation ("Perché?", key P, once corrected), the translation (key T) and the official number.
+    TCardNotes* Notes = nullptr;
     QMenu* PopupMenu = nullptr;
     QAction* PopupUpdateRecord = nullptr;
     QAction* PopupSaveDatabase = nullptr;
@@ -151,6 +156,10 @@ private:
     void UpdateAccessibleTexts();
     /// The answer (0..2) whose text box lies at Pos, or -1.
     int AnswerAt(const QPoint& Pos) const;
+    /// The question, with its translation under it when that is shown.
+    void ShowQuestionText();
+    /// The notes' switch changed: the translation and the explanation's control follow it.
+    void NotesChanged();
     /// The record's picture, from the cache when it was decoded before.
     TCardPicture CardPicture(const TQuestion& Record);
 

@@ -13,6 +13,7 @@
 #include "platform/gui/Fonts.h"
 #include "platform/text/TextConversions.h"
 
+#include <QCheckBox>
 #include <QComboBox>
 #include <QFrame>
 #include <QKeyEvent>
@@ -58,11 +59,14 @@ QLabel* MakeLabel(QWidget* pParent, const QString& Text, const char* szName, con
 
 // The report's paragraphs for one record: an empty one, the number, the question and each
 // non-empty answer with its own letter, marked "*" when correct.
-void AppendRecordReport(const TQuestion& Record, QStringList& Lines)
+void AppendRecordReport(const TQuestion& Record, bool bExplanation, QStringList& Lines)
 {
     static const char szLetters[DBANSWERS + 1] = "abcde";
     Lines.append(QString());
-    Lines.append(QString::asprintf("Domanda: %i", static_cast<int>(Record.nId)));
+    // The official number beside the bank's own, where the bank has one.
+    const QString official = TFormUtils::ViewText(Record.OfficialNumber);
+    Lines.append(QString::asprintf("Domanda: %i", static_cast<int>(Record.nId)) +
+                 (official.isEmpty() ? QString() : QStringLiteral(" (n. ufficiale %1)").arg(official)));
     Lines.append(TFormUtils::ViewText(Record.Question));
     for (int j = 0; j < DBANSWERS; ++j)
     {
@@ -72,6 +76,8 @@ void AppendRecordReport(const TQuestion& Record, QStringList& Lines)
         Lines.append((Record.bCorrect[j] ? QStringLiteral("*") : QStringLiteral(" ")) + QLatin1Char(szLetters[j]) +
                      QStringLiteral(") ") + answer);
     }
+    if (bExplanation && !Record.Explanation.empty())
+        Lines.append(QStringLiteral("Perch\u00E9: ") + TFormUtils::ViewText(Record.Explanation));
 }
 
 } // namespace
@@ -102,6 +108,9 @@ TFormDBSearch::TFormDBSearch(QWidget* pOwner) : QDialog(pOwner)
     ComboBoxSearch = TFormUtils::Place(new QComboBox(PanelTop), "ComboBoxSearch", QStringLiteral("Modo di ricerca"),
                                        351, 22, 380, 21);
     ComboBoxSearch->setEditable(false);
+    CheckBoxExplanations =
+        TFormUtils::Place(new QCheckBox(QStringLiteral("Cerca anche nelle &spiegazioni"), PanelTop),
+                          "CheckBoxExplanations", QStringLiteral("Cerca anche nelle spiegazioni"), 351, 44, 380, 18);
 
     // The report is set off from the window's edges by a 16-pixel border.
     PanelClient =
@@ -149,7 +158,8 @@ TFormDBSearch::TFormDBSearch(QWidget* pOwner) : QDialog(pOwner)
     }
     setTabOrder(EditKeyword, ButtonSearch);
     setTabOrder(ButtonSearch, ComboBoxSearch);
-    setTabOrder(ComboBoxSearch, RichEdit);
+    setTabOrder(ComboBoxSearch, CheckBoxExplanations);
+    setTabOrder(CheckBoxExplanations, RichEdit);
     setTabOrder(RichEdit, ButtonOk);
     EditKeyword->setFocus();
 
@@ -205,6 +215,18 @@ void TFormDBSearch::SearchKeyword()
         DataBanker->FindInAnswersUtf16(keyword16, answerHits);
     TVecInt found;
     TUtils::Merge(questionHits, answerHits, found);
+    // Explanations are matched on their texts as stored, letter case aside; their hits follow the others.
+    const bool bExplanations = CheckBoxExplanations->isChecked();
+    if (bExplanations && !typed.isEmpty())
+    {
+        TVecInt explanationHits;
+        for (int nPos = 0; nPos < DataBanker->GetRecordCount(); ++nPos)
+            if (TFormUtils::ViewText(DataBanker->GetQuestion(nPos).Explanation).contains(typed, Qt::CaseInsensitive))
+                explanationHits.push_back(nPos);
+        TVecInt merged;
+        TUtils::Merge(found, explanationHits, merged);
+        found = std::move(merged);
+    }
 
     // The whole report goes into the pane at once: appending paragraph by paragraph would lay the
     // text out again for each one and stall on a large result.
@@ -212,7 +234,7 @@ void TFormDBSearch::SearchKeyword()
     lines.reserve(static_cast<qsizetype>(found.size()) * 6);
     // The questions are read in place: their texts, whatever their length, are copied only into the report.
     for (const int nPos : found)
-        AppendRecordReport(DataBanker->GetQuestion(nPos), lines);
+        AppendRecordReport(DataBanker->GetQuestion(nPos), bExplanations, lines);
     RichEdit->setPlainText(lines.join(QLatin1Char('\n')));
     StatusPanel->setText(QString::asprintf("Trovati: %d record(s)", static_cast<int>(found.size())));
 }

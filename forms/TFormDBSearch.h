@@ -5,6 +5,8 @@
 
 #include <QDialog>
 
+class QCheckBox;
+
 class QComboBox;
 class QEvent;
 class QFrame;
@@ -53,6 +55,8 @@ public:
     QPushButton* ButtonSearch = nullptr;
     QLabel* Label2 = nullptr;
     QComboBox* ComboBoxSearch = nullptr;
+    /// Also finds the keyword in the statements' explanations, and lists them.
+    QCheckBox* CheckBoxExplanations = nullptr;
     QFrame* PanelClient = nullptr;
     QTextEdit* RichEdit = nullptr;
     QFrame* PanelBottom = nullptr;

@@ -7,6 +7,7 @@
 #include "TDlgSetup.h"
 #include "TExamGate.h"
 #include "TExamStrip.h"
+#include "TExplainCommand.h"
 #include "TFormDBRecord.h"
 #include "TFormDBSearch.h"
 #include "TFormDebug.h"
@@ -84,6 +85,7 @@ TFormMain::TFormMain(TStudyRecorder* pStudy) : QMainWindow(nullptr), m_pStudy(pS
     BuildMenus();
     Reading = new TReadingCommands(*this);
     Printer = new TQuizPrinter(*this, m_pStudy);
+    Explain = new TExplainCommand(*this);
     FormCreate();
     if (m_pStudy)
         m_pStudy->Attach(*this, *DlgSetup);
@@ -362,6 +364,8 @@ void TFormMain::ComposeQuiz()
     }
     BuildQuizItems(DataBanker->GetQuestions(), RecIds);
     m_Run.Begin(nExamMinutes);
+    // As at the real exam: no card explains or translates until it is handed in.
+    TCardNotesSwitch::Instance().SetExamUnderWay(m_Run.IsTodaysExam());
     m_nFirstIndex = 0;
     ScrollBar->setMinimum(0);
     ScrollBar->setMaximum(TQuizRules::LastFirstIndex(m_nRecords));
@@ -487,6 +491,7 @@ void TFormMain::ShowResults()
     // Handed in: the exam is in the history as scored, no longer a draft.
     if (m_Run.IsTodaysExam())
         DiscardDraft();
+    TCardNotesSwitch::Instance().SetExamUnderWay(false);
     for (TFormDBRecord* pCard : m_pPagedRecords)
         pCard->EnableAnswers(false);
     RefreshTopicResults();
@@ -648,6 +653,7 @@ void TFormMain::StopCountdown()
     if (m_Run.IsTodaysExam())
         StopClock();
     m_Run.End();
+    TCardNotesSwitch::Instance().SetExamUnderWay(false);
 }
 
 bool TFormMain::CorrectsInstantly() const
@@ -992,6 +998,8 @@ bool TFormMain::OfferResume()
     m_nRecords = static_cast<int>(m_pSelRecords.size());
     Image->hide();
     m_Run.Begin(std::clamp(draft->nMinutes, 1, TQuizRules::MAXEXAMMINUTES));
+    // An exam taken up again is still under way: nothing explained or translated before handing in.
+    TCardNotesSwitch::Instance().SetExamUnderWay(m_Run.IsTodaysExam());
     ScrollBar->setMinimum(0);
     ScrollBar->setMaximum(TQuizRules::LastFirstIndex(m_nRecords));
     m_pStudy->ResumeQuiz(m_pSelRecords, draft->QuizKey, draft->nStartMs, m_Run.ExamSeconds() / 60);

@@ -42,6 +42,7 @@ class TExamGate;
 class TExamStrip;
 class TStudyRecorder;
 class TQuizPrinter;
+class TExplainCommand;
 
 /// The main window: the commands, opening a database, composing a quiz, paging it through the
 /// ten question cards, scoring it and the error list.
@@ -193,6 +194,8 @@ public:
     TFormTopicResults* FormTopicResults = nullptr;
     /// File → Stampa… and Esporta in PDF….
     TQuizPrinter* Printer = nullptr;
+    /// File → Aggiungi spiegazioni… and Informazioni sul database….
+    TExplainCommand* Explain = nullptr;
     TFormProgress* FormProgress = nullptr; // Quiz → Progressi…
 
     // State.

@@ -22,8 +22,9 @@
 namespace
 {
 
-// The official list is JSON, an object; a sheet's header line never opens with a brace. The
-// import tells them the same way; here it only decides what the options dialog offers.
+// The official list is JSON, an object, the explained list an array; a sheet's header line never
+// opens with either. The import tells them the same way; here it only decides what the options
+// dialog offers.
 bool IsOfficialList(const QString& FileName)
 {
     QFile file(FileName);
@@ -34,7 +35,7 @@ bool IsOfficialList(const QString& FileName)
         head.remove(0, 3);
     for (const char c : head)
         if (c != ' ' && c != '\t' && c != '\r' && c != '\n')
-            return c == '{';
+            return c == '{' || c == '[';
     return false;
 }
 

@@ -93,7 +93,11 @@ TPrintDocument TQuizPrinter::Document(TChoice Choice) const
     TPrintSection section;
     section.Title = Utf16(TitleOf(Choice));
     if (DataBanker)
+    {
         section.Subtitle = Utf16(QFileInfo(FromPath(DataBanker->FileName())).completeBaseName());
+        // Printed with the explanations it credits, on their pages.
+        section.Credit = DataBanker->Credit();
+    }
     section.Candidate = Utf16(Candidate);
     section.School = Utf16(School);
     section.Date = Utf16(QDate::currentDate().toString(QStringLiteral("dd/MM/yyyy")));

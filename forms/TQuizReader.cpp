@@ -33,7 +33,7 @@ TQuizReader::~TQuizReader()
     Stop();
 }
 
-QString TQuizReader::CardText(const TXDBRecord& Item, bool bScored)
+QString TQuizReader::CardText(const TXDBRecord& Item, bool bScored, const QString& Explanation)
 {
     const TQuestion r = Item.View();
     QStringList parts{QStringLiteral("Domanda %1.").arg(Item.nNumber)};
@@ -65,6 +65,8 @@ QString TQuizReader::CardText(const TXDBRecord& Item, bool bScored)
             parts << QStringLiteral("Le risposte giuste sono la %1 e la %2.")
                          .arg(right.join(QStringLiteral(", la ")), last);
         }
+        if (!Explanation.isEmpty())
+            parts << Sentence(Explanation.simplified());
     }
     return parts.join(QLatin1Char(' '));
 }
@@ -102,7 +104,9 @@ void TQuizReader::ReadNext()
     }
     m_pCard = m_Queue.front();
     m_Queue.pop_front();
-    if (!Speech().Speak(CardText(*m_pCard->Record(), m_bScored)))
+    // A card corrected at once is read with its verdict too, and with its explanation after it.
+    const bool bCorrected = m_bScored || m_pCard->IsMarked();
+    if (!Speech().Speak(CardText(*m_pCard->Record(), bCorrected, m_pCard->Notes->SpokenExplanation())))
     {
         const QString reason = Speech().Unavailable();
         Stop();

@@ -39,8 +39,9 @@ public:
     /// The card being read, or null.
     TFormDBRecord* Card() const;
     /// What a card says: "Domanda 7." and the question, then "Risposta 1:" and its text for each
-    /// answer it shows; after scoring, the verdict and the right answers too.
-    static QString CardText(const TXDBRecord& Item, bool bScored);
+    /// answer it shows; once corrected, the verdict and the right answers too, then the
+    /// Explanation the card offers ("Perché: ...").
+    static QString CardText(const TXDBRecord& Item, bool bScored, const QString& Explanation = QString());
 
 protected:
     bool eventFilter(QObject* pWatched, QEvent* pEvent) override;

@@ -1,8 +1,9 @@
 // SPDX-FileCopyrightText: 2026 The Brivola authors
 // SPDX-License-Identifier: GPL-3.0-or-later
-// Any bytes as an import's source or figure: the official list's reader, the sheet's reader and the
+// Any bytes as an import's source or figure: the official list's readers, the sheet's reader and the
 // figure converter each return a result or raise Exception with a message, never crash. A reader's
 // message shows no control character of the input, and quotes it at a bounded length.
+#include "import/TExplainedListReader.h"
 #include "import/TFigureConverter.h"
 #include "import/TOfficialListReader.h"
 #include "import/TSheetReader.h"
@@ -27,8 +28,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* pData, size_t nSize)
         }
         TImportSource source;
         source.FileName = "fuzz";
-        if (bytes.starts_with("{") || bytes.starts_with("["))
+        if (bytes.starts_with("{"))
             TOfficialListReader::Read(bytes, source);
+        else if (bytes.starts_with("["))
+            TExplainedListReader::Read(bytes, source);
         else
             TSheetReader::Read(bytes, source);
         if (source.Entries.empty())

@@ -2,6 +2,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "TFigureConverter.h"
 
+#include "TQtFigures.h"
+
 #include "bank/commdefs.h"
 #include "platform/core/Exceptions.h"
 #include "platform/core/JpegSource.h"
@@ -473,7 +475,11 @@ TDecodedImage TFigureConverter::Decode(std::string_view Bytes, const TKeepGoing&
             throw EInvalidGraphic("JPEG non leggibile (" + e.Message() + ")");
         }
     }
+    else if (TQtFigures::IsGif(Bytes))
+        image = TQtFigures::DecodeGif(Bytes);
+    else if (TQtFigures::IsSvg(Bytes))
+        image = TQtFigures::DecodeSvg(Bytes, SVGWIDTH, SVGHEIGHT);
     else
-        throw EInvalidGraphic("non è un'immagine PNG o JPEG");
+        throw EInvalidGraphic("non è un'immagine PNG, JPEG, GIF o SVG");
     return image;
 }

@@ -15,7 +15,7 @@ struct TConversionCancelled
 {
 };
 
-/// Turns a figure (PNG or JPEG, told by its bytes) into the picture a record holds: flattened on
+/// Turns a figure (PNG, JPEG, GIF or SVG, told by its bytes) into the picture a record holds: flattened on
 /// white, shrunk with its proportions to fit a card's 200 x 150, encoded as a JPEG of at most
 /// 16384 bytes.
 class TFigureConverter
@@ -31,8 +31,9 @@ public:
     using TKeepGoing = std::function<bool()>;
 
     /// The record's picture bytes. Throws EInvalidGraphic, saying why in Italian, when the bytes
-    /// are neither a decodable PNG nor JPEG, or the picture is larger than JPEGMAXDIMENSION, or a
-    /// JPEG has more than MAXJPEGSCANS scans. Throws TConversionCancelled when KeepGoing says so.
+    /// are no decodable PNG, JPEG, GIF or SVG (TQtFigures), an SVG refers outside itself, or the picture is larger than
+    /// JPEGMAXDIMENSION, or a JPEG has more than MAXJPEGSCANS scans. Throws TConversionCancelled when KeepGoing says
+    /// so.
     std::string Convert(std::string_view Bytes, const TKeepGoing& KeepGoing = {});
 
     /// A figure as the second format keeps it: shrunk only to fit MAXWIDTH x MAXHEIGHT, a JPEG of at
@@ -63,6 +64,9 @@ public:
 
     static constexpr int CARDWIDTH = 200;
     static constexpr int CARDHEIGHT = 150;
+    /// An SVG has no pixels of its own: it is drawn this large, the most a bank keeps of a figure.
+    static constexpr int SVGWIDTH = 400;
+    static constexpr int SVGHEIGHT = 300;
 
 private:
     std::string Encode(const TDecodedImage& Image, std::size_t nMaxBytes);

@@ -19,3 +19,13 @@ void CheckFieldText(const TImportSource& Source, const std::string& Place, const
     if (Text.find(u'\0') != std::u16string_view::npos)
         Source.Fail(Place, Label + ": il testo contiene un carattere NUL");
 }
+
+void CheckLongText(const TImportSource& Source, const std::string& Place, const std::string& Label,
+                   std::u16string_view Text)
+{
+    if (Text.size() > MAXLONGTEXTUNITS)
+        Source.Fail(Place, Label + ": testo più lungo di " + std::to_string(MAXLONGTEXTUNITS) + " unità UTF-16 (" +
+                               std::to_string(Text.size()) + ")");
+    if (Text.find(u'\0') != std::u16string_view::npos)
+        Source.Fail(Place, Label + ": il testo contiene un carattere NUL");
+}

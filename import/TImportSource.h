@@ -29,6 +29,13 @@ struct TImportEntry
     std::string Figure;
     /// The number the source gives itself (a sheet's "numero" column).
     std::optional<int32_t> nNumber;
+    /// The statement's official number as the source writes it ("21810"); empty: none.
+    std::string Official;
+    /// Why the answer is what it is, in Italian; empty: none.
+    std::u16string Explanation;
+    /// The statement and its explanation in another language, named by TranslationLanguage ("en").
+    std::string TranslationLanguage;
+    std::u16string TranslationQuestion, TranslationExplanation;
     /// Where the entry stands, for messages: "capitolo \"x\", gruppo \"y\", affermazione 3", "riga 7".
     std::string Place;
 };
@@ -45,10 +52,18 @@ struct TImportSource
     /// The official list's groups, in order across the file: TImportEntry::nGroup names one (UTF-8).
     std::vector<std::string> Groups;
     std::vector<TImportEntry> Entries;
+    /// Where the explanations come from and under which licence, as the source says it; empty: not said.
+    std::string Credit;
 
     /// Throws Exception "FILE: PLACE: WHAT".
     [[noreturn]] void Fail(const std::string& Place, const std::string& What) const;
 };
+
+/// A text longer than this is refused wherever a text may otherwise be of any length (an explanation).
+inline constexpr std::size_t MAXLONGTEXTUNITS = 16384;
+/// Checks a text that may be longer than a record's field: at most MAXLONGTEXTUNITS and no NUL.
+void CheckLongText(const TImportSource& Source, const std::string& Place, const std::string& Label,
+                   std::u16string_view Text);
 
 /// Checks a text for a statement: no NUL, which no reader of a text expects; Fail otherwise. The
 /// bank keeps texts of any length.

@@ -2,6 +2,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "TQuestionImport.h"
 
+#include "TExplainedListReader.h"
 #include "TFigureConverter.h"
 #include "TFigureIdentity.h"
 #include "TImportNumbers.h"
@@ -160,7 +161,19 @@ struct TPlannedRecord
     std::array<bool, DBANSWERS> bCorrect{};
     int nFigure = -1; // index of the converted figure, -1 none
     std::optional<int32_t> nNumber;
+    std::u16string Official, Explanation;
+    std::u16string TranslationLanguage, TranslationQuestion, TranslationExplanation;
 };
+
+// What a statement of the source says beside its text goes with it into its record.
+void TakeNotes(const TImportEntry& Entry, TPlannedRecord& Record)
+{
+    Utf8ToUtf16(Entry.Official, Record.Official);
+    Record.Explanation = Entry.Explanation;
+    Utf8ToUtf16(Entry.TranslationLanguage, Record.TranslationLanguage);
+    Record.TranslationQuestion = Entry.TranslationQuestion;
+    Record.TranslationExplanation = Entry.TranslationExplanation;
+}
 
 class TImportRun
 {
@@ -339,6 +352,7 @@ void TImportRun::PlanRecords(const std::vector<std::size_t>& TopicOfChapter)
             record.Question = entry.Question;
             record.Answers = entry.Answers;
             record.bCorrect = entry.bCorrect;
+            TakeNotes(entry, record);
             ++e;
         }
         else if (!bGroups)
@@ -347,6 +361,7 @@ void TImportRun::PlanRecords(const std::vector<std::size_t>& TopicOfChapter)
             record.Answers[0] = IMPORTTRUE;
             record.Answers[1] = IMPORTFALSE;
             record.bCorrect[entry.bTrue ? 0 : 1] = true;
+            TakeNotes(entry, record);
             ++e;
         }
         else
@@ -359,6 +374,11 @@ void TImportRun::PlanRecords(const std::vector<std::size_t>& TopicOfChapter)
                     break;
                 record.Answers[k] = entries[e].Question;
                 record.bCorrect[k] = entries[e].bTrue;
+                // A card of three statements explains each by its place on the card.
+                if (!entries[e].Explanation.empty())
+                    record.Explanation += (record.Explanation.empty() ? u"" : u"\n") +
+                                          std::u16string(1, static_cast<char16_t>(u'1' + k)) + u". " +
+                                          entries[e].Explanation;
             }
         }
         m_Summary.nPictures += record.nFigure >= 0;
@@ -390,6 +410,7 @@ void TImportRun::Write(const std::vector<std::string>& TopicNames)
     }
     for (TFigureConverter::TFigure& figure : m_Figures)
         content.Figures.push_back({std::move(figure.Jpeg), figure.nWidth, figure.nHeight});
+    Utf8ToUtf16(m_Source.Credit, content.Credit);
     // What each figure's statements say, for pairing the figures with an earlier bank's.
     const auto viewOf = [](const TPlannedRecord& Planned)
     {
@@ -424,6 +445,11 @@ void TImportRun::Write(const std::vector<std::string>& TopicNames)
             for (int a = 0; a < DBANSWERS; ++a)
                 statement.bCorrect[static_cast<std::size_t>(a)] = planned.bCorrect[static_cast<std::size_t>(a)] ? 1 : 0;
             statement.nFigure = planned.nFigure;
+            statement.OfficialNumber = planned.Official;
+            statement.Explanation = planned.Explanation;
+            statement.TranslationLanguage = planned.TranslationLanguage;
+            statement.TranslationQuestion = planned.TranslationQuestion;
+            statement.TranslationExplanation = planned.TranslationExplanation;
             // The statement as the numbers compare it: its texts, its right answers, its figure.
             const TQuestion view = viewOf(planned);
             const TFigureSignature* pFigure =
@@ -537,6 +563,11 @@ std::string TImportSummary::SummaryLine() const
            (bWindows1252 ? ", read as Windows-1252" : "");
 }
 
+bool TQuestionImport::SameFile(const std::filesystem::path& A, const std::filesystem::path& B)
+{
+    return ::SameFile(A, B);
+}
+
 TImportSource TQuestionImport::ReadSource(const std::filesystem::path& FileName)
 {
     TImportSource source;
@@ -558,9 +589,12 @@ TImportSource TQuestionImport::ReadSource(const std::filesystem::path& FileName)
         (bytes.size() >= 2 && (bytes[0] == '\0') != (bytes[1] == '\0')))
         source.Fail("", "il file è in UTF-16 (il \"Testo Unicode\" di Excel): salvarlo come CSV UTF-8 o CSV "
                         "(separato da punto e virgola)");
-    // JSON opens with a brace or a bracket; a sheet's header line never does.
-    if (rest[nFirst] == '{' || rest[nFirst] == '[')
+    // JSON opens with a brace or a bracket; a sheet's header line never does. The official list is an
+    // object of chapters, the explained list an array of figure groups.
+    if (rest[nFirst] == '{')
         TOfficialListReader::Read(bytes, source);
+    else if (rest[nFirst] == '[')
+        TExplainedListReader::Read(bytes, source);
     else
         TSheetReader::Read(bytes, source);
     return source;

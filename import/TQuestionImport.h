@@ -67,4 +67,7 @@ public:
 
     /// Reads a source into its entries, telling the official list from a sheet by the content.
     static TImportSource ReadSource(const std::filesystem::path& FileName);
+
+    /// True when A and B name one file, existing or to be created, also through links.
+    static bool SameFile(const std::filesystem::path& A, const std::filesystem::path& B);
 };

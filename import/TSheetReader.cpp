@@ -38,6 +38,7 @@ constexpr int NONE = -1;
 struct TColumns
 {
     int nNumber = NONE, nTopic = NONE, nQuestion = NONE, nCorrect = NONE, nFigure = NONE;
+    int nExplanation = NONE, nOfficial = NONE, nTranslation = NONE, nLanguage = NONE, nCredit = NONE;
     std::array<int, DBANSWERS> Answers{NONE, NONE, NONE, NONE, NONE};
     int nLastAnswer = 0; // answers 1..nLastAnswer have columns
 };
@@ -49,7 +50,12 @@ TColumns ReadHeader(const TSheetReader::TRow& Header, const TImportSource& Sourc
                                       {"argomento", &columns.nTopic},
                                       {"domanda", &columns.nQuestion},
                                       {"esatte", &columns.nCorrect},
-                                      {"figura", &columns.nFigure}};
+                                      {"figura", &columns.nFigure},
+                                      {"spiegazione", &columns.nExplanation},
+                                      {"numero ufficiale", &columns.nOfficial},
+                                      {"traduzione", &columns.nTranslation},
+                                      {"lingua", &columns.nLanguage},
+                                      {"fonte", &columns.nCredit}};
     for (int a = 0; a < DBANSWERS; ++a)
         names["risposta" + std::to_string(a + 1)] = &columns.Answers[static_cast<std::size_t>(a)];
     for (std::size_t k = 0; k < Header.Cells.size(); ++k)
@@ -59,7 +65,8 @@ TColumns ReadHeader(const TSheetReader::TRow& Header, const TImportSource& Sourc
         if (it == names.end())
             Source.Fail(Line(Header.nLine), "colonna sconosciuta " + QuotedInput(Header.Cells[k]) +
                                                 " (note: numero, argomento, domanda, risposta1 ... risposta5, "
-                                                "esatte, figura)");
+                                                "esatte, figura, spiegazione, numero ufficiale, traduzione, "
+                                                "lingua, fonte)");
         if (*it->second != NONE)
             Source.Fail(Line(Header.nLine), "la colonna \"" + name + "\" compare due volte");
         *it->second = static_cast<int>(k);
@@ -74,6 +81,8 @@ TColumns ReadHeader(const TSheetReader::TRow& Header, const TImportSource& Sourc
         if (columns.Answers[static_cast<std::size_t>(a)] == NONE)
             Source.Fail(Line(Header.nLine), "manca la colonna \"risposta" + std::to_string(a + 1) +
                                                 "\" prima di \"risposta" + std::to_string(columns.nLastAnswer) + "\"");
+    if (columns.nLanguage != NONE && columns.nTranslation == NONE)
+        Source.Fail(Line(Header.nLine), "la colonna \"lingua\" dice la lingua della \"traduzione\", che manca");
     return columns;
 }
 
@@ -84,6 +93,17 @@ std::u16string CellText(const TImportSource& Source, const std::string& Place, c
     if (!Utf8ToUtf16(Cell, text))
         Source.Fail(Place, Label + ": testo non in UTF-8");
     CheckFieldText(Source, Place, Label, text);
+    return text;
+}
+
+// A cell that may be longer than a record's field (an explanation), trimmed.
+std::u16string LongCellText(const TImportSource& Source, const std::string& Place, const std::string& Label,
+                            const std::string& Cell)
+{
+    std::u16string text;
+    if (!Utf8ToUtf16(Trimmed(Cell), text))
+        Source.Fail(Place, Label + ": testo non in UTF-8");
+    CheckLongText(Source, Place, Label, text);
     return text;
 }
 
@@ -209,6 +229,7 @@ void TSheetReader::Read(std::string_view Bytes, TImportSource& Source)
     const bool bStatements = columns.nLastAnswer == 0;
     std::map<std::string, std::size_t> chapterIndex;
     std::map<int32_t, int> lineOfNumber;
+    std::map<std::string, int> lineOfOfficial;
 
     for (std::size_t r = 1; r < rows.size(); ++r)
     {
@@ -248,6 +269,39 @@ void TSheetReader::Read(std::string_view Bytes, TImportSource& Source)
             Source.Fail(entry.Place, "domanda vuota");
         if (columns.nFigure != NONE)
             entry.Figure = Trimmed(cell(columns.nFigure));
+
+        if (columns.nExplanation != NONE)
+            entry.Explanation = LongCellText(Source, entry.Place, "spiegazione", cell(columns.nExplanation));
+        if (columns.nOfficial != NONE)
+        {
+            entry.Official = Trimmed(cell(columns.nOfficial));
+            CellText(Source, entry.Place, "numero ufficiale", entry.Official);
+            if (!entry.Official.empty())
+            {
+                // Two rows under one official number: an explanation would land on the wrong one.
+                const auto [it, bNew] = lineOfOfficial.emplace(entry.Official, row.nLine);
+                if (!bNew)
+                    Source.Fail(entry.Place, "il numero ufficiale " + QuotedInput(entry.Official) +
+                                                 " è già usato alla riga " + std::to_string(it->second));
+            }
+        }
+        if (columns.nTranslation != NONE)
+        {
+            entry.TranslationQuestion = LongCellText(Source, entry.Place, "traduzione", cell(columns.nTranslation));
+            const std::string language =
+                columns.nLanguage != NONE ? Lower(Trimmed(cell(columns.nLanguage))) : std::string("en");
+            const bool bCode = language.size() >= 2 && language.size() <= 8 &&
+                               language.find_first_not_of("abcdefghijklmnopqrstuvwxyz-") == std::string::npos;
+            if (!entry.TranslationQuestion.empty() && !bCode)
+                Source.Fail(entry.Place, "lingua " + QuotedInput(language) + ": attesa una sigla come en, fr, ar");
+            if (!entry.TranslationQuestion.empty())
+                entry.TranslationLanguage = language;
+        }
+        if (columns.nCredit != NONE && Source.Credit.empty())
+        {
+            Source.Credit = Trimmed(cell(columns.nCredit));
+            CellText(Source, entry.Place, "fonte", Source.Credit);
+        }
 
         const std::string correct = Trimmed(cell(columns.nCorrect));
         entry.bStatement = bStatements;

@@ -11,7 +11,9 @@
 /// Reads a spreadsheet saved as CSV or TSV: separator ';', ',' or tab, found from the header
 /// line; UTF-8 with or without BOM; RFC 4180 quoting, line breaks inside quotes included.
 /// Columns by header name, any order and letter case: numero (optional), argomento, domanda,
-/// risposta1 ... risposta5, esatte, figura (optional). Without answer columns each row is a
+/// risposta1 ... risposta5, esatte, figura (optional); spiegazione, numero ufficiale, traduzione,
+/// lingua (of the translation, "en" when not given) and fonte (the explanations' source and
+/// licence, the first one written counts) are optional. Without answer columns each row is a
 /// statement and esatte is V or F.
 class TSheetReader
 {

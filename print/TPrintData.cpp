@@ -39,6 +39,8 @@ TPrintItem TPrintData::ItemOf(const TQuestion& Question, int nNumber)
     // The whole figure: the printed page has room for more than a card.
     if (Question.ShowsPicture())
         item.Jpeg.assign(Question.Picture.begin(), Question.Picture.end());
+    item.Explanation = std::u16string(Question.Explanation);
+    item.Official = std::u16string(Question.OfficialNumber);
     return item;
 }
 

@@ -27,6 +27,11 @@ struct TPrintItem
     bool bAnswered = false;
     bool bRight = false;
     bool bGuessed = false;
+    /// Why the answer is what it is; a scored quiz prints it under a wrong answer, a key with
+    /// explanations under its grid. Empty: none.
+    std::u16string Explanation;
+    /// The statement's official number; empty: none.
+    std::u16string Official;
 };
 
 /// What a run of pages shows.
@@ -103,6 +108,11 @@ struct TPrintSection
     /// A sheet's grid of answer boxes on its first page, a cell per statement, with room for the
     /// errors and the verdict, where a teacher marks it against the key.
     bool bAnswerGrid = false;
+    /// A key prints each statement's explanation after its grid.
+    bool bExplanations = false;
+    /// Where the explanations come from and their licence, printed in the footer of every page
+    /// that carries an explanation.
+    std::u16string Credit;
     std::vector<TPrintItem> Items;
     /// A Key section's keys, as many to a page as fit, each laid out as the answer grid.
     std::vector<TPrintKey> Keys;

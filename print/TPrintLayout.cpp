@@ -195,7 +195,18 @@ public:
         const double pictureHeight = m_bHasPicture ? PictureSize().height() : 0;
         const double numberHeight = m_Number.Height() + (bScored ? 40 + m_Verdict.Height() : 0);
         m_Height = std::max({height, pictureHeight, numberHeight}) + 2 * CARDPADDING;
+        // A wrong answer is followed by why the right one is right, across the card under all of it.
+        if (bScored && !Item.bRight && !Item.Explanation.empty())
+        {
+            m_ExplanationTop = m_Height - CARDPADDING + 60;
+            m_Explanation = TTextBlock(QStringLiteral("Perch\u00E9: ") + Text(Item.Explanation),
+                                       PrintFont(BODYSIZE, false, true), Width - NUMBERCOLUMN);
+            m_Height = m_ExplanationTop + m_Explanation.Height() + CARDPADDING;
+        }
     }
+
+    /// True when the card prints an explanation.
+    bool HasExplanation() const { return m_Explanation.Height() > 0; }
 
     double Height() const { return m_Height; }
     // Half of the room above and below the content may go, to keep a card off a page of its own.
@@ -246,6 +257,11 @@ public:
                 TTextBlock(QStringLiteral("giusta"), PrintFont(BODYSIZE, true, true), RIGHTMARK)
                     .Paint(Painter, Width - RIGHTMARK + COLUMNGAP, y);
         }
+        if (HasExplanation())
+        {
+            Painter.setPen(Qt::black);
+            m_Explanation.Paint(Painter, NUMBERCOLUMN, m_ExplanationTop - Squeeze / 2);
+        }
         Painter.setPen(QPen(Qt::black, 5));
         Painter.drawLine(QPointF(0, height), QPointF(Width, height));
     }
@@ -287,6 +303,8 @@ private:
     TTextBlock m_Verdict;
     TTextBlock m_Question;
     TTextBlock m_RightTrueFalse;
+    TTextBlock m_Explanation;
+    double m_ExplanationTop = 0;
     std::vector<TAnswer> m_Answers;
     QImage m_Picture;
     bool m_bHasPicture = false;
@@ -593,6 +611,31 @@ private:
     double m_Height = 0;
 };
 
+// A key's explanation of one statement: its number and why.
+class TKeyExplanation
+{
+public:
+    TKeyExplanation(const TPrintItem& Item, double Width)
+        : m_Number(QString::number(Item.nNumber) + QStringLiteral("."), PrintFont(BODYSIZE, true), 340, Qt::AlignRight),
+          m_Text(Text(Item.Explanation), PrintFont(BODYSIZE), Width - 420)
+    {
+        m_Height = std::max(m_Number.Height(), m_Text.Height()) + 50;
+    }
+    double Height() const { return m_Height; }
+    double Slack() const { return 25; }
+    void Paint(QPainter& Painter, double, double Squeeze) const
+    {
+        Painter.setPen(Qt::black);
+        m_Number.Paint(Painter, 0, 25 - Squeeze / 2);
+        m_Text.Paint(Painter, 420, 25 - Squeeze / 2);
+    }
+
+private:
+    TTextBlock m_Number;
+    TTextBlock m_Text;
+    double m_Height = 0;
+};
+
 // A paragraph of its own, with room above it.
 class TParagraph
 {
@@ -741,6 +784,7 @@ public:
     {
         m_Block.Paint(Painter, Width, Squeeze);
     }
+    const T& Content() const { return m_Block; }
 
 private:
     T m_Block;
@@ -842,12 +886,18 @@ std::vector<TPagePlace> OnePage(const std::vector<double>& Heights, double PageH
     return places;
 }
 
-void PaintFooter(QPainter& Painter, const TPrintSection& Section, int nPage, int nPages, double Width, double Bottom)
+void PaintFooter(QPainter& Painter, const TPrintSection& Section, int nPage, int nPages, double Width, double Bottom,
+                 bool bCredit)
 {
     const QFont font = PrintFont(SMALLSIZE);
     const QFontMetricsF metrics(font);
     Painter.setFont(font);
     Painter.setPen(Qt::black);
+    // A licence that asks for credit gets it on the very page that uses the explanations.
+    if (bCredit && !Section.Credit.empty())
+        Painter.drawText(
+            QPointF(0, Bottom - metrics.descent() - metrics.lineSpacing()),
+            metrics.elidedText(QStringLiteral("Spiegazioni: ") + Text(Section.Credit), Qt::ElideRight, Width));
     QString left = Text(Section.Title);
     if (!Section.Subtitle.empty())
         left += QStringLiteral(" · ") + Text(Section.Subtitle);
@@ -895,6 +945,8 @@ int TPrintLayout::Print(const TPrintDocument& Document, QPagedPaintDevice& Devic
     {
         const THeading heading(section, width);
         TBlocks blocks;
+        // Which blocks carry an explanation, for the credit in their pages' footers.
+        std::vector<bool> bExplains;
         if (section.Kind == TPrintKind::Key)
         {
             for (const TPrintKey& key : section.Keys)
@@ -902,6 +954,28 @@ int TPrintLayout::Print(const TPrintDocument& Document, QPagedPaintDevice& Devic
             if (section.Keys.empty() && !section.Items.empty())
                 blocks.push_back(
                     std::make_unique<TBlockOf<TKeyGrid>>(TPrintKey{section.Subtitle, section.Items}, width));
+            bExplains.assign(blocks.size(), false);
+            bool bHeading = false;
+            const auto explain = [&](const TPrintItem& Item)
+            {
+                if (!section.bExplanations || Item.Explanation.empty())
+                    return;
+                if (!bHeading)
+                {
+                    blocks.push_back(std::make_unique<TBlockOf<TParagraph>>(QStringLiteral("Spiegazioni"),
+                                                                            PrintFont(NUMBERSIZE, true), width, 90));
+                    bExplains.push_back(false);
+                    bHeading = true;
+                }
+                blocks.push_back(std::make_unique<TBlockOf<TKeyExplanation>>(Item, width));
+                bExplains.push_back(true);
+            };
+            for (const TPrintKey& key : section.Keys)
+                for (const TPrintItem& item : key.Items)
+                    explain(item);
+            if (section.Keys.empty())
+                for (const TPrintItem& item : section.Items)
+                    explain(item);
         }
         else if (section.Kind == TPrintKind::Report)
             AddReport(section.Report, width, blocks);
@@ -909,7 +983,13 @@ int TPrintLayout::Print(const TPrintDocument& Document, QPagedPaintDevice& Devic
             AddTable(section.Table, width, blocks);
         else
             for (const TPrintItem& item : section.Items)
-                blocks.push_back(std::make_unique<TBlockOf<TCard>>(item, section.Kind == TPrintKind::Scored, width));
+            {
+                auto pCard = std::make_unique<TBlockOf<TCard>>(item, section.Kind == TPrintKind::Scored, width);
+                bExplains.resize(blocks.size(), false);
+                bExplains.push_back(pCard->Content().HasExplanation());
+                blocks.push_back(std::move(pCard));
+            }
+        bExplains.resize(blocks.size(), false);
         std::vector<double> heights, slack;
         for (const auto& block : blocks)
         {
@@ -924,6 +1004,7 @@ int TPrintLayout::Print(const TPrintDocument& Document, QPagedPaintDevice& Devic
         std::size_t nBlock = 0;
         for (int nPage = 0; nPage < nPages; ++nPage)
         {
+            bool bCredit = false;
             if (nPainted > 0 && !Device.newPage())
                 throw EFileError("Impossibile aggiungere una pagina alla stampa.");
             ++nPainted;
@@ -936,8 +1017,9 @@ int TPrintLayout::Print(const TPrintDocument& Document, QPagedPaintDevice& Devic
                 painter.scale(places[nBlock].Scale, places[nBlock].Scale);
                 blocks[nBlock]->Paint(painter, width / places[nBlock].Scale, places[nBlock].Squeeze);
                 painter.restore();
+                bCredit = bCredit || bExplains[nBlock];
             }
-            PaintFooter(painter, section, nPage + 1, nPages, width, height);
+            PaintFooter(painter, section, nPage + 1, nPages, width, height, bCredit);
         }
     }
     painter.end();

@@ -1,8 +1,10 @@
 // SPDX-FileCopyrightText: 2026 The Brivola authors
 // SPDX-License-Identifier: GPL-3.0-or-later
-// Figures: PNG and JPEG in, a card-sized JPEG out.
+// Figures: PNG, JPEG, GIF and SVG in, a card-sized JPEG out.
+#include "ImportTestSupport.h"
 #include "import/TFigureConverter.h"
 #include "platform/core/Exceptions.h"
+#include "support/GifWriter.h"
 #include "support/JpegWriter.h"
 #include "support/PngWriter.h"
 
@@ -54,7 +56,11 @@ TEST(ImportFigures, EveryKindFitsTheCardOnWhite)
         {"tall grey PNG", EncodePng(std::vector<uint8_t>(60 * 400, 255), 60, 400, 1), 23, 150},
         {"small RGB PNG kept at its size", EncodePng(HalfFilled(50, 40, 3, 200, 20, 20), 50, 40, 3), 50, 40},
         {"JPEG", AsString(EncodeJpeg(HalfFilled(640, 480, 3, 200, 20, 20), 640, 480, 3)), 200, 150},
+        {"wide GIF with a transparent half", EncodeGif(indices, 300, 100, {0, 0, 0, 200, 20, 20}, 0), 200, 67},
+        {"small SVG drawn as large as a bank keeps it, then fitted", DrawnSvg(30, 10), 200, 67},
+        {"tall SVG", DrawnSvg(100, 400), 38, 150},
     };
+    NeedGuiApplication();
     TFigureConverter converter;
     for (const TCase& c : cases)
     {
@@ -93,9 +99,19 @@ TEST(ImportFigures, NoiseStillFitsThePictureField)
 
 TEST(ImportFigures, BrokenFiguresAreRefused)
 {
+    NeedGuiApplication();
     const std::string png = EncodePng(HalfFilled(64, 64, 3, 1, 2, 3), 64, 64, 3);
     const std::pair<std::string, std::string> cases[] = {
-        {"GIF89a....", "non è un'immagine PNG o JPEG"},
+        {"GIF89a....", "GIF non leggibile"},
+        {"<html><body>x</body></html>", "non è un'immagine PNG, JPEG, GIF o SVG"},
+        {EncodeGif(std::vector<uint8_t>(5000 * 2, 0), 5000, 2, {0, 0, 0}), "GIF troppo grande (5000 x 2)"},
+        {DrawnSvg(30, 10).substr(0, 200), "SVG non leggibile"},
+        {"<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"0\" height=\"0\"/>", "SVG senza dimensioni"},
+        // A figure that would take a picture from elsewhere on the computer is refused, whatever its form.
+        {DrawnSvg(30, 10, "<image href=\"/etc/passwd\" width=\"9\" height=\"9\"/>"), "SVG che rimanda a /etc/passwd"},
+        {DrawnSvg(30, 10, "<image xlink:href=\"../altro.png\" width=\"9\" height=\"9\"/>"),
+         "SVG che rimanda a ../altro.png"},
+        {DrawnSvg(30, 10, "<use xlink:href=\"file:///tmp/x.svg#a\"/>"), "SVG che rimanda a file:///tmp/x.svg#a"},
         {png.substr(0, png.size() / 2), "PNG non leggibile"},
         {"\xFF\xD8\xFF\xE0 not really", "JPEG non leggibile"},
         {EncodePng(std::vector<uint8_t>(5000 * 2, 0), 5000, 2, 1), "figura di 5000 x 2 pixel, al più 4096 per lato"},

@@ -7,6 +7,7 @@
 #include "import/TQuestionImport.h"
 #include "platform/core/Exceptions.h"
 #include "support/DbFixture.h"
+#include "support/GifWriter.h"
 #include "support/ImportFixture.h"
 
 #include <QString>
@@ -267,3 +268,55 @@ TEST_F(ImportRun, AFigureOutsideTheListsFolderIsRefused)
 }
 
 } // namespace
+
+TEST(ImportExplained, TheExplainedListGivesChaptersNumbersExplanationsAndTranslationsInOneStep)
+{
+    NeedGuiApplication();
+    TTempDir dir;
+    std::filesystem::create_directories(dir / "img");
+    std::vector<uint8_t> indices(60 * 40, 1);
+    WriteBytes(dir / "img" / "curva.gif", EncodeGif(indices, 60, 40, {255, 255, 255, 200, 20, 20}));
+    WriteBytes(dir / "img" / "divieto.svg", DrawnSvg(80, 80));
+    WriteBytes(dir / "spiegato.json",
+               ExplainedJson({
+                   {5,
+                    "Segnali di pericolo",
+                    "/img/curva.gif",
+                    {{"401", "La curva disegnata piega a destra", true, "Lo si vede dal disegno.",
+                      "The bend drawn turns right", "The drawing shows it."},
+                     {"402", "La curva disegnata obbliga a fermarsi", false, "Avverte soltanto.", "", ""}}},
+                   {6,
+                    "Segnali di divieto",
+                    "img/divieto.svg",
+                    {{"403", "Il cerchio rosso vieta il transito", true, "Rosso e tondo: divieto.", "", ""}}},
+                   {7, "Segnali di pericolo", "", {{"", "Si rallenta prima di una curva", true, "", "", ""}}},
+               }));
+    TImportOptions options;
+    options.Source = dir / "spiegato.json";
+    options.Output = dir / "banca.db";
+    const std::optional<TImportSummary> summary = TQuestionImport::Run(options);
+    ASSERT_TRUE(summary);
+    TDataBanker bank;
+    ASSERT_TRUE(bank.Load(options.Output));
+    EXPECT_EQ(bank.FileFormat(), 2);
+    EXPECT_EQ(bank.TopicNames(), (std::vector<std::u16string>{u"Segnali di pericolo", u"Segnali di divieto"}));
+    ASSERT_EQ(bank.GetRecordCount(), 4);
+    EXPECT_EQ(bank.GetFigureCount(), 2);
+    const TQuestion& first = bank.GetQuestion(0);
+    EXPECT_EQ(first.OfficialNumber, u"401");
+    EXPECT_EQ(first.Explanation, u"Lo si vede dal disegno.");
+    EXPECT_EQ(first.Translation.Language, u"en");
+    EXPECT_EQ(first.Translation.Question, u"The bend drawn turns right");
+    EXPECT_EQ(first.Translation.Explanation, u"The drawing shows it.");
+    EXPECT_TRUE(first.ShowsPicture());
+    EXPECT_EQ(bank.GetQuestion(1).Picture, first.Picture) << "one figure, stored once";
+    EXPECT_EQ(bank.GetQuestion(2).OfficialNumber, u"403");
+    EXPECT_TRUE(bank.GetQuestion(2).ShowsPicture()) << "the SVG figure";
+    EXPECT_EQ(bank.GetQuestion(3).nTopicId, 1);
+    // Each figure group is a group of its chapter, named by its id.
+    EXPECT_EQ(first.nGroupId, 1);
+    EXPECT_EQ(bank.GetQuestion(1).nGroupId, 1);
+    EXPECT_EQ(bank.GetQuestion(3).nGroupId, 2);
+    EXPECT_TRUE(bank.GetQuestion(3).OfficialNumber.empty());
+    EXPECT_FALSE(bank.GetQuestion(3).ShowsPicture());
+}

@@ -333,7 +333,8 @@ TEST(ImportSafety, SourcesThatAreNoListOrSheetAreNamedForWhatTheyAre)
                      "a\0r\0g\0",
                      8),
          ": il file è in UTF-16 (il \"Testo Unicode\" di Excel)"},
-        {"array.json", "[{\"q\": \"x\", \"a\": true}]", ": il file è un array JSON, non l'elenco ufficiale"},
+        {"array.json", "[{\"q\": \"x\", \"a\": true}]",
+         ": gruppo 1: manca \"statements\" (un array JSON si legge come"},
         // Control characters are shown, not obeyed; a NUL cuts nothing short.
         {"titolo.json", "{\"a\\u001b]0;preso\\u0007\\u001b[2J\": []}",
          ": capitolo \"a\\x1B]0;preso\\x07\\x1B[2J\": atteso un oggetto di gruppi"},

@@ -1,6 +1,7 @@
 // SPDX-FileCopyrightText: 2026 The Brivola authors
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Reading sheets and the official list, and the topic table.
+#include "import/TExplainedListReader.h"
 #include "import/TImportTopics.h"
 #include "import/TOfficialListReader.h"
 #include "import/TSheetReader.h"
@@ -108,6 +109,30 @@ TEST(ImportSheet, WithoutAnswerColumnsEachRowIsAStatement)
     EXPECT_EQ(s.Chapters.size(), 1u);
 }
 
+TEST(ImportSheet, ExplanationsNumbersAndTranslationsHaveColumnsOfTheirOwn)
+{
+    const std::string longExplanation(1500, 'e'); // longer than a record's field: an explanation may be
+    const TImportSource s = ReadSheet("Argomento;Domanda;Esatte;Spiegazione;Numero ufficiale;Traduzione;Lingua;Fonte\n"
+                                      "Sosta;Si può sostare sul marciapiede;F;Il marciapiede è dei pedoni.;  101 ;"
+                                      "One may park on the pavement;FR;\n"
+                                      "Sosta;Il disco orario va esposto;V;" +
+                                      longExplanation +
+                                      ";;;;Scuola Guida Esempio, CC BY-SA 4.0\n"
+                                      "Sosta;Si sosta in doppia fila;F;;102;;;Un'altra fonte\n");
+    ASSERT_EQ(s.Entries.size(), 3u);
+    EXPECT_EQ(Utf8(s.Entries[0].Explanation), "Il marciapiede è dei pedoni.");
+    EXPECT_EQ(s.Entries[0].Official, "101");
+    EXPECT_EQ(Utf8(s.Entries[0].TranslationQuestion), "One may park on the pavement");
+    EXPECT_EQ(s.Entries[0].TranslationLanguage, "fr");
+    EXPECT_EQ(s.Entries[1].Explanation.size(), 1500u);
+    EXPECT_EQ(s.Entries[1].Official, "");
+    EXPECT_EQ(s.Entries[1].TranslationLanguage, "") << "no translation, no language";
+    EXPECT_EQ(s.Credit, "Scuola Guida Esempio, CC BY-SA 4.0") << "the first source written counts";
+    // Without a language column a translation is taken as English.
+    const TImportSource english = ReadSheet("argomento;domanda;esatte;traduzione\nSosta;Si sosta;F;One parks\n");
+    EXPECT_EQ(english.Entries[0].TranslationLanguage, "en");
+}
+
 TEST(ImportSheet, BadSheetsNameTheLine)
 {
     const std::string header = "argomento;domanda;risposta1;risposta2;risposta3;esatte\n";
@@ -129,6 +154,13 @@ TEST(ImportSheet, BadSheetsNameTheLine)
         {"numero;argomento;domanda;esatte\n4;A;B;V\nx;A;C;F\n", "foglio.csv: riga 3: numero \"x\""},
         {"numero;argomento;domanda;esatte\n4;A;B;V\n4;A;C;F\n", "riga 3: il numero 4 è già usato alla riga 2"},
         {header, "foglio.csv: il foglio non contiene domande"},
+        {"argomento;domanda;esatte;numero ufficiale\nA;B;V;7\nA;C;F;7\n",
+         "foglio.csv: riga 3: il numero ufficiale \"7\" è già usato alla riga 2"},
+        {"argomento;domanda;esatte;traduzione;lingua\nA;B;V;Bee;inglese!\n",
+         "foglio.csv: riga 2: lingua \"inglese!\": attesa una sigla"},
+        {"argomento;domanda;esatte;lingua\n", "foglio.csv: riga 1: la colonna \"lingua\" dice la lingua della"},
+        {"argomento;domanda;esatte;spiegazione\nA;B;V;" + std::string(16385, 's') + "\n",
+         "foglio.csv: riga 2: spiegazione: testo più lungo di 16384 unità UTF-16"},
         {"solo un titolo\n", "foglio.csv: riga 1: la riga d'intestazione non ha separatori"},
     };
     for (const auto& [bytes, expected] : cases)
@@ -240,6 +272,105 @@ const std::vector<std::string> OFFICIALSLUGS = {"definizioni-generali-doveri-str
                                                 "responsabilita-civile-penale-e-assicurazione",
                                                 "consumi-ambiente-inquinamento",
                                                 "elementi-veicolo-manutenzione-comportamenti"};
+
+TImportSource ReadExplained(const std::string& Bytes)
+{
+    TImportSource source;
+    source.FileName = "spiegato.json";
+    TExplainedListReader::Read(Bytes, source);
+    return source;
+}
+
+TEST(ImportExplainedList, KeepsNumbersExplanationsAndTranslationsOfEachStatement)
+{
+    const std::string json =
+        "\xEF\xBB\xBF" +
+        ExplainedJson({
+            {7,
+             "Segnali di divieto",
+             "img/cerchio.png",
+             {{"30001", "Il cerchio rosso vieta il passaggio alle biciclette", true,
+               "Vero: lo dice [la figura del cerchio](notes:segnali/cerchio.png), che mostra una bicicletta.",
+               "The red circle forbids bicycles", "True: see [the circle](notes:segnali/cerchio.png)."},
+              {"30002", "Il cerchio rosso obbliga a suonare il clacson", false,
+               "Falso: il cerchio non obbliga a nulla.", "The red circle requires sounding the horn", "False."}}},
+            {8, "Precedenze", "", {{"", "Chi viene da destra passa per primo", true, "", "", ""}}},
+            {9,
+             "Segnali di divieto",
+             "img/quadro.gif",
+             {{"30004", "Il quadrato blu indica un parcheggio", true, "", "", ""}}},
+        });
+    const TImportSource s = ReadExplained(json);
+    EXPECT_EQ(s.Chapters, (std::vector<std::string>{"Segnali di divieto", "Precedenze"}));
+    ASSERT_EQ(s.Entries.size(), 4u);
+    const TImportEntry& first = s.Entries[0];
+    EXPECT_EQ(Utf8(first.Question), "Il cerchio rosso vieta il passaggio alle biciclette");
+    EXPECT_TRUE(first.bTrue);
+    EXPECT_FALSE(s.Entries[1].bTrue);
+    EXPECT_EQ(first.Official, "30001");
+    EXPECT_EQ(first.Figure, "img/cerchio.png");
+    // A link shows its words; nothing of its target is left in the text.
+    EXPECT_EQ(Utf8(first.Explanation), "Vero: lo dice la figura del cerchio, che mostra una bicicletta.");
+    EXPECT_EQ(first.TranslationLanguage, "en");
+    EXPECT_EQ(Utf8(first.TranslationQuestion), "The red circle forbids bicycles");
+    EXPECT_EQ(Utf8(first.TranslationExplanation), "True: see the circle.");
+    const std::size_t chapters[] = {0, 0, 1, 0}, groups[] = {0, 0, 1, 2};
+    for (std::size_t i = 0; i < 4; ++i)
+    {
+        EXPECT_EQ(s.Entries[i].nChapter, chapters[i]);
+        EXPECT_EQ(s.Entries[i].nGroup, groups[i]);
+    }
+    // A statement without number, explanation or translation has none.
+    EXPECT_EQ(s.Entries[2].Official, "");
+    EXPECT_TRUE(s.Entries[2].Explanation.empty());
+    EXPECT_EQ(s.Entries[2].TranslationLanguage, "");
+    EXPECT_EQ(s.Entries[2].Figure, "");
+    EXPECT_EQ(s.Entries[3].Place, "gruppo 3 (id \"9\"), affermazione 1");
+}
+
+TEST(ImportExplainedList, LinksBecomeTheirWordsWhateverTheyPointAt)
+{
+    const std::pair<const char*, const char*> cases[] = {
+        {"vedi [il segnale](notes:pericolo/curva.png) sopra", "vedi il segnale sopra"},
+        {"[uno](notes:a/b.png) e [due](notes:../../etc/passwd)", "uno e due"},
+        {"[sito](https://esempio.invalid/x) e [file](file:///etc/hosts)", "sito e file"},
+        {"parentesi [quadre] e (tonde) restano", "parentesi [quadre] e (tonde) restano"},
+        {"[vuoto]()", "vuoto"},
+    };
+    for (const auto& [szIn, szOut] : cases)
+        EXPECT_EQ(TExplainedListReader::PlainLinks(QString::fromUtf8(szIn)).toStdString(), szOut) << szIn;
+}
+
+TEST(ImportExplainedList, BadListsNameThePlace)
+{
+    const std::pair<std::string, std::string> cases[] = {
+        {R"({"id": 1})", "spiegato.json: "},
+        {R"([1])", "spiegato.json: gruppo 1: atteso un oggetto"},
+        {R"([{"id": 4, "topic": "t"}])", "gruppo 1 (id \"4\"): manca \"statements\""},
+        {R"([{"id": 4, "topic": "", "statements": []}])",
+         "gruppo 1 (id \"4\"): \"topic\": atteso il nome del capitolo"},
+        {R"([{"id": 4, "topic": "t", "statements": [{"italian_text": "x", "answer": "forse"}]}])",
+         "gruppo 1 (id \"4\"), affermazione 1: \"answer\": atteso \"VERO\" o \"FALSO\""},
+        {R"([{"topic": "t", "statements": [{"answer": "VERO"}]}])",
+         "gruppo 1, affermazione 1: \"italian_text\": atteso un testo non vuoto"},
+        {R"([{"topic": "t", "statements": [{"italian_text": "x", "answer": "VERO", "number": [1]}]}])",
+         "\"number\": atteso il numero ufficiale"},
+        {R"([{"topic": "t", "statements": [{"italian_text": "x", "answer": "VERO", "explanation_it": 5}]}])",
+         "\"explanation_it\": atteso un testo"},
+        {R"([{"topic": "t", "statements": [{"number": "5", "italian_text": "x", "answer": "VERO"},)"
+         R"({"number": 5, "italian_text": "y", "answer": "FALSO"}]}])",
+         "gruppo 1, affermazione 2: il numero ufficiale \"5\" è già di gruppo 1, affermazione 1"},
+        {R"([{"topic": "t", "image": 3, "statements": []}])", "\"image\": atteso il nome di un file"},
+        {R"([{"topic": "t", "statements": []}])", "spiegato.json: l'elenco non contiene affermazioni"},
+        {R"([{"topic": "t", "statements": [], "topic": "u"}])", "spiegato.json: JSON non valido"},
+        {R"([{"topic": "t", "statements": [{"italian_text": "x", "answer": "VERO", "explanation_it": ")" +
+             std::string(MAXLONGTEXTUNITS + 1, 'x') + R"("}]}])",
+         "\"explanation_it\": testo più lungo di 16384 unità UTF-16"},
+    };
+    for (const auto& [bytes, expected] : cases)
+        EXPECT_NE(ErrorOf([&] { ReadExplained(bytes); }).find(expected), std::string::npos)
+            << "expected: " << expected << "\ngot: " << ErrorOf([&] { ReadExplained(bytes); });
+}
 
 TEST(ImportTopics, EachOfficialChapterIsATopicUnderItsOwnNameAndANewOneToo)
 {

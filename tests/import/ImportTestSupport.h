@@ -17,3 +17,10 @@ void WriteBytes(const std::filesystem::path& Path, const std::string& Bytes);
 
 /// The message of the Exception an import with Options throws, or "(no error)".
 std::string ErrorOf(const TImportOptions& Options);
+
+/// Makes the QGuiApplication an SVG figure needs for its text, once for the test program.
+void NeedGuiApplication();
+
+/// An SVG drawing of our own, nWidth x nHeight: a red right half on a transparent ground, a word,
+/// and Extra before its end.
+std::string DrawnSvg(int nWidth, int nHeight, const std::string& Extra = "");

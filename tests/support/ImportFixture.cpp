@@ -91,3 +91,27 @@ std::filesystem::path WriteSmallList(const std::filesystem::path& Folder)
     Write(list, ListJson(chapters));
     return list;
 }
+
+std::string ExplainedJson(const std::vector<TExplainedGroup>& Groups)
+{
+    std::string out = "[\n";
+    for (std::size_t g = 0; g < Groups.size(); ++g)
+    {
+        const TExplainedGroup& group = Groups[g];
+        out += "  {\"id\": " + std::to_string(group.nId) + ", \"topic\": " + Quote(group.Topic) +
+               (group.Image.empty() ? "" : ", \"image\": " + Quote(group.Image)) +
+               ", \"note_del_gruppo\": {\"x\": [1, 2]}, \"statements\": [\n";
+        for (std::size_t s = 0; s < group.Statements.size(); ++s)
+        {
+            const TExplainedStatement& st = group.Statements[s];
+            out += "    {" + (st.Number.empty() ? std::string() : "\"number\": " + Quote(st.Number) + ", ") +
+                   "\"italian_text\": " + Quote(st.Text) + ", \"answer\": " + (st.bTrue ? "\"VERO\"" : "\"FALSO\"") +
+                   ", \"english_translation\": " + Quote(st.Translation) +
+                   ", \"explanation\": " + Quote(st.ExplanationEn) +
+                   ", \"explanation_it\": " + Quote(st.ExplanationIt) + ", \"difficolta\": 3}" +
+                   (s + 1 < group.Statements.size() ? "," : "") + "\n";
+        }
+        out += std::string("  ]}") + (g + 1 < Groups.size() ? "," : "") + "\n";
+    }
+    return out + "]\n";
+}

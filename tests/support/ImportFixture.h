@@ -37,3 +37,24 @@ std::string DrawnFigure(int nSeed, int nWidth = 120, int nHeight = 90);
 /// A list of two chapters over three groups, eight statements, two figures (one used twice),
 /// written with its figures into Folder as list.json; returns its path.
 std::filesystem::path WriteSmallList(const std::filesystem::path& Folder);
+
+// The explained list: an array of figure groups whose statements carry an official number, an
+// explanation in Italian and English and an English translation; sentences of our own.
+struct TExplainedStatement
+{
+    std::string Number; // "" leaves "number" out
+    std::string Text;
+    bool bTrue = false;
+    std::string ExplanationIt, Translation, ExplanationEn;
+};
+
+struct TExplainedGroup
+{
+    int nId = 0;
+    std::string Topic;
+    std::string Image; // "" leaves "image" out
+    std::vector<TExplainedStatement> Statements;
+};
+
+/// The explained list as JSON, with a key of its own on each group and statement that a reader must ignore.
+std::string ExplainedJson(const std::vector<TExplainedGroup>& Groups);

@@ -515,7 +515,7 @@ TEST(DbToolBuild, ASourceThatNeedsTheSecondFormatBuildsItAndDumpsBackByteForByte
     const std::string longText(1500, 'x');
     WriteFile(dir / "bank.json", R"({"topics": [)" + topics + R"(], "questions": [
         {"id": 5, "topic": 1, "group": 2, "question": "Il segnale vale all'incrocio", "answers": ["Vero", "Falso"],
-         "correct": [1], "picture": "pictures/segno.jpg", "officialNumber": "12-345",
+         "correct": [1], "picture": "pictures/segno.jpg", "official": "12-345",
          "explanation": "Perché lo dice il segnale.",
          "translation": {"language": "en", "question": "The sign applies at the crossing", "explanation": "So."},
          "identity": "00112233445566778899aabbccddeeff"},

@@ -117,6 +117,8 @@ void DumpFormat2(const std::filesystem::path& FileName, const std::filesystem::p
         }
     }
     json += view.Chapters.empty() ? "],\n" : "\n    ],\n";
+    if (!view.Credit.empty())
+        json += "    \"credit\": " + JsonQuote(view.Credit) + ",\n";
     json += "    \"questions\": [";
     std::vector<bool> bWritten(view.Figures.size(), false);
     for (std::size_t i = 0; i < view.Questions.size(); ++i)
@@ -154,7 +156,7 @@ void DumpFormat2(const std::filesystem::path& FileName, const std::filesystem::p
             json += ",\n            \"picture\": " + JsonQuoteUtf8(name);
         }
         if (!q.OfficialNumber.empty())
-            json += ",\n            \"officialNumber\": " + JsonQuote(q.OfficialNumber);
+            json += ",\n            \"official\": " + JsonQuote(q.OfficialNumber);
         if (!q.Explanation.empty())
             json += ",\n            \"explanation\": " + JsonQuote(q.Explanation);
         if (!q.Translation.Language.empty() || !q.Translation.Question.empty())

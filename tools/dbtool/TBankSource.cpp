@@ -184,9 +184,12 @@ void TBankSource::Parse(TDBHeader& Header, const std::function<void()>& Begin, c
             top.insert(key, json.ReadValue());
     }
     json.End();
-    RequireKnownKeys(top, "", {"topics", "questions", "raw"});
+    RequireKnownKeys(top, "", {"topics", "questions", "raw", "credit"});
 
-    m_bFormat2 = TopicsNeedFormat2(top.value("topics")) || m_bFormat2;
+    // The explanations' source and licence are kept by the second format alone.
+    m_bFormat2 = TopicsNeedFormat2(top.value("topics")) || top.contains("credit") || m_bFormat2;
+    if (top.contains("credit"))
+        m_Content.Credit = ToText(top.value("credit"), "", Quoted("credit"), SIZE_MAX);
     if (m_bFormat2)
     {
         if (top.contains("raw"))
@@ -286,7 +289,7 @@ bool TBankSource::QuestionNeedsFormat2(const QJsonValue& Question) const
     if (!Question.isObject())
         return false;
     const QJsonObject q = Question.toObject();
-    for (const char* szKey : {"group", "officialNumber", "explanation", "translation", "identity"})
+    for (const char* szKey : {"group", "official", "explanation", "translation", "identity"})
         if (q.contains(QLatin1String(szKey)))
             return true;
     if (q.value("question").isString() && q.value("question").toString().size() > DBTEXTLENGTH)
@@ -372,8 +375,8 @@ void TBankSource::ReadQuestion2(const QJsonValue& Value, std::size_t nIndex, std
     s.nId = ToInt32(q.value("id"), where, Quoted("id"));
     where = "question " + std::to_string(s.nId) + " (index " + std::to_string(nIndex) + ")";
     RequireKnownKeys(q, where,
-                     {"id", "topic", "group", "question", "answers", "correct", "picture", "officialNumber",
-                      "explanation", "translation", "identity"});
+                     {"id", "topic", "group", "question", "answers", "correct", "picture", "official", "explanation",
+                      "translation", "identity"});
     s.nTopicId = ToInt32(q.value("topic"), where, Quoted("topic"));
     if (s.nTopicId < 1 || static_cast<std::size_t>(s.nTopicId) > m_nTopicNames)
         Fail(where, "\"topic\": " + std::to_string(s.nTopicId) + " is not in the topic list (1.." +
@@ -428,8 +431,8 @@ void TBankSource::ReadQuestion2(const QJsonValue& Value, std::size_t nIndex, std
             FigureOf.emplace(name, s.nFigure);
         }
     }
-    if (q.contains("officialNumber"))
-        s.OfficialNumber = ToText(q.value("officialNumber"), where, Quoted("officialNumber"), SIZE_MAX);
+    if (q.contains("official"))
+        s.OfficialNumber = ToText(q.value("official"), where, Quoted("official"), SIZE_MAX);
     if (q.contains("explanation"))
         s.Explanation = ToText(q.value("explanation"), where, Quoted("explanation"), SIZE_MAX);
     if (q.contains("translation"))

@@ -32,6 +32,8 @@ TPrintDocument TSheetsCommand::Sheets(const TDataBanker& Bank, const TSheetsOpti
     keys.Title = u"Chiavi delle risposte";
     keys.Subtitle = Options.BankName;
     keys.bFormLines = false;
+    keys.bExplanations = Options.bExplanations;
+    keys.Credit = Bank.Credit();
     for (int k = 1; k <= Options.nCount; ++k)
     {
         const uint32_t nSheetSeed = Options.nSeed + static_cast<uint32_t>(k - 1);

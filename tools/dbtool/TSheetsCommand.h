@@ -24,6 +24,8 @@ struct TSheetsOptions
     uint32_t nSeed = 0;
     std::u16string BankName; // names the bank on the sheets
     std::u16string School;   // the school's name on each sheet's line; empty leaves the line to fill in
+    /// Each key carries the explanation of each statement that has one, and the bank's credit on its pages.
+    bool bExplanations = false;
 };
 
 /// Options.nCount sheets of today's exam drawn from Bank, sheet k (from 1) with the seed nSeed + k - 1,

@@ -11,6 +11,7 @@
 #include "THistoryCommand.h"
 #include "TProgressCommand.h"
 #include "TSheetsCommand.h"
+#include "import/TBankExplainer.h"
 #include "import/TQuestionImport.h"
 #include "platform/core/Exceptions.h"
 #include "platform/core/PathText.h"
@@ -27,6 +28,7 @@
 #include <filesystem>
 #include <iostream>
 #include <map>
+#include <memory>
 #include <new>
 #include <optional>
 #include <string>
@@ -52,6 +54,7 @@ Commands:
   history export OUT.csv   write the study history as a sheet
   history import LOG.csv --bank BANK.db  merge a sheet of answers into the study history
   sheets BANK.db --count N -o OUT.pdf  print N exam sheets and their keys as a PDF
+  explain BANK.db SOURCE -o OUT.db  add official numbers, explanations and translations
   progress BANK.db         how ready the study history says the candidate is on BANK.db
   classe BANK.db           every profile on this computer on BANK.db, a line each
 
@@ -120,7 +123,12 @@ const char* const IMPORTHELP = R"(Usage: brivo-dbtool import SOURCE -o OUT.db [-
 Builds a question database from SOURCE, told by its content:
   - the official list as JSON: an object of chapters, each an object of groups, each an
     array of statements {"q": TEXT, "a": true|false, "img": PATH}; PATH (optional) names a
-    PNG or JPEG file relative to the JSON file's folder (a leading / means that folder too);
+    PNG, JPEG, GIF or SVG file relative to the JSON file's folder (a leading / means that
+    folder too);
+  - the explained list as JSON: an array of figure groups {"id": N, "topic": CHAPTER,
+    "image": PATH, "statements": [{"number": OFFICIAL, "italian_text": TEXT, "answer":
+    "VERO"|"FALSO", "english_translation": TEXT, "explanation": ENGLISH, "explanation_it":
+    ITALIAN}]}; other keys are ignored, links [words](notes:...) become their words;
   - a sheet saved as CSV or TSV (separator ; , or tab; UTF-8, or else Windows-1252 as Excel
     saves it): columns numero (optional),
     argomento, domanda, risposta1..risposta5, esatte (e.g. 1 or 1,3), figura (optional).
@@ -183,7 +191,8 @@ Exit status: 0 done; 1 error (the history cannot be used, a fault in the sheet, 
 profile); 64 wrong usage.
 )";
 
-const char* const SHEETSHELP = R"(Usage: brivo-dbtool sheets BANK.db --count N [--seed S] [--autoscuola NOME] -o OUT.pdf
+const char* const SHEETSHELP = R"(Usage: brivo-dbtool sheets BANK.db --count N [--seed S] [--autoscuola NOME]
+                           [--explanations] -o OUT.pdf
 Prints N exam sheets drawn from BANK.db as today's exam draws them (30 statements shared among
 the topics by their size), for a class to answer on paper, and after them the keys. A4 pages; a
 statement is never cut across two pages, and a last page never holds one alone where the page
@@ -202,11 +211,41 @@ Options:
       --seed S                 the first sheet's seed, 0 to 4294967295
       --autoscuola NOME        the school's name on the sheets, for this run; else the one set
                                in Brivola (File > Profili...), else a line to fill in
+      --explanations           each key also carries the explanation of its statements, with
+                               the credit the bank keeps for them
   -o, --output OUT.pdf         the PDF to write (required)
   -h, --help                   show this help
 
 Exit status: 0 written; 1 error (BANK.db cannot be read or holds no statement, OUT.pdf cannot be
 written); 64 wrong usage.
+)";
+
+const char* const EXPLAINHELP = R"(Usage: brivo-dbtool explain BANK.db SOURCE -o OUT.db [--report FILE] [--credit TEXT]
+Adds to each statement of BANK.db that SOURCE holds its official number, its explanation in
+Italian and its translation (statement and explanation, with the language), and writes the
+result as OUT.db, in the second format. SOURCE is the explained list (a JSON array of figure
+groups, as 'import' reads it) or a sheet with the columns spiegazione, numero ufficiale,
+traduzione, lingua and fonte.
+
+A statement is found by its text (letter forms, blanks, typographic and straight quotes
+compared as a reader sees them) and its answers. Where one text stands beside several
+figures in BANK.db, the other statements of the same group (for a sheet: of the same figure)
+tell which figure is meant; a statement they cannot tell apart is not certain and gets
+nothing. Nothing else of BANK.db changes: numbers, texts, chapters, figures, and what the
+study history knows each statement by.
+
+Options:
+  -o, --output OUT.db          the database to write (required); never BANK.db or SOURCE
+      --report FILE            the statements of SOURCE not found or not certain, one a line
+      --credit TEXT            the source's name and licence, kept in the bank and printed
+                               with the explanations (else the sheet's "fonte", else the bank's)
+  -h, --help                   show this help
+
+The last line on standard output is the summary:
+  explained E of N statements; of S in the source, F not found, U not certain
+
+Exit status: 0 written; 1 error (BANK.db or SOURCE cannot be read, OUT.db cannot be written,
+OUT.db or FILE is an input); 64 wrong usage.
 )";
 
 const char* const PROGRESSHELP =
@@ -331,6 +370,27 @@ void RequireOne(const TArguments& Args, const char* szWhat)
         throw TUsageError("unexpected argument '" + Args.Positional[1] + "'");
 }
 
+// Pages and SVG figures are painted with Qt's fonts, which need an application object; no window
+// is shown, so the platform is one that needs no display unless the environment names another.
+std::unique_ptr<QGuiApplication> PaintingApplication(char* szProgram, const char* szCommand)
+{
+    if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", BRIVO_DBTOOL_QPA_PLATFORM);
+    // Qt's own notes (a session variable unset, a font substituted) are not the tool's messages.
+    static std::string command;
+    command = szCommand;
+    qInstallMessageHandler(
+        [](QtMsgType Type, const QMessageLogContext&, const QString& Message)
+        {
+            if (Type == QtCriticalMsg || Type == QtFatalMsg)
+                std::cerr << "brivo-dbtool " << command << ": " << Message.toStdString() << "\n";
+        });
+    static int nQtArgs = 1;
+    static char* qtArgs[] = {szProgram, nullptr};
+    qtArgs[0] = szProgram;
+    return std::make_unique<QGuiApplication>(nQtArgs, qtArgs);
+}
+
 int RunImport(int argc, char** argv)
 {
     const TArguments args = ParseArguments(
@@ -364,6 +424,7 @@ int RunImport(int argc, char** argv)
         throw TUsageError("--withdrawn needs --numbers-from");
     options.bSkipMissingPictures = !args.Flags.empty();
 
+    const std::unique_ptr<QGuiApplication> pApplication = PaintingApplication(argv[0], "import");
     const TImportSummary summary = *TQuestionImport::Run(options);
     for (const std::string& line : summary.Skipped)
         std::cerr << "brivo-dbtool import: warning: " << line << " (imported without picture)\n";
@@ -437,7 +498,8 @@ template <typename T> std::optional<T> WholeNumber(const std::string& Text, T nM
 
 int RunSheets(int argc, char** argv)
 {
-    const TArguments args = ParseArguments(argc, argv, 2, true, {"--count", "--seed", "--autoscuola"});
+    const TArguments args =
+        ParseArguments(argc, argv, 2, true, {"--count", "--seed", "--autoscuola"}, {"--explanations"});
     if (args.bHelp)
         return std::cout << SHEETSHELP, EXIT_OK;
     RequireOne(args, "BANK.db");
@@ -458,20 +520,7 @@ int RunSheets(int argc, char** argv)
             throw TUsageError("--seed is a whole number from 0 to 4294967295, not '" + seed->second + "'");
         nSeed = *nGiven;
     }
-    // Pages are painted with Qt's fonts, which need an application object; no window is shown, so
-    // the platform is one that needs no display unless the environment names another.
-    if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", BRIVO_DBTOOL_QPA_PLATFORM);
-    // Qt's own notes (a session variable unset, a font substituted) are not the tool's messages.
-    qInstallMessageHandler(
-        [](QtMsgType Type, const QMessageLogContext&, const QString& Message)
-        {
-            if (Type == QtCriticalMsg || Type == QtFatalMsg)
-                std::cerr << "brivo-dbtool sheets: " << Message.toStdString() << "\n";
-        });
-    int nQtArgs = 1;
-    char* qtArgs[] = {argv[0], nullptr};
-    const QGuiApplication application(nQtArgs, qtArgs);
+    const std::unique_ptr<QGuiApplication> pApplication = PaintingApplication(argv[0], "sheets");
     TSheetsCommand::TSheetsOptions options;
     options.nCount = *nCount;
     options.nSeed = nSeed;
@@ -479,7 +528,32 @@ int RunSheets(int argc, char** argv)
     options.School =
         QString::fromStdString(school == args.Values.end() ? THistoryCommand::SchoolName() : school->second)
             .toStdU16String();
+    options.bExplanations = !args.Flags.empty();
     TSheetsCommand::Run(PathFromText(args.Positional[0]), options, PathFromText(*args.Output), std::cout);
+    return EXIT_OK;
+}
+
+int RunExplain(int argc, char** argv)
+{
+    const TArguments args = ParseArguments(argc, argv, 2, true, {"--report", "--credit"});
+    if (args.bHelp)
+        return std::cout << EXPLAINHELP, EXIT_OK;
+    if (args.Positional.size() < 2)
+        throw TUsageError(args.Positional.empty() ? "missing BANK.db" : "missing SOURCE");
+    if (args.Positional.size() > 2)
+        throw TUsageError("unexpected argument '" + args.Positional[2] + "'");
+    if (!args.Output)
+        throw TUsageError("missing -o OUT.db");
+    TExplainOptions options;
+    options.Bank = PathFromText(args.Positional[0]);
+    options.Source = PathFromText(args.Positional[1]);
+    options.Output = PathFromText(*args.Output);
+    if (const auto report = args.Values.find("--report"); report != args.Values.end())
+        options.Report = PathFromText(report->second);
+    if (const auto credit = args.Values.find("--credit"); credit != args.Values.end())
+        options.Credit = credit->second;
+    const TExplainSummary summary = TBankExplainer::Run(options);
+    std::cout << summary.SummaryLine() << "\n";
     return EXIT_OK;
 }
 
@@ -575,6 +649,8 @@ int RunCommand(const std::string& Command, int argc, char** argv)
         return RunProgress(argc, argv);
     if (Command == "classe")
         return RunClass(argc, argv);
+    if (Command == "explain")
+        return RunExplain(argc, argv);
     throw TUsageError("unknown command '" + Command + "'");
 }
 
@@ -604,7 +680,8 @@ int main(int nArgs, char** szArgs)
     catch (const TUsageError& e)
     {
         const bool bKnown = command == "build" || command == "dump" || command == "check" || command == "import" ||
-                            command == "history" || command == "sheets" || command == "progress" || command == "classe";
+                            command == "history" || command == "sheets" || command == "progress" ||
+                            command == "classe" || command == "explain";
         const std::string prefix = "brivo-dbtool" + (bKnown ? " " + command : std::string());
         std::cerr << prefix << ": " << e.Text() << "\nTry '" << prefix << " --help'.\n";
         return EXIT_USAGE;
