@@ -348,6 +348,7 @@ void TRecallModel::Follow(const TStudyDigest& Digest, int64_t nUntilMs)
         m_StateOf[i] = it->second;
     }
     m_Evidence.Topics.assign(static_cast<std::size_t>(m_Bank.GroupCount()), {});
+    m_Evidence.TopicFirsts.assign(m_Evidence.Topics.size(), 0);
     m_Evidence.Figures.assign(static_cast<std::size_t>(nFigures), {});
 
     std::vector<int> stateOfDigest(Digest.Statements.size(), -1);
@@ -439,6 +440,11 @@ void TRecallModel::Follow(const TStudyDigest& Digest, int64_t nUntilMs)
             // A first answer tells what the candidate knows of a statement without practice on it.
             const double fValue = ((row.bRight ? 1.0 : 0.0) - fGuess) / (1 - fGuess);
             m_Evidence.All.Add(nWhen, fValue);
+            if (m_Evidence.TopicFirsts[static_cast<std::size_t>(m_GroupOf[s])]++ < OPENING)
+            {
+                m_Evidence.fOpeningKnown += fValue;
+                m_Evidence.fOpeningCount += 1;
+            }
             m_Evidence.Topics[static_cast<std::size_t>(m_GroupOf[s])].Add(nWhen, fValue);
             if (m_FigureOf[s] >= 0)
                 m_Evidence.Figures[static_cast<std::size_t>(m_FigureOf[s])].Add(nWhen, fValue);
@@ -548,8 +554,12 @@ double TRecallModel::UnseenKnowledge(const TEvidenceSet& Evidence, std::size_t s
         const double f = std::exp2(-static_cast<double>(nRef - e.nAtMs) / (HALFLIFEDAYS * DAY_MS));
         return std::pair<double, double>(e.fKnown * f, e.fWeight * f);
     };
+    // A topic little studied is drawn towards the whole record, recent answers weighing more,
+    // and towards how the candidate starts a topic, half each.
     const auto [fAllKnown, fAllWeight] = aged(Evidence.All);
-    const double fOverall = (fAllKnown + STARTWEIGHT * STARTKNOWLEDGE) / (fAllWeight + STARTWEIGHT);
+    const double fOverall =
+        0.5 * (fAllKnown + STARTWEIGHT * STARTKNOWLEDGE) / (fAllWeight + STARTWEIGHT) +
+        0.5 * (Evidence.fOpeningKnown + STARTWEIGHT * STARTKNOWLEDGE) / (Evidence.fOpeningCount + STARTWEIGHT);
     const auto [fTopicKnown, fTopicWeight] = aged(Evidence.Topics[static_cast<std::size_t>(m_GroupOf[s])]);
     double fKnown = (fTopicKnown + TOPICWEIGHT * fOverall) / (fTopicWeight + TOPICWEIGHT);
     if (m_FigureOf[s] >= 0)

@@ -105,6 +105,8 @@ public:
     static constexpr double FIGUREWEIGHT = 3;
     /// A first answer counts half as much after this many days.
     static constexpr double HALFLIFEDAYS = 7;
+    /// How many first answers on a topic show what was known of it before studying it.
+    static constexpr int OPENING = 10;
     /// A statement is due once its recall falls below this.
     static constexpr double DUERECALL = 0.9;
     /// The past exams whose foretold chance is kept.
@@ -164,6 +166,10 @@ private:
     {
         TEvidence All;
         std::vector<TEvidence> Topics, Figures;
+        // The first OPENING first answers on each topic, unweighted: what the candidate knows of
+        // a topic not yet studied, the start of a topic still little studied.
+        std::vector<int> TopicFirsts;
+        double fOpeningKnown = 0, fOpeningCount = 0;
     };
     void Follow(const TStudyDigest& Digest, int64_t nUntilMs);
     double UnseenKnowledge(const TEvidenceSet& Evidence, std::size_t s, int64_t nAtMs) const;
