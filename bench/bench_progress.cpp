@@ -244,14 +244,15 @@ void DbToolProgress(benchmark::State& state)
 
 #ifdef BRIVO_BENCH_WINDOW
 // Progressi opened on the 50,000-answer history with that bank loaded, until its first paint is
-// done; the window is made once, as the program makes it. The first opening also makes the
-// bank's statements for the estimate, kept for the next.
-void OpenWindow(benchmark::State& state)
+// done; the window is made once, as the program makes it. Reopened: the bank's statements for
+// the estimate (each one's fingerprint reads its picture) were made at an earlier opening.
+// After a load: the first opening since the bank was loaded, which makes them.
+void OpenWindow(benchmark::State& state, bool bAfterLoad)
 {
     try
     {
-        TDataBanker banker;
-        if (!banker.Load(BankFile().File.Path()))
+        auto pBanker = std::make_unique<TDataBanker>();
+        if (!pBanker->Load(BankFile().File.Path()))
             throw std::runtime_error("the bank did not load");
         // The window asks at the present moment: a history that ends an hour ago.
         static std::unique_ptr<THistoryFile> pHistory;
@@ -267,13 +268,26 @@ void OpenWindow(benchmark::State& state)
         if (MakeProgressReport(Bank(), history.Digest(), TStudyHistory::NowMs()).nAnswers < g_nSmall)
             throw std::runtime_error("the window's history does not end before now");
         TFormProgress form(nullptr);
+        TFormProgress::CachedReadyBankOf(*pBanker);
         for (auto _ : state)
         {
-            form.Open(&history, banker);
+            if (bAfterLoad)
+            {
+                state.PauseTiming();
+                // Another bank loaded while the last is still held, so its records lie elsewhere
+                // and the kept statements do not serve.
+                auto pOther = std::make_unique<TDataBanker>();
+                pOther->Load(BankFile().File.Path());
+                pBanker = std::move(pOther);
+                state.ResumeTiming();
+            }
+            form.Open(&history, *pBanker);
             form.repaint();
             QCoreApplication::processEvents();
+            state.PauseTiming();
             form.hide();
             QCoreApplication::processEvents();
+            state.ResumeTiming();
         }
     }
     catch (const std::exception& e)
@@ -325,8 +339,14 @@ int main(int argc, char** argv)
         run.AddRatioTarget("Progress/Report/" + size, "Progress/ReadThreeColumns/" + size, 2.0);
     }
 #ifdef BRIVO_BENCH_WINDOW
-    benchmark::RegisterBenchmark("Progress/OpenWindow", OpenWindow)->Unit(benchmark::kMillisecond)->UseRealTime();
+    benchmark::RegisterBenchmark("Progress/OpenWindow", OpenWindow, false)
+        ->Unit(benchmark::kMillisecond)
+        ->UseRealTime();
+    benchmark::RegisterBenchmark("Progress/OpenWindowAfterLoad", OpenWindow, true)
+        ->Unit(benchmark::kMillisecond)
+        ->UseRealTime();
     run.AddTimeTarget("Progress/OpenWindow", "Progress/Report/" + std::to_string(g_nSmall), 100);
+    run.AddTimeTarget("Progress/OpenWindowAfterLoad", "Progress/Report/" + std::to_string(g_nSmall), 100);
 #endif
     return run.Run();
 }

@@ -9,10 +9,12 @@
 
 #include <algorithm>
 #include <cmath>
+#include <exception>
 #include <memory>
 #include <numeric>
 #include <random>
 #include <set>
+#include <thread>
 #include <tuple>
 #include <unordered_set>
 
@@ -98,17 +100,54 @@ private:
 
 } // namespace
 
+namespace
+{
+
+// Every record's fingerprint, which hashes its picture too: on several threads for a large bank,
+// so that the first look at a bank of thousands of pictures does not keep the candidate waiting.
+std::vector<TRecordKey::TFingerprint> Fingerprints(const TVecDBRecords& Records)
+{
+    std::vector<TRecordKey::TFingerprint> out(Records.size());
+    const unsigned nThreads = Records.size() < 256 ? 1 : std::clamp(std::thread::hardware_concurrency(), 1U, 8U);
+    std::vector<std::exception_ptr> failures(nThreads);
+    auto work = [&](unsigned t)
+    {
+        try
+        {
+            for (std::size_t i = t; i < Records.size(); i += nThreads)
+                out[i] = TRecordKey::Fingerprint(Records[i]);
+        }
+        catch (...)
+        {
+            failures[t] = std::current_exception();
+        }
+    };
+    std::vector<std::thread> workers;
+    for (unsigned t = 1; t < nThreads; ++t)
+        workers.emplace_back(work, t);
+    work(0);
+    for (std::thread& worker : workers)
+        worker.join();
+    for (const std::exception_ptr& failure : failures)
+        if (failure)
+            std::rethrow_exception(failure);
+    return out;
+}
+
+} // namespace
+
 TReadyBank TReadyBank::FromRecords(const TVecDBRecords& Records, std::vector<std::string> Topics)
 {
     TReadyBank bank;
     bank.Topics = std::move(Topics);
     const int nTopics = static_cast<int>(bank.Topics.size());
     bank.Statements.reserve(Records.size());
+    const std::vector<TRecordKey::TFingerprint> fingerprints = Fingerprints(Records);
     TFigureNumbers<std::string_view> figures;
     for (const TDBRecord& record : Records)
     {
         TReadyStatement statement;
-        statement.Fingerprint = TRecordKey::Fingerprint(record);
+        statement.Fingerprint = fingerprints[bank.Statements.size()];
         statement.nGroup = record.nTopicId >= 1 && record.nTopicId <= nTopics ? record.nTopicId - 1 : nTopics;
         statement.bTrueFalse = TQuizRules::IsTrueFalse(record);
         figures.Add(record, bank.Statements.size());
@@ -127,17 +166,25 @@ TReadyBank TReadyBank::Read(const std::filesystem::path& Path)
     for (int t = 1; t <= reader.LoadedTopics(); ++t)
         bank.Topics.push_back(TBankStatements::TopicName(reader.Header(), reader.LoadedTopics(), t));
     const int nTopics = static_cast<int>(bank.Topics.size());
-    auto pRecord = std::make_unique<TDBRecord>();
-    TFigureNumbers<std::string> figures; // one record read at a time: the keys are copies
-    for (int64_t i = 0; i < reader.LoadedRecords(); ++i)
+    TFigureNumbers<std::string> figures; // the records are read a batch at a time: the keys are copies
+    constexpr int64_t BATCH = 512;
+    TVecDBRecords batch;
+    for (int64_t nFirst = 0; nFirst < reader.LoadedRecords(); nFirst += BATCH)
     {
-        reader.ReadRecord(i, *pRecord);
-        TReadyStatement statement;
-        statement.Fingerprint = TRecordKey::Fingerprint(*pRecord);
-        statement.nGroup = pRecord->nTopicId >= 1 && pRecord->nTopicId <= nTopics ? pRecord->nTopicId - 1 : nTopics;
-        statement.bTrueFalse = TQuizRules::IsTrueFalse(*pRecord);
-        figures.Add(*pRecord, bank.Statements.size());
-        bank.Statements.push_back(statement);
+        batch.resize(static_cast<std::size_t>(std::min(BATCH, reader.LoadedRecords() - nFirst)));
+        for (std::size_t k = 0; k < batch.size(); ++k)
+            reader.ReadRecord(nFirst + static_cast<int64_t>(k), batch[k]);
+        const std::vector<TRecordKey::TFingerprint> fingerprints = Fingerprints(batch);
+        for (std::size_t k = 0; k < batch.size(); ++k)
+        {
+            const TDBRecord& record = batch[k];
+            TReadyStatement statement;
+            statement.Fingerprint = fingerprints[k];
+            statement.nGroup = record.nTopicId >= 1 && record.nTopicId <= nTopics ? record.nTopicId - 1 : nTopics;
+            statement.bTrueFalse = TQuizRules::IsTrueFalse(record);
+            figures.Add(record, bank.Statements.size());
+            bank.Statements.push_back(statement);
+        }
     }
     figures.Apply(bank);
     return bank;
