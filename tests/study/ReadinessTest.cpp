@@ -524,3 +524,54 @@ TEST(RecallModel, ImpossibleTimesAreKeptInRange)
     EXPECT_EQ(report.nAnswers, 4);
     EXPECT_EQ(MakeProgressReport(bank, lines, {}, INT64_MIN).nAnswers, 2);
 }
+
+// The lean read of the history gives the report the full read gives: the same answers, quizzes
+// and exams, whatever order the rows were merged in.
+TEST(ProgressReport, TheHistorysDigestGivesTheSameReportAsItsLines)
+{
+    TTempDir dir;
+    TStudyHistory history(dir / "studio.sqlite");
+    const TReadyBank bank = MakeBank({30, 20});
+    for (int q = 0; q < 6; ++q)
+    {
+        TTestQuiz quiz = MakeQuiz("esame" + std::to_string(q), 30, T0 + q * DAY_MS);
+        for (std::size_t i = 0; i < quiz.Answers.size(); ++i)
+            quiz.Answers[i].Fingerprint =
+                TestFingerprint(static_cast<int>((i * 7 + static_cast<std::size_t>(q) * 11) % 50));
+        if (q % 2)
+            quiz.Quiz.Mode = TStudyMode::Argomento;
+        history.Record(quiz.Quiz, quiz.Answers);
+    }
+    // Answers merged later that are older than some recorded before, and a stranger's.
+    std::vector<TStudyLine> merged;
+    for (int i = 0; i < 10; ++i)
+        merged.push_back(Answer(40 + i, T0 - DAY_MS + i * 1000, i % 3 == 0, false, "vecchio"));
+    merged.push_back(Answer(900, T0, true, false, "vecchio"));
+    for (TStudyLine& line : merged)
+        line.Answer.Mode = TStudyMode::Argomento;
+    history.Merge(merged, "altra.db", "altra");
+
+    const int64_t nAt = T0 + 7 * DAY_MS;
+    const TProgressReport lean = MakeProgressReport(bank, history.Digest(), nAt);
+    const TProgressReport full = MakeProgressReport(bank, history.Lines(), history.Quizzes(), nAt);
+    EXPECT_EQ(lean.nAnswers, 190);
+    EXPECT_EQ(lean.nAnswers, full.nAnswers);
+    EXPECT_EQ(lean.nSeen, full.nSeen);
+    EXPECT_EQ(lean.nWeak, full.nWeak);
+    EXPECT_EQ(lean.nMastered, full.nMastered);
+    EXPECT_EQ(lean.nDue, full.nDue);
+    EXPECT_EQ(lean.nOverdue, full.nOverdue);
+    EXPECT_EQ(lean.nDaysStudied, full.nDaysStudied);
+    ASSERT_TRUE(lean.Pass && full.Pass);
+    EXPECT_DOUBLE_EQ(lean.Pass->fPass, full.Pass->fPass);
+    ASSERT_EQ(lean.Exams.size(), 3u);
+    ASSERT_EQ(lean.Backtest.Forecasts.size(), 3u);
+    ASSERT_EQ(full.Backtest.Forecasts.size(), 3u);
+    for (std::size_t k = 0; k < lean.Exams.size(); ++k)
+    {
+        EXPECT_EQ(lean.Exams[k].nWhenMs, full.Exams[k].nWhenMs);
+        EXPECT_EQ(lean.Exams[k].nWhenMs, T0 + static_cast<int64_t>(2 * k) * DAY_MS); // dated by their start
+    }
+    for (std::size_t k = 0; k < lean.Backtest.Forecasts.size(); ++k)
+        EXPECT_DOUBLE_EQ(lean.Backtest.Forecasts[k].fPass, full.Backtest.Forecasts[k].fPass);
+}
