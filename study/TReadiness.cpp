@@ -1064,10 +1064,11 @@ TVecInt ReviewSelection(const TReadyBank& Bank, const TRecallModel& Model, int64
         const std::size_t g = static_cast<std::size_t>(Bank.Statements[i].nGroup);
         const double fShare = static_cast<double>(seats[g]) / std::max(1, sizes[g]);
         const double fWeight = (1 - Model.Chance(i, nAtMs)) * fShare;
-        const std::optional<double> recall = Model.Recall(i, nAtMs);
-        if (!recall)
+        // Due as the report counts it: weak, or fallen below the due line by now.
+        const std::optional<int64_t> nDue = Model.DueMs(i);
+        if (!nDue)
             unseen.push_back({fWeight, static_cast<int>(i)});
-        else if (*recall < TRecallModel::DUERECALL)
+        else if (*nDue <= nAtMs)
             due.push_back({fWeight, static_cast<int>(i)});
     }
     auto likeliestFirst = [](const TCandidate& a, const TCandidate& b) { return a.fWeight > b.fWeight; };

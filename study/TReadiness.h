@@ -262,7 +262,7 @@ std::string BacktestSentence(const TProgressReport& Report);
 /// The text shown in place of the chance while the history holds too few answers.
 inline constexpr std::string_view TOOFEWANSWERSTEXT = "Rispondi ad almeno 50 domande per una stima";
 
-/// A review: up to nCount statements (bank positions), those due first (recall below the due
-/// line), the likeliest errors in the exam first (the chance of an error times the share of its
+/// A review: up to nCount statements (bank positions), those due first (weak, or their recall
+/// below the due line by nAtMs), the likeliest errors in the exam first (the chance of an error times the share of its
 /// topic's statements the exam takes); then statements never seen, in the same order.
 TVecInt ReviewSelection(const TReadyBank& Bank, const TRecallModel& Model, int64_t nAtMs, int nCount);

@@ -575,3 +575,16 @@ TEST(ProgressReport, TheHistorysDigestGivesTheSameReportAsItsLines)
     for (std::size_t k = 0; k < lean.Backtest.Forecasts.size(); ++k)
         EXPECT_DOUBLE_EQ(lean.Backtest.Forecasts[k].fPass, full.Backtest.Forecasts[k].fPass);
 }
+
+// A statement answered wrongly a moment ago is weak, and the review takes it at once, before the
+// statements never seen, though its memory has had no time to fade.
+TEST(ReviewSelection, TakesAStatementAnsweredWronglyAMomentAgo)
+{
+    const TReadyBank bank = MakeBank({20});
+    const int64_t nAt = T0 + DAY_MS;
+    const TRecallModel model(bank, std::vector<TStudyLine>{Answer(7, nAt - 1000, false), Answer(8, nAt - 1000, true)});
+    const TVecInt review = ReviewSelection(bank, model, nAt, 3);
+    ASSERT_EQ(review.size(), 3u);
+    EXPECT_EQ(review[0], 7);
+    EXPECT_TRUE(std::find(review.begin(), review.end(), 8) == review.end());
+}
