@@ -86,9 +86,9 @@ QStringList TFormUtils::TopicNames(const TDataBanker& Bank)
 
 bool TFormUtils::IsTrueFalseBank(const TDataBanker& Bank)
 {
-    const TVecDBRecords& records = Bank.GetRecords();
-    return !records.empty() && std::all_of(records.begin(), records.end(),
-                                           [](const TDBRecord& Record) { return TQuizRules::IsTrueFalse(Record); });
+    const TVecQuestions& questions = Bank.GetQuestions();
+    return !questions.empty() && std::all_of(questions.begin(), questions.end(),
+                                             [](const TQuestion& Question) { return TQuizRules::IsTrueFalse(Question); });
 }
 
 void TFormUtils::SaveFile(const QString& FileName, const QByteArray& Bytes)

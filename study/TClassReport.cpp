@@ -62,7 +62,7 @@ TClassReport MakeClassReport(const TReadyBank& Bank, const std::vector<TClassMem
         try
         {
             TStudyHistory history(member.History, TStudyAccess::Read);
-            progress = MakeProgressReport(Bank, history.Lines(), history.Quizzes(), nAtMs);
+            progress = MakeProgressReport(Bank, history.Digest(), nAtMs);
         }
         catch (const Exception& e)
         {

@@ -18,6 +18,7 @@
 #include <system_error>
 #include <thread>
 #include <tuple>
+#include <unordered_map>
 
 namespace
 {
@@ -864,6 +865,97 @@ std::vector<TStudyQuiz> TStudyHistory::Quizzes()
         quizzes.push_back(std::move(quiz));
     }
     return quizzes;
+}
+
+TStudyDigest TStudyHistory::Digest()
+{
+    TStudyDigest digest;
+    // The ids are small integers given in order, so a table by id finds each row's statement
+    // and quiz; an id past it (or below 1) is looked up in a map.
+    std::vector<int32_t> statementOf, quizOf;
+    std::unordered_map<int64_t, int32_t> statementFar, quizFar;
+    auto remember =
+        [](std::vector<int32_t>& Table, std::unordered_map<int64_t, int32_t>& Far, int64_t nId, int32_t nIndex)
+    {
+        if (nId >= 1 && nId <= 64 * (static_cast<int64_t>(Table.size()) + 1024))
+        {
+            if (static_cast<std::size_t>(nId) >= Table.size())
+                Table.resize(static_cast<std::size_t>(nId) + 1, -1);
+            Table[static_cast<std::size_t>(nId)] = nIndex;
+        }
+        else
+            Far.emplace(nId, nIndex);
+    };
+    auto find = [](const std::vector<int32_t>& Table, const std::unordered_map<int64_t, int32_t>& Far, int64_t nId)
+    {
+        if (nId >= 0 && static_cast<uint64_t>(nId) < Table.size())
+            return Table[static_cast<std::size_t>(nId)];
+        const auto it = Far.find(nId);
+        return it == Far.end() ? -1 : it->second;
+    };
+    {
+        TStatement select(*this, "SELECT id, fingerprint FROM statement");
+        while (select.Step())
+        {
+            remember(statementOf, statementFar, select.Int(0), static_cast<int32_t>(digest.Statements.size()));
+            digest.Statements.push_back(select.Blob(1));
+        }
+    }
+    {
+        TStatement select(*this, "SELECT id, tag, started, ended, mode, size, errors, passed, timed_out FROM quiz"
+                                 " ORDER BY started, id");
+        while (select.Step())
+        {
+            TStudyQuiz quiz;
+            quiz.Key = select.Text(1);
+            quiz.nStartMs = select.Int(2);
+            quiz.nEndMs = select.Optional<int64_t>(3);
+            quiz.Mode = StudyModeFromName(select.Text(4)).value_or(TStudyMode::Esame);
+            quiz.nSize = static_cast<int32_t>(select.Int(5));
+            quiz.nErrors = static_cast<int32_t>(select.Int(6));
+            quiz.bPassed = select.Optional<bool>(7);
+            quiz.bTimedOut = select.Int(8) != 0;
+            remember(quizOf, quizFar, select.Int(0), static_cast<int32_t>(digest.Quizzes.size()));
+            digest.Quizzes.push_back(std::move(quiz));
+        }
+    }
+    {
+        TStatement count(*this, "SELECT max(id) FROM answer");
+        if (count.Step())
+            digest.Answers.reserve(static_cast<std::size_t>(std::clamp<int64_t>(count.Int(0), 0, 100000000)));
+    }
+    TStatement select(*this, "SELECT statement, answered, correct, guessed, quiz FROM answer");
+    while (select.Step())
+    {
+        const int32_t nStatement = find(statementOf, statementFar, select.Int(0));
+        if (nStatement < 0)
+            continue;
+        digest.Answers.push_back(
+            {select.Int(1), nStatement, find(quizOf, quizFar, select.Int(4)), select.Int(2) != 0, select.Int(3) != 0});
+    }
+    return digest;
+}
+
+TStudyDigest TStudyDigest::FromLines(const std::vector<TStudyLine>& Lines, const std::vector<TStudyQuiz>& Quizzes)
+{
+    TStudyDigest digest;
+    digest.Quizzes = Quizzes;
+    std::unordered_map<std::string, int32_t> quizOf;
+    for (std::size_t q = 0; q < Quizzes.size(); ++q)
+        quizOf.emplace(Quizzes[q].Key, static_cast<int32_t>(q));
+    std::map<TRecordKey::TFingerprint, int32_t> statementOf;
+    digest.Answers.reserve(Lines.size());
+    for (const TStudyLine& line : Lines)
+    {
+        const auto [it, bNew] =
+            statementOf.try_emplace(line.Answer.Fingerprint, static_cast<int32_t>(digest.Statements.size()));
+        if (bNew)
+            digest.Statements.push_back(line.Answer.Fingerprint);
+        const auto quiz = quizOf.find(line.QuizKey);
+        digest.Answers.push_back({line.Answer.nWhenMs, it->second, quiz == quizOf.end() ? -1 : quiz->second,
+                                  line.Answer.bRight, line.Answer.bGuessed});
+    }
+    return digest;
 }
 
 int64_t TStudyHistory::AnswerCount()

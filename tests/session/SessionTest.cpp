@@ -12,6 +12,7 @@
 #include <fstream>
 #include <gtest/gtest.h>
 #include <iterator>
+#include <map>
 #include <set>
 
 namespace
@@ -216,7 +217,8 @@ TEST(WholeSession, TheHistoryKeepsTodaysExamAcrossRunsAndTravelsAsASheet)
 }
 
 // A candidate studies, sits today's exam, reads Progressi and reviews: a review of ten holds
-// none of the statements just answered, which are not due yet.
+// none of the statements just answered right, which are not due yet; those just answered
+// wrongly are weak, and come first.
 TEST(WholeSession, StudyingSittingTheExamAndReviewingAreRecordedEachInItsWay)
 {
     TTempDir dir;
@@ -229,12 +231,25 @@ TEST(WholeSession, StudyingSittingTheExamAndReviewingAreRecordedEachInItsWay)
     EXPECT_EQ(quizzes[0].Mode, TStudyMode::Argomento);
     EXPECT_EQ(quizzes[1].Mode, TStudyMode::Esame);
     EXPECT_EQ(quizzes[2].Mode, TStudyMode::Ripasso);
-    std::set<TRecordKey::TFingerprint> studied, reviewed;
+    std::set<TRecordKey::TFingerprint> reviewed;
+    std::map<TRecordKey::TFingerprint, bool> lastRight; // before the review
     for (const TStudyLine& line : history.Lines())
-        (line.QuizKey == quizzes[2].Key ? reviewed : studied).insert(line.Answer.Fingerprint);
+        if (line.QuizKey == quizzes[2].Key)
+            reviewed.insert(line.Answer.Fingerprint);
+        else
+            lastRight[line.Answer.Fingerprint] = line.Answer.bRight && !line.Answer.bGuessed;
     EXPECT_EQ(reviewed.size(), 10u);
+    std::size_t nWeak = 0;
+    for (const auto& [fingerprint, bRight] : lastRight)
+        nWeak += bRight ? 0 : 1;
+    std::size_t nWeakReviewed = 0;
     for (const auto& fingerprint : reviewed)
-        EXPECT_EQ(studied.count(fingerprint), 0u);
+    {
+        const auto it = lastRight.find(fingerprint);
+        EXPECT_TRUE(it == lastRight.end() || !it->second) << "a statement just answered right was reviewed";
+        nWeakReviewed += it != lastRight.end() ? 1 : 0;
+    }
+    EXPECT_EQ(nWeakReviewed, std::min<std::size_t>(nWeak, 10));
 }
 
 // Started with today's exam set, the exam waits for the candidate; its clock starts with Ctrl+N.

@@ -143,7 +143,7 @@ TEST_F(DbToolClass, JsonForASchoolsOwnTools)
     EXPECT_EQ(anna["passed"].toInt(), 1);
     EXPECT_EQ(anna["last_exam"]["errors"].toInt(), 1);
     EXPECT_TRUE(anna["last_exam"]["passed"].toBool());
-    EXPECT_EQ(anna["last_exam"]["when"].toString(), "2026-12-17T10:09:00.000Z");
+    EXPECT_EQ(anna["last_exam"]["when"].toString(), "2026-12-17T10:00:00.000Z"); // its start
     const double fLow = anna["p_pass_low"].toDouble(-1), fPass = anna["p_pass"].toDouble(-1),
                  fHigh = anna["p_pass_high"].toDouble(-1);
     EXPECT_LE(0, fLow);
@@ -168,8 +168,8 @@ TEST_F(DbToolClass, ProfileNamesTheHistoryOfProgressAndHistory)
     // progress --json gains the exams.
     TToolResult r = Run({"progress", m_Bank.string(), "--profilo", "anna", "--json"});
     ASSERT_EQ(r.nExit, 0) << r.Err;
-    EXPECT_NE(r.Out.find("\"exams\": [{\"when\": \"2026-12-17T09:09:00.000Z\", \"errors\": 5, \"passed\": false}, "
-                         "{\"when\": \"2026-12-17T10:09:00.000Z\", \"errors\": 1, \"passed\": true}]}"),
+    EXPECT_NE(r.Out.find("\"exams\": [{\"when\": \"2026-12-17T09:00:00.000Z\", \"errors\": 5, \"passed\": false}, "
+                         "{\"when\": \"2026-12-17T10:00:00.000Z\", \"errors\": 1, \"passed\": true}], "),
               std::string::npos)
         << r.Out;
     EXPECT_EQ(r.Out.rfind("{\"answers\": 60, ", 0), 0u) << r.Out;
