@@ -132,10 +132,11 @@ TFormProgress::TFormProgress(QWidget* pOwner) : QDialog(pOwner)
     LabelSummary->setWordWrap(true);
     pColumn->addWidget(LabelSummary);
 
-    GridTopics = MakeGrid(this, "GridTopics", QStringLiteral("Progressi per argomento"),
-                          {QStringLiteral("Argomento"), QStringLiteral("Affermazioni"), QStringLiteral("Viste"),
-                           QStringLiteral("Padroneggiate"), QStringLiteral("Deboli"), QStringLiteral("Da ripassare"),
-                           QStringLiteral("Probabilit\u00E0"), QStringLiteral("Padroneggiate (barra)")});
+    GridTopics =
+        MakeGrid(this, "GridTopics", QStringLiteral("Progressi per argomento"),
+                 {QStringLiteral("Argomento"), QStringLiteral("Affermazioni"), QStringLiteral("Viste"),
+                  QStringLiteral("Padroneggiate"), QStringLiteral("Deboli"), QStringLiteral("Da ripassare oggi"),
+                  QStringLiteral("Probabilit\u00E0"), QStringLiteral("Padroneggiate (barra)")});
     GridTopics->horizontalHeader()->setSectionResizeMode(COLTOPIC, QHeaderView::Stretch);
     GridTopics->horizontalHeader()->setSectionResizeMode(COLBAR, QHeaderView::Fixed);
     GridTopics->setColumnWidth(COLBAR, BARWIDTH);
@@ -157,6 +158,13 @@ TFormProgress::TFormProgress(QWidget* pOwner) : QDialog(pOwner)
     pPlot->setAntialiasedElements(QCP::aePlottables);
     pPlot->setMinimumSize(320, 200);
     pPlot->setFocusPolicy(Qt::NoFocus); // the table beside it says the same to the keyboard
+    // The legend in a row of its own under the plot, where it hides no exam.
+    pPlot->legend->setVisible(true);
+    pPlot->axisRect()->insetLayout()->take(pPlot->legend);
+    pPlot->plotLayout()->addElement(1, 0, pPlot->legend);
+    pPlot->plotLayout()->setRowStretchFactor(1, 0.001);
+    pPlot->legend->setFillOrder(QCPLayoutGrid::foColumnsFirst);
+    pPlot->legend->setBorderPen(Qt::NoPen);
     ChartExams = pPlot;
     pExams->addWidget(pPlot, 3);
     pColumn->addLayout(pExams, 2);
@@ -208,17 +216,17 @@ TReadyBank TFormProgress::ReadyBankOf(const TDataBanker& Bank)
 TVecInt TFormProgress::ComposeReview(TStudyHistory* pHistory, const TDataBanker& Bank, int nCount)
 {
     const TReadyBank bank = ReadyBankOf(Bank);
-    const std::vector<TStudyLine> lines = pHistory ? pHistory->Lines() : std::vector<TStudyLine>();
-    const TRecallModel model(bank, lines);
+    const TRecallModel model(bank, pHistory ? pHistory->Digest() : TStudyDigest());
     return ReviewSelection(bank, model, TStudyHistory::NowMs(), nCount);
 }
 
 void TFormProgress::Open(TStudyHistory* pHistory, const TDataBanker& Bank)
 {
     const TReadyBank bank = ReadyBankOf(Bank);
+    const int64_t nNow = TStudyHistory::NowMs();
+    const int64_t nOffset = static_cast<int64_t>(QDateTime::currentDateTime().offsetFromUtc()) * 1000;
     const TProgressReport report =
-        pHistory ? MakeProgressReport(bank, pHistory->Lines(), pHistory->Quizzes(), TStudyHistory::NowMs())
-                 : MakeProgressReport(bank, {}, {}, TStudyHistory::NowMs());
+        MakeProgressReport(bank, pHistory ? pHistory->Digest() : TStudyDigest(), nNow, nOffset);
     ShowReport(report);
     show();
     raise();
@@ -236,19 +244,27 @@ void TFormProgress::ShowReport(const TProgressReport& Report)
         LabelChance->setText(
             QString::fromUtf8(TOOFEWANSWERSTEXT.data(), static_cast<qsizetype>(TOOFEWANSWERSTEXT.size())));
     LabelChance->setAccessibleName(LabelChance->text());
-    LabelSentence->setText(
+    QString sentence =
         Report.Pass
             ? QString::fromStdString(PassSentence(Report)) +
                   QStringLiteral(" In media faresti %1 errori su 30.")
                       .arg(QString::number(Report.fExpectedErrors, 'f', 1).replace(QLatin1Char('.'), QLatin1Char(',')))
-            : QStringLiteral("Finora %1 risposte su questo database.").arg(Report.nAnswers));
-    LabelSummary->setText(QStringLiteral("Affermazioni: %1, viste: %2, padroneggiate: %3, da ripassare: %4. "
-                                         "Giorni di studio: %5.")
-                              .arg(Report.nStatements)
-                              .arg(Report.nSeen)
-                              .arg(Report.nMastered)
-                              .arg(Report.nDue)
-                              .arg(Report.nDaysStudied));
+            : QStringLiteral("Finora %1 risposte su questo database.").arg(Report.nAnswers);
+    const std::string backtest = BacktestSentence(Report);
+    if (!backtest.empty())
+        sentence += QLatin1Char(' ') + QString::fromStdString(backtest);
+    LabelSentence->setText(sentence);
+    QString summary = QStringLiteral("Affermazioni: %1, viste: %2 (padroneggiate: %3, deboli: %4). "
+                                     "Da ripassare oggi: %5")
+                          .arg(Report.nStatements)
+                          .arg(Report.nSeen)
+                          .arg(Report.nMastered)
+                          .arg(Report.nWeak)
+                          .arg(Report.nDue);
+    if (Report.nOverdue > 0)
+        summary += QStringLiteral(", e altre %1 arretrate").arg(Report.nOverdue);
+    summary += QStringLiteral(". Giorni di studio: %1.").arg(Report.nDaysStudied);
+    LabelSummary->setText(summary);
 
     GridTopics->setRowCount(static_cast<int>(Report.Topics.size()));
     for (int r = 0; r < static_cast<int>(Report.Topics.size()); ++r)
@@ -293,10 +309,15 @@ void TFormProgress::ShowChart(const std::vector<TExamOutcome>& Exams)
         errors.push_back(exam.nErrors);
         nMost = std::max(nMost, exam.nErrors);
     }
-    // A day either side, so that one exam, or several on one day, still has room.
+    // From the start of the first exam's day to the end of the last one's, on the local clock.
     const int64_t nDayMs = 86400000;
-    const int64_t nFirst = (Exams.empty() ? TStudyHistory::NowMs() : Exams.front().nWhenMs) - nDayMs;
-    const int64_t nLast = (Exams.empty() ? TStudyHistory::NowMs() : Exams.back().nWhenMs) + nDayMs;
+    auto dayStart = [](int64_t nMs)
+    { return QDateTime::fromMSecsSinceEpoch(nMs).toLocalTime().date().startOfDay().toMSecsSinceEpoch(); };
+    const int64_t nNow = TStudyHistory::NowMs();
+    const int64_t nFirst = dayStart(Exams.empty() ? nNow : Exams.front().nWhenMs);
+    const int64_t nLast = QDateTime::fromMSecsSinceEpoch(dayStart(Exams.empty() ? nNow : Exams.back().nWhenMs))
+                              .addDays(1)
+                              .toMSecsSinceEpoch();
 
     QCPGraph* pLimit = pPlot->addGraph();
     pLimit->setName(QStringLiteral("Limite: 3 errori"));
@@ -309,13 +330,24 @@ void TFormProgress::ShowChart(const std::vector<TExamOutcome>& Exams)
     pErrors->setScatterStyle(QCPScatterStyle(QCPScatterStyle::ssDisc, 6));
     pErrors->setData(when, errors, true);
 
-    auto ticker = QSharedPointer<QCPAxisTickerDateTime>::create();
-    ticker->setDateTimeFormat(QStringLiteral("dd/MM"));
-    ticker->setDateTimeSpec(Qt::LocalTime);
-    // A tick a day where the days are few enough to name each.
-    const int64_t nDays = (nLast - nFirst) / nDayMs;
-    ticker->setTickCount(nDays <= 10 ? static_cast<int>(nDays) + 1 : 6);
-    pPlot->xAxis->setTicker(ticker);
+    const int64_t nDays = (nLast - nFirst + nDayMs / 2) / nDayMs;
+    if (nDays <= 10)
+    {
+        // Each day named once, under its middle.
+        auto ticker = QSharedPointer<QCPAxisTickerText>::create();
+        for (QDateTime day = QDateTime::fromMSecsSinceEpoch(nFirst); day.toMSecsSinceEpoch() < nLast;
+             day = day.addDays(1))
+            ticker->addTick((day.toMSecsSinceEpoch() + nDayMs / 2) / 1000.0, day.toString(QStringLiteral("dd/MM")));
+        pPlot->xAxis->setTicker(ticker);
+    }
+    else
+    {
+        auto ticker = QSharedPointer<QCPAxisTickerDateTime>::create();
+        ticker->setDateTimeFormat(QStringLiteral("dd/MM"));
+        ticker->setDateTimeSpec(Qt::LocalTime);
+        ticker->setTickCount(6); // more than two days apart over this span: no day twice
+        pPlot->xAxis->setTicker(ticker);
+    }
     pPlot->xAxis->setRange(nFirst / 1000.0, nLast / 1000.0);
     pPlot->xAxis->setTickLabelFont(font());
     auto counts = QSharedPointer<QCPAxisTickerFixed>::create();
@@ -326,8 +358,6 @@ void TFormProgress::ShowChart(const std::vector<TExamOutcome>& Exams)
     pPlot->yAxis->setLabel(QStringLiteral("Errori"));
     pPlot->yAxis->setLabelFont(font());
     pPlot->yAxis->setTickLabelFont(font());
-    pPlot->legend->setVisible(true);
     pPlot->legend->setFont(font());
-    pPlot->axisRect()->insetLayout()->setInsetAlignment(0, Qt::AlignTop | Qt::AlignRight);
     pPlot->replot();
 }

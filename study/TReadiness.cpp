@@ -11,23 +11,27 @@
 #include <cmath>
 #include <memory>
 #include <numeric>
+#include <random>
 #include <set>
+#include <tuple>
 #include <unordered_set>
 
 namespace
 {
 
 constexpr double DAY_MS = 86400000.0;
+constexpr int64_t DAYMS = 86400000;
 // The fit looks at this many answers at most, spread over the history, so that it costs the
 // same for a history of any length.
-constexpr std::size_t FITMAXSAMPLES = 20000;
+constexpr std::size_t FITMAXSAMPLES = 6000;
 // The decays the fit tries, around FSRS-6's default 0.1542: a smaller one flattens the curve, so
 // that what is known is kept longer.
 constexpr double FITDECAYS[] = {0.05, 0.1, 0.1542, 0.25, 0.4, 0.6};
-// The range: every chance moved on the scale of knowledge (log-odds) by a step that is
-// RANGEFLOOR however long the history (the model is a model), and grows as answers are few.
+// How far a first right answer shows knowledge from before: the fit tries these.
+constexpr double FITPRIORS[] = {0.0, 0.5, 1.0};
+// The model's own error on the log-odds, however long the history, and the draws of the range.
 constexpr double RANGEFLOOR = 0.5;
-constexpr double RANGEPERANSWER = 40;
+constexpr int RANGEDRAWS = 80;
 
 struct TFingerprintHash
 {
@@ -50,12 +54,50 @@ double Logistic(double x)
     return 1 / (1 + std::exp(-x));
 }
 
-// Knowledge beyond a guess moved by fShift on the log-odds scale, back as a chance.
-double ShiftChance(double fChance, double fGuess, double fShift)
+} // namespace
+
+std::optional<std::string> FigureKey(const TDBRecord& Record)
 {
-    const double fKnown = std::clamp((fChance - fGuess) / (1 - fGuess), 1e-6, 1 - 1e-6);
-    return fGuess + (1 - fGuess) * Logistic(std::log(fKnown / (1 - fKnown)) + fShift);
+    if (!Record.bHasImage || Record.nImageSize <= 0)
+        return std::nullopt;
+    const std::size_t nSize =
+        std::min<std::size_t>(static_cast<std::size_t>(Record.nImageSize), sizeof Record.ImageData);
+    return std::string(reinterpret_cast<const char*>(Record.ImageData), nSize);
 }
+
+namespace
+{
+
+// Gives each figure shared by two or more statements its number; a figure of one statement
+// joins it to nothing.
+class TFigureNumbers
+{
+public:
+    void Add(const TDBRecord& Record, std::size_t nStatement)
+    {
+        std::optional<std::string> key = FigureKey(Record);
+        if (!key)
+            return;
+        const auto digest = TRecordKey::Sha256(*key);
+        std::string hash(digest.begin(), digest.end());
+        m_Of[std::move(hash)].push_back(nStatement);
+    }
+    void Apply(TReadyBank& Bank) const
+    {
+        std::vector<const std::vector<std::size_t>*> shared;
+        for (const auto& [hash, statements] : m_Of)
+            if (statements.size() >= 2)
+                shared.push_back(&statements);
+        // In bank order, so that the numbers do not hang on the hashes.
+        std::sort(shared.begin(), shared.end(), [](const auto* a, const auto* b) { return a->front() < b->front(); });
+        for (std::size_t f = 0; f < shared.size(); ++f)
+            for (const std::size_t i : *shared[f])
+                Bank.Statements[i].nFigure = static_cast<int>(f);
+    }
+
+private:
+    std::unordered_map<std::string, std::vector<std::size_t>> m_Of;
+};
 
 } // namespace
 
@@ -65,14 +107,17 @@ TReadyBank TReadyBank::FromRecords(const TVecDBRecords& Records, std::vector<std
     bank.Topics = std::move(Topics);
     const int nTopics = static_cast<int>(bank.Topics.size());
     bank.Statements.reserve(Records.size());
+    TFigureNumbers figures;
     for (const TDBRecord& record : Records)
     {
         TReadyStatement statement;
         statement.Fingerprint = TRecordKey::Fingerprint(record);
         statement.nGroup = record.nTopicId >= 1 && record.nTopicId <= nTopics ? record.nTopicId - 1 : nTopics;
         statement.bTrueFalse = TQuizRules::IsTrueFalse(record);
+        figures.Add(record, bank.Statements.size());
         bank.Statements.push_back(statement);
     }
+    figures.Apply(bank);
     return bank;
 }
 
@@ -86,6 +131,7 @@ TReadyBank TReadyBank::Read(const std::filesystem::path& Path)
         bank.Topics.push_back(TBankStatements::TopicName(reader.Header(), reader.LoadedTopics(), t));
     const int nTopics = static_cast<int>(bank.Topics.size());
     auto pRecord = std::make_unique<TDBRecord>();
+    TFigureNumbers figures;
     for (int64_t i = 0; i < reader.LoadedRecords(); ++i)
     {
         reader.ReadRecord(i, *pRecord);
@@ -93,8 +139,10 @@ TReadyBank TReadyBank::Read(const std::filesystem::path& Path)
         statement.Fingerprint = TRecordKey::Fingerprint(*pRecord);
         statement.nGroup = pRecord->nTopicId >= 1 && pRecord->nTopicId <= nTopics ? pRecord->nTopicId - 1 : nTopics;
         statement.bTrueFalse = TQuizRules::IsTrueFalse(*pRecord);
+        figures.Add(*pRecord, bank.Statements.size());
         bank.Statements.push_back(statement);
     }
+    figures.Apply(bank);
     return bank;
 }
 
@@ -169,117 +217,365 @@ double PassProbability(const std::vector<std::vector<double>>& Chances, const TV
     return std::clamp(fPass, 0.0, 1.0);
 }
 
-TRecallModel::TRecallModel(const TReadyBank& Bank, const std::vector<TStudyLine>& Lines, int64_t nUntilMs)
-    : m_Bank(Bank), m_StateOf(Bank.Statements.size(), -1)
+void TRecallModel::TEvidence::Age(int64_t nToMs)
 {
+    if (nAtMs != INT64_MIN && nToMs > nAtMs)
+    {
+        const double fFactor = std::exp2(-static_cast<double>(nToMs - nAtMs) / (HALFLIFEDAYS * DAY_MS));
+        fKnown *= fFactor;
+        fWeight *= fFactor;
+    }
+    nAtMs = std::max(nAtMs, nToMs);
+}
+
+void TRecallModel::TEvidence::Add(int64_t nWhenMs, double fValue)
+{
+    Age(nWhenMs);
+    // An answer older than the evidence (a list out of order) weighs as its age says.
+    const double fFactor =
+        nWhenMs < nAtMs ? std::exp2(-static_cast<double>(nAtMs - nWhenMs) / (HALFLIFEDAYS * DAY_MS)) : 1.0;
+    fKnown += fFactor * fValue;
+    fWeight += fFactor;
+}
+
+TRecallModel::TRecallModel(const TReadyBank& Bank, const std::vector<TStudyLine>& Lines, int64_t nUntilMs)
+    : m_Bank(Bank)
+{
+    Follow(TStudyDigest::FromLines(Lines, {}), nUntilMs);
+}
+
+TRecallModel::TRecallModel(const TReadyBank& Bank, const TStudyDigest& Digest, int64_t nUntilMs) : m_Bank(Bank)
+{
+    Follow(Digest, nUntilMs);
+}
+
+namespace
+{
+
+// The answers to statements seen before, as the fit of the forgetting speed reads them.
+struct TReview
+{
+    float fDays, fStability, fGuess, fKnewBefore;
+    bool bRight;
+};
+
+// An answer in one of today's exams, as the correction reads it: for a statement seen before
+// its review, for one never seen the knowledge foretold for it.
+struct TExamAnswer
+{
+    TReview Review;
+    float fForetold; // knowledge beyond a guess foretold, for a statement never seen
+    bool bSeen;
+};
+
+double KnowledgeOf(const TReview& Review, double fSlowness, double fDecay, double fPrior)
+{
+    const double fRecall =
+        TFsrs::RetrievabilityWithDecay(fDecay, Review.fDays, fSlowness * static_cast<double>(Review.fStability));
+    return 1 - (1 - fPrior * Review.fKnewBefore) * (1 - fRecall);
+}
+
+double RightChance(double fGuess, double fKnown)
+{
+    return std::clamp(fGuess + (1 - fGuess) * fKnown, 1e-4, 1 - 1e-4);
+}
+
+// Knowledge moved by fShift on the log-odds.
+double ShiftKnowledge(double fKnown, double fShift)
+{
+    if (fShift == 0)
+        return fKnown;
+    const double f = std::clamp(fKnown, 1e-6, 1 - 1e-6);
+    return Logistic(std::log(f / (1 - f)) + fShift);
+}
+
+// The correction on the log-odds that best foretells Answers (most likely, drawn towards none
+// by a prior of standard deviation SHIFTPRIOR), and its standard error.
+constexpr double SHIFTPRIOR = 0.5;
+std::pair<double, double> FitShift(const std::vector<std::pair<double, double>>& Known,
+                                   const std::vector<TExamAnswer>& Answers, std::size_t nCount, bool bSeen)
+{
+    double fShift = 0, fInformation = 0;
+    for (int step = 0; step < 8; ++step)
+    {
+        double fGradient = -fShift / (SHIFTPRIOR * SHIFTPRIOR);
+        fInformation = 1 / (SHIFTPRIOR * SHIFTPRIOR);
+        for (std::size_t k = 0; k < nCount; ++k)
+        {
+            if (Answers[k].bSeen != bSeen)
+                continue;
+            const double fGuess = Known[k].first;
+            const double fKnown = ShiftKnowledge(Known[k].second, fShift);
+            const double fRight = RightChance(fGuess, fKnown);
+            const double fSlope = (1 - fGuess) * fKnown * (1 - fKnown); // d right / d shift
+            fGradient += Answers[k].Review.bRight ? fSlope / fRight : -fSlope / (1 - fRight);
+            fInformation += fSlope * fSlope / (fRight * (1 - fRight));
+        }
+        const double fStep = std::clamp(fGradient / fInformation, -1.0, 1.0);
+        fShift = std::clamp(fShift + fStep, -3.0, 3.0);
+        if (std::abs(fStep) < 1e-6)
+            break;
+    }
+    return {fShift, 1 / std::sqrt(fInformation)};
+}
+
+// Times outside these years are no moment of study: kept inside, so that no difference overflows.
+constexpr int64_t EARLIESTMS = 0;
+constexpr int64_t LATESTMS = 32503680000000; // 3000-01-01
+
+} // namespace
+
+void TRecallModel::Follow(const TStudyDigest& Digest, int64_t nUntilMs)
+{
+    nUntilMs = std::clamp(nUntilMs, EARLIESTMS, LATESTMS);
     // One state per content: a statement held twice by the bank is one statement.
     std::unordered_map<TRecordKey::TFingerprint, int, TFingerprintHash> stateOf;
-    stateOf.reserve(Bank.Statements.size());
-    std::vector<double> guessOf;
-    std::vector<int> groupOf;
-    for (std::size_t i = 0; i < Bank.Statements.size(); ++i)
+    stateOf.reserve(m_Bank.Statements.size());
+    m_StateOf.assign(m_Bank.Statements.size(), -1);
+    int nFigures = 0;
+    for (std::size_t i = 0; i < m_Bank.Statements.size(); ++i)
     {
-        const TReadyStatement& statement = Bank.Statements[i];
+        const TReadyStatement& statement = m_Bank.Statements[i];
         const auto [it, bNew] = stateOf.try_emplace(statement.Fingerprint, static_cast<int>(m_States.size()));
         if (bNew)
         {
             m_States.emplace_back();
-            guessOf.push_back(GuessChance(statement.bTrueFalse));
-            groupOf.push_back(statement.nGroup);
+            m_GuessOf.push_back(GuessChance(statement.bTrueFalse));
+            m_GroupOf.push_back(statement.nGroup);
+            m_FigureOf.push_back(statement.nFigure);
+            nFigures = std::max(nFigures, statement.nFigure + 1);
         }
         m_StateOf[i] = it->second;
     }
+    m_Evidence.Topics.assign(static_cast<std::size_t>(m_Bank.GroupCount()), {});
+    m_Evidence.TopicFirsts.assign(m_Evidence.Topics.size(), 0);
+    m_Evidence.Figures.assign(static_cast<std::size_t>(nFigures), {});
 
-    std::vector<std::pair<int64_t, std::size_t>> order; // (when, line) of this bank's answers
-    std::vector<int> lineState(Lines.size(), -1);
-    for (std::size_t j = 0; j < Lines.size(); ++j)
+    std::vector<int> stateOfDigest(Digest.Statements.size(), -1);
+    for (std::size_t d = 0; d < Digest.Statements.size(); ++d)
+        if (const auto it = stateOf.find(Digest.Statements[d]); it != stateOf.end())
+            stateOfDigest[d] = it->second;
+
+    struct TStep
     {
-        const TStudyAnswer& answer = Lines[j].Answer;
-        if (answer.nWhenMs > nUntilMs)
+        int64_t nWhenMs;
+        uint32_t nRow;
+    };
+    std::vector<TStep> order;
+    order.reserve(Digest.Answers.size());
+    for (std::size_t r = 0; r < Digest.Answers.size(); ++r)
+    {
+        const TStudyAnswerRow& row = Digest.Answers[r];
+        const int64_t nWhen = std::clamp(row.nWhenMs, EARLIESTMS, LATESTMS);
+        if (nWhen > nUntilMs || row.nStatement < 0 ||
+            static_cast<std::size_t>(row.nStatement) >= stateOfDigest.size() ||
+            stateOfDigest[static_cast<std::size_t>(row.nStatement)] < 0)
             continue;
-        const auto it = stateOf.find(answer.Fingerprint);
-        if (it == stateOf.end())
-            continue;
-        lineState[j] = it->second;
-        order.emplace_back(answer.nWhenMs, j);
+        order.push_back({nWhen, static_cast<uint32_t>(r)});
     }
-    // The history reads oldest first; a list from elsewhere is put in order.
-    if (!std::is_sorted(order.begin(), order.end()))
-        std::stable_sort(order.begin(), order.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    auto byTime = [](const TStep& a, const TStep& b) { return a.nWhenMs < b.nWhenMs; };
+    if (!std::is_sorted(order.begin(), order.end(), byTime))
+        std::stable_sort(order.begin(), order.end(), byTime);
     m_nAnswers = static_cast<int64_t>(order.size());
 
-    const int nGroups = Bank.GroupCount();
-    std::vector<double> firstKnown(static_cast<std::size_t>(nGroups), 0.0), firstCount(firstKnown);
-    struct TSample
+    // The exams of today's kind among the quizzes, and the last few of them that were answered
+    // on this bank: before each, what would have been foretold.
+    auto isExam = [&](int32_t q)
     {
-        double fDays, fStability, fGuess;
-        bool bRight;
+        return q >= 0 && static_cast<std::size_t>(q) < Digest.Quizzes.size() &&
+               Digest.Quizzes[static_cast<std::size_t>(q)].Mode == TStudyMode::Esame;
     };
-    std::vector<TSample> samples;
-    for (const auto& [nWhen, j] : order)
+    std::vector<std::size_t> firstStepOf(Digest.Quizzes.size(), SIZE_MAX);
+    for (std::size_t k = 0; k < order.size(); ++k)
     {
-        const TStudyAnswer& answer = Lines[j].Answer;
-        const std::size_t s = static_cast<std::size_t>(lineState[j]);
+        const int32_t q = Digest.Answers[order[k].nRow].nQuiz;
+        if (isExam(q) && firstStepOf[static_cast<std::size_t>(q)] == SIZE_MAX)
+            firstStepOf[static_cast<std::size_t>(q)] = k;
+    }
+    std::vector<std::size_t> backtested; // quizzes, by their first answer
+    for (std::size_t q = 0; q < Digest.Quizzes.size(); ++q)
+        if (firstStepOf[q] != SIZE_MAX && Digest.Quizzes[q].nEndMs && *Digest.Quizzes[q].nEndMs <= nUntilMs)
+            backtested.push_back(q);
+    std::sort(backtested.begin(), backtested.end(),
+              [&](std::size_t a, std::size_t b) { return firstStepOf[a] < firstStepOf[b]; });
+    if (backtested.size() > static_cast<std::size_t>(BACKTESTEXAMS))
+        backtested.erase(backtested.begin(), backtested.end() - BACKTESTEXAMS);
+    struct TSnapshot
+    {
+        std::size_t nQuiz;
+        int64_t nAtMs;
+        std::vector<TState> States;
+        TEvidenceSet Evidence;
+        std::size_t nExamAnswers;
+    };
+    std::vector<TSnapshot> snapshots;
+    std::size_t nNextSnapshot = 0;
+
+    std::vector<TReview> reviews;
+    std::vector<TExamAnswer> examAnswers;
+    for (std::size_t k = 0; k < order.size(); ++k)
+    {
+        const TStudyAnswerRow& row = Digest.Answers[order[k].nRow];
+        const int64_t nWhen = order[k].nWhenMs;
+        if (nNextSnapshot < backtested.size() && firstStepOf[backtested[nNextSnapshot]] == k)
+        {
+            const TStudyQuiz& quiz = Digest.Quizzes[backtested[nNextSnapshot]];
+            snapshots.push_back({backtested[nNextSnapshot], std::clamp(quiz.nStartMs, EARLIESTMS, nWhen), m_States,
+                                 m_Evidence, examAnswers.size()});
+            ++nNextSnapshot;
+        }
+        const std::size_t s = static_cast<std::size_t>(stateOfDigest[static_cast<std::size_t>(row.nStatement)]);
         TState& state = m_States[s];
+        const double fGuess = m_GuessOf[s];
+        const bool bKnew = row.bRight && !row.bGuessed;
         // A right guess is no sign of memory: only a right answer not marked as a guess passes.
-        const TFsrs::TGrade grade = answer.bRight && !answer.bGuessed ? TFsrs::TGrade::Good : TFsrs::TGrade::Again;
+        const TFsrs::TGrade grade = bKnew ? TFsrs::TGrade::Good : TFsrs::TGrade::Again;
+        const bool bExam = isExam(row.nQuiz);
         if (state.nAnswers == 0)
         {
-            // A first answer tells what the candidate knew of the topic before studying it.
-            const std::size_t g = static_cast<std::size_t>(groupOf[s]);
-            firstKnown[g] += ((answer.bRight ? 1.0 : 0.0) - guessOf[s]) / (1 - guessOf[s]);
-            firstCount[g] += 1;
+            const double fForetold = UnseenKnowledge(m_Evidence, s, nWhen);
+            if (bExam)
+                examAnswers.push_back(
+                    {{0, 0, static_cast<float>(fGuess), 0, row.bRight}, static_cast<float>(fForetold), false});
+            // A first answer tells what the candidate knows of a statement without practice on it.
+            const double fValue = ((row.bRight ? 1.0 : 0.0) - fGuess) / (1 - fGuess);
+            m_Evidence.All.Add(nWhen, fValue);
+            if (m_Evidence.TopicFirsts[static_cast<std::size_t>(m_GroupOf[s])]++ < OPENING)
+            {
+                m_Evidence.fOpeningKnown += fValue;
+                m_Evidence.fOpeningCount += 1;
+            }
+            m_Evidence.Topics[static_cast<std::size_t>(m_GroupOf[s])].Add(nWhen, fValue);
+            if (m_FigureOf[s] >= 0)
+                m_Evidence.Figures[static_cast<std::size_t>(m_FigureOf[s])].Add(nWhen, fValue);
+            // Right at once: known before, as likely as a right answer is a known one there.
+            const double fKnown = std::clamp(fForetold, 0.01, 0.99);
+            state.fKnewBefore = bKnew ? static_cast<float>(fKnown / (fKnown + (1 - fKnown) * fGuess)) : 0.0F;
             state.Memory = TFsrs::First(TFsrs::DEFAULT_WEIGHTS, grade);
         }
         else
         {
             const double fDays = static_cast<double>(nWhen - state.nLastMs) / DAY_MS;
-            samples.push_back({fDays, state.Memory.fStability, guessOf[s], answer.bRight});
+            const TReview review{static_cast<float>(fDays), static_cast<float>(state.Memory.fStability),
+                                 static_cast<float>(fGuess), state.fKnewBefore, row.bRight};
+            reviews.push_back(review);
+            if (bExam)
+                examAnswers.push_back({review, 0, true});
+            if (!bKnew)
+                state.fKnewBefore = 0;
             state.Memory = TFsrs::Next(TFsrs::DEFAULT_WEIGHTS, state.Memory, fDays, grade);
         }
         state.nLastMs = nWhen;
+        state.bWeak = !bKnew;
         ++state.nAnswers;
     }
 
-    // The fit: one factor on every stability and the curve's decay (w20, which FSRS-6 fits to
-    // each user), the pair whose chances best foretold the answers to statements seen before
-    // (least log-loss), among factors a quarter octave apart from 1/32 to 8 and the decays of
-    // FITDECAYS. Until there are enough such answers, FSRS's defaults stand.
-    if (samples.size() >= static_cast<std::size_t>(FITMINREVIEWS))
+    // The fit: one factor on every stability, the curve's decay (w20, which FSRS-6 fits to each
+    // user) and how far a first right answer shows knowledge from before, the triple whose
+    // chances best foretold the answers to statements seen before (least log-loss). Until
+    // there are enough such answers, FSRS's defaults stand.
+    if (reviews.size() >= static_cast<std::size_t>(FITMINREVIEWS))
     {
-        const std::size_t nStride = (samples.size() + FITMAXSAMPLES - 1) / FITMAXSAMPLES;
-        double fBestLoss = INFINITY;
-        for (const double fDecay : FITDECAYS)
-            for (int step = -20; step <= 12; ++step)
+        const std::size_t nStride = (reviews.size() + FITMAXSAMPLES - 1) / FITMAXSAMPLES;
+        auto loss = [&](double fSlowness, double fDecay, double fPrior)
+        {
+            double fLoss = 0;
+            for (std::size_t k = 0; k < reviews.size(); k += nStride)
             {
-                const double fSlowness = std::exp2(step / 4.0);
-                double fLoss = 0;
-                for (std::size_t k = 0; k < samples.size(); k += nStride)
+                const TReview& review = reviews[k];
+                const double fRight = RightChance(review.fGuess, KnowledgeOf(review, fSlowness, fDecay, fPrior));
+                fLoss -= std::log(review.bRight ? fRight : 1 - fRight);
+            }
+            return fLoss;
+        };
+        double fBestLoss = INFINITY;
+        for (const double fPrior : FITPRIORS)
+            for (const double fDecay : FITDECAYS)
+            {
+                // Every fourth step, then the steps around the best of them.
+                int nBest = 0;
+                double fBest = INFINITY;
+                auto tryStep = [&](int step)
                 {
-                    const TSample& sample = samples[k];
-                    const double fRecall =
-                        TFsrs::RetrievabilityWithDecay(fDecay, sample.fDays, fSlowness * sample.fStability);
-                    const double fRight = std::clamp(sample.fGuess + (1 - sample.fGuess) * fRecall, 1e-4, 1 - 1e-4);
-                    fLoss -= std::log(sample.bRight ? fRight : 1 - fRight);
-                }
-                if (fLoss < fBestLoss - 1e-9)
+                    const double fLoss = loss(std::exp2(step / 4.0), fDecay, fPrior);
+                    if (fLoss < fBest - 1e-9)
+                    {
+                        fBest = fLoss;
+                        nBest = step;
+                    }
+                };
+                for (int step = -20; step <= 12; step += 4)
+                    tryStep(step);
+                const int nCoarse = nBest;
+                for (int step = std::max(-20, nCoarse - 3); step <= std::min(12, nCoarse + 3); ++step)
+                    if (step != nCoarse)
+                        tryStep(step);
+                if (fBest < fBestLoss - 1e-9)
                 {
-                    fBestLoss = fLoss;
-                    m_fSlowness = fSlowness;
+                    fBestLoss = fBest;
+                    m_fSlowness = std::exp2(nBest / 4.0);
                     m_fDecay = fDecay;
+                    m_fPrior = fPrior;
                 }
             }
     }
 
-    // Knowledge of a statement never seen: its topic's first answers, drawn towards those of
-    // every topic while they are few, and those towards STARTKNOWLEDGE.
-    const double fAllKnown = std::accumulate(firstKnown.begin(), firstKnown.end(), 0.0);
-    const double fAllCount = std::accumulate(firstCount.begin(), firstCount.end(), 0.0);
-    const double fOverall = (fAllKnown + STARTWEIGHT * STARTKNOWLEDGE) / (fAllCount + STARTWEIGHT);
-    m_GroupKnowledge.resize(static_cast<std::size_t>(nGroups));
-    for (std::size_t g = 0; g < m_GroupKnowledge.size(); ++g)
-        m_GroupKnowledge[g] =
-            std::clamp((firstKnown[g] + STARTWEIGHT * fOverall) / (firstCount[g] + STARTWEIGHT), 0.0, 1.0);
+    // The correction the past exams teach, and the same as it stood before each backtested exam.
+    std::vector<std::pair<double, double>> known(examAnswers.size());
+    for (std::size_t k = 0; k < examAnswers.size(); ++k)
+        known[k] = {examAnswers[k].Review.fGuess,
+                    examAnswers[k].bSeen ? KnowledgeOf(examAnswers[k].Review, m_fSlowness, m_fDecay, m_fPrior)
+                                         : static_cast<double>(examAnswers[k].fForetold)};
+    std::tie(m_Backtest.fShiftSeen, m_fSpreadSeen) = FitShift(known, examAnswers, examAnswers.size(), true);
+    std::tie(m_Backtest.fShiftUnseen, m_fSpreadUnseen) = FitShift(known, examAnswers, examAnswers.size(), false);
+    m_Backtest.nExamAnswers = static_cast<int>(examAnswers.size());
+    for (const TSnapshot& snapshot : snapshots)
+    {
+        const double fSeen = FitShift(known, examAnswers, snapshot.nExamAnswers, true).first;
+        const double fUnseen = FitShift(known, examAnswers, snapshot.nExamAnswers, false).first;
+        const TStudyQuiz& quiz = Digest.Quizzes[snapshot.nQuiz];
+        TBacktest::TForecast forecast;
+        forecast.nStartMs = quiz.nStartMs;
+        forecast.fPass = PassFrom(snapshot.States, snapshot.Evidence, snapshot.nAtMs, fSeen, fUnseen, false).fPass;
+        forecast.bPassed = quiz.bPassed.value_or(TQuizRules::IsTodaysExamPassed(quiz.nErrors));
+        m_Backtest.Forecasts.push_back(forecast);
+    }
+}
+
+double TRecallModel::UnseenKnowledge(const TEvidenceSet& Evidence, std::size_t s, int64_t) const
+{
+    // Every group's evidence as of the newest first answer, so that days without study do not
+    // make what is known count less.
+    const int64_t nRef = Evidence.All.nAtMs;
+    auto aged = [nRef](const TEvidence& e)
+    {
+        if (e.nAtMs == INT64_MIN || e.nAtMs >= nRef)
+            return std::pair<double, double>(e.fKnown, e.fWeight);
+        const double f = std::exp2(-static_cast<double>(nRef - e.nAtMs) / (HALFLIFEDAYS * DAY_MS));
+        return std::pair<double, double>(e.fKnown * f, e.fWeight * f);
+    };
+    // A topic little studied is drawn towards the whole record, recent answers weighing more,
+    // and towards how the candidate starts a topic, half each.
+    const auto [fAllKnown, fAllWeight] = aged(Evidence.All);
+    const double fOverall =
+        0.5 * (fAllKnown + STARTWEIGHT * STARTKNOWLEDGE) / (fAllWeight + STARTWEIGHT) +
+        0.5 * (Evidence.fOpeningKnown + STARTWEIGHT * STARTKNOWLEDGE) / (Evidence.fOpeningCount + STARTWEIGHT);
+    const auto [fTopicKnown, fTopicWeight] = aged(Evidence.Topics[static_cast<std::size_t>(m_GroupOf[s])]);
+    double fKnown = (fTopicKnown + TOPICWEIGHT * fOverall) / (fTopicWeight + TOPICWEIGHT);
+    if (m_FigureOf[s] >= 0)
+    {
+        const auto [fFigureKnown, fFigureWeight] = aged(Evidence.Figures[static_cast<std::size_t>(m_FigureOf[s])]);
+        fKnown = (fFigureKnown + FIGUREWEIGHT * fKnown) / (fFigureWeight + FIGUREWEIGHT);
+    }
+    return std::clamp(fKnown, 0.001, 0.999);
+}
+
+double TRecallModel::SeenKnowledge(const TState& State, int64_t nAtMs) const
+{
+    const double fDays =
+        static_cast<double>(std::max<int64_t>(0, std::clamp(nAtMs, EARLIESTMS, LATESTMS) - State.nLastMs)) / DAY_MS;
+    const double fRecall = TFsrs::RetrievabilityWithDecay(m_fDecay, fDays, m_fSlowness * State.Memory.fStability);
+    return 1 - (1 - m_fPrior * State.fKnewBefore) * (1 - fRecall);
 }
 
 bool TRecallModel::Seen(std::size_t i) const
@@ -287,29 +583,50 @@ bool TRecallModel::Seen(std::size_t i) const
     return m_States[static_cast<std::size_t>(m_StateOf[i])].nAnswers > 0;
 }
 
+bool TRecallModel::Weak(std::size_t i) const
+{
+    const TState& state = m_States[static_cast<std::size_t>(m_StateOf[i])];
+    return state.nAnswers > 0 && state.bWeak;
+}
+
+std::optional<int64_t> TRecallModel::DueMs(std::size_t i) const
+{
+    const TState& state = m_States[static_cast<std::size_t>(m_StateOf[i])];
+    if (state.nAnswers == 0)
+        return std::nullopt;
+    if (state.bWeak)
+        return state.nLastMs;
+    // Knowledge 1 - (1 - prior)(1 - recall) falls to DUERECALL where the recall falls to r.
+    const double fPrior = m_fPrior * state.fKnewBefore;
+    if (fPrior >= DUERECALL)
+        return LATESTMS;
+    const double r = 1 - (1 - DUERECALL) / (1 - fPrior);
+    const double fFactor = std::pow(0.9, -1.0 / m_fDecay) - 1;
+    const double fDays = m_fSlowness * state.Memory.fStability / fFactor * (std::pow(r, -1.0 / m_fDecay) - 1);
+    return state.nLastMs + static_cast<int64_t>(std::min(fDays * DAY_MS, static_cast<double>(LATESTMS)));
+}
+
 std::optional<double> TRecallModel::Recall(std::size_t i, int64_t nAtMs) const
 {
     const TState& state = m_States[static_cast<std::size_t>(m_StateOf[i])];
     if (state.nAnswers == 0)
         return std::nullopt;
-    const double fDays = static_cast<double>(std::max<int64_t>(0, nAtMs - state.nLastMs)) / DAY_MS;
-    return TFsrs::RetrievabilityWithDecay(m_fDecay, fDays, m_fSlowness * state.Memory.fStability);
+    return SeenKnowledge(state, nAtMs);
 }
 
-double TRecallModel::UnseenChance(std::size_t i) const
+double TRecallModel::StateChance(const std::vector<TState>& States, const TEvidenceSet& Evidence, std::size_t s,
+                                 int64_t nAtMs, double fShiftSeen, double fShiftUnseen) const
 {
-    const TReadyStatement& statement = m_Bank.Statements[i];
-    const double fGuess = GuessChance(statement.bTrueFalse);
-    return fGuess + (1 - fGuess) * m_GroupKnowledge[static_cast<std::size_t>(statement.nGroup)];
+    const TState& state = States[s];
+    const double fKnown = state.nAnswers > 0 ? ShiftKnowledge(SeenKnowledge(state, nAtMs), fShiftSeen)
+                                             : ShiftKnowledge(UnseenKnowledge(Evidence, s, nAtMs), fShiftUnseen);
+    return m_GuessOf[s] + (1 - m_GuessOf[s]) * fKnown;
 }
 
 double TRecallModel::Chance(std::size_t i, int64_t nAtMs) const
 {
-    const std::optional<double> recall = Recall(i, nAtMs);
-    if (!recall)
-        return UnseenChance(i);
-    const double fGuess = GuessChance(m_Bank.Statements[i].bTrueFalse);
-    return *recall + (1 - *recall) * fGuess;
+    return StateChance(m_States, m_Evidence, static_cast<std::size_t>(m_StateOf[i]), nAtMs, m_Backtest.fShiftSeen,
+                       m_Backtest.fShiftUnseen);
 }
 
 std::vector<double> TRecallModel::Chances(int64_t nAtMs) const
@@ -322,48 +639,132 @@ std::vector<double> TRecallModel::Chances(int64_t nAtMs) const
 
 TPassChance TRecallModel::PassChance(int64_t nAtMs) const
 {
+    return PassFrom(m_States, m_Evidence, nAtMs, m_Backtest.fShiftSeen, m_Backtest.fShiftUnseen, true);
+}
+
+TPassChance TRecallModel::PassFrom(const std::vector<TState>& States, const TEvidenceSet& Evidence, int64_t nAtMs,
+                                   double fShiftSeen, double fShiftUnseen, bool bRange) const
+{
     const TVecInt seats = m_Bank.Seats();
-    const std::vector<double> chances = Chances(nAtMs);
-    const double fShift =
-        std::sqrt(RANGEFLOOR * RANGEFLOOR + RANGEPERANSWER / std::max<double>(1, static_cast<double>(m_nAnswers)));
-    std::vector<std::vector<double>> mid(seats.size()), low(seats.size()), high(seats.size());
-    for (std::size_t i = 0; i < chances.size(); ++i)
+    // Each state's knowledge beyond a guess, before the correction.
+    std::vector<double> known(States.size());
+    for (std::size_t s = 0; s < States.size(); ++s)
+        known[s] = States[s].nAnswers > 0 ? SeenKnowledge(States[s], nAtMs) : UnseenKnowledge(Evidence, s, nAtMs);
+    auto passWith = [&](double fSeen, double fUnseen, const std::vector<double>& TopicShift, TPassChance* pOut)
     {
-        const std::size_t g = static_cast<std::size_t>(m_Bank.Statements[i].nGroup);
-        const double fGuess = GuessChance(m_Bank.Statements[i].bTrueFalse);
-        mid[g].push_back(chances[i]);
-        low[g].push_back(ShiftChance(chances[i], fGuess, -fShift));
-        high[g].push_back(ShiftChance(chances[i], fGuess, fShift));
-    }
+        std::vector<std::vector<double>> chances(seats.size());
+        for (std::size_t i = 0; i < m_Bank.Statements.size(); ++i)
+        {
+            const std::size_t s = static_cast<std::size_t>(m_StateOf[i]);
+            const std::size_t g = static_cast<std::size_t>(m_Bank.Statements[i].nGroup);
+            const double fShift = States[s].nAnswers > 0 ? fSeen : fUnseen + TopicShift[g];
+            chances[g].push_back(m_GuessOf[s] + (1 - m_GuessOf[s]) * ShiftKnowledge(known[s], fShift));
+        }
+        if (pOut)
+        {
+            // Each statement of a group is drawn with the same chance, seats over size.
+            pOut->GroupErrors.assign(seats.size(), 0.0);
+            for (std::size_t g = 0; g < seats.size(); ++g)
+            {
+                if (chances[g].empty())
+                    continue;
+                double fWrong = 0;
+                for (const double f : chances[g])
+                    fWrong += 1 - f;
+                pOut->GroupErrors[g] = fWrong * seats[g] / static_cast<double>(chances[g].size());
+                pOut->fExpectedErrors += pOut->GroupErrors[g];
+            }
+        }
+        return PassProbability(chances, seats, TQuizRules::TODAYSEXAMMAXERRORS);
+    };
     TPassChance out;
-    out.fPass = PassProbability(mid, seats, TQuizRules::TODAYSEXAMMAXERRORS);
-    out.fLow = std::min(out.fPass, PassProbability(low, seats, TQuizRules::TODAYSEXAMMAXERRORS));
-    out.fHigh = std::max(out.fPass, PassProbability(high, seats, TQuizRules::TODAYSEXAMMAXERRORS));
-    // Each statement of a group is drawn with the same chance, seats over size.
-    out.GroupErrors.assign(seats.size(), 0.0);
-    for (std::size_t g = 0; g < seats.size(); ++g)
+    const std::vector<double> none(seats.size(), 0.0);
+    out.fPass = passWith(fShiftSeen, fShiftUnseen, none, &out);
+    out.fLow = out.fHigh = out.fPass;
+    if (!bRange)
+        return out;
+
+    // The range: the chance of passing under draws of what the evidence leaves open (the two
+    // corrections within their errors, each topic's record of first answers within its own,
+    // and the model's own error, RANGEFLOOR on the log-odds), from the 5th to the 95th
+    // hundredth of the draws. A fixed seed: the same history gives the same range.
+    const int64_t nRef = Evidence.All.nAtMs;
+    auto weightOf = [nRef](const TEvidence& e)
     {
-        if (mid[g].empty())
-            continue;
-        double fWrong = 0;
-        for (const double f : mid[g])
-            fWrong += 1 - f;
-        out.GroupErrors[g] = fWrong * seats[g] / static_cast<double>(mid[g].size());
-        out.fExpectedErrors += out.GroupErrors[g];
+        if (e.nAtMs == INT64_MIN)
+            return 0.0;
+        return e.nAtMs >= nRef ? e.fWeight
+                               : e.fWeight * std::exp2(-static_cast<double>(nRef - e.nAtMs) / (HALFLIFEDAYS * DAY_MS));
+    };
+    std::vector<double> topicSpread(seats.size(), 0.0);
+    {
+        std::vector<double> topicKnown(seats.size(), 0.0), topicCount(seats.size(), 0.0);
+        for (std::size_t s = 0; s < States.size(); ++s)
+            if (States[s].nAnswers == 0)
+            {
+                topicKnown[static_cast<std::size_t>(m_GroupOf[s])] += known[s];
+                topicCount[static_cast<std::size_t>(m_GroupOf[s])] += 1;
+            }
+        const double fAllWeight = weightOf(Evidence.All) + STARTWEIGHT;
+        for (std::size_t g = 0; g < seats.size(); ++g)
+        {
+            if (topicCount[g] == 0)
+                continue;
+            const double k = std::clamp(topicKnown[g] / topicCount[g], 0.02, 0.98);
+            // A first answer scores knowledge at 1 or -1 on a true/false statement: variance 1 - k^2.
+            const double fWeight = weightOf(Evidence.Topics[g]) + TOPICWEIGHT * fAllWeight / (TOPICWEIGHT + fAllWeight);
+            topicSpread[g] = std::sqrt((1 - k * k) / fWeight) / (k * (1 - k));
+        }
     }
+    const double fSeenSpread = std::hypot(m_fSpreadSeen, RANGEFLOOR);
+    const double fUnseenSpread = std::hypot(m_fSpreadUnseen, RANGEFLOOR);
+    std::mt19937_64 random(20261217);
+    auto normal = [&random]
+    {
+        const double u = (static_cast<double>(random() >> 11) + 0.5) * 0x1.0p-53;
+        const double v = static_cast<double>(random() >> 11) * 0x1.0p-53;
+        return std::sqrt(-2 * std::log(u)) * std::cos(2 * 3.14159265358979323846 * v);
+    };
+    std::vector<double> draws;
+    std::vector<double> topicShift(seats.size());
+    for (int d = 0; d < RANGEDRAWS; ++d)
+    {
+        const double fSeen = fShiftSeen + fSeenSpread * normal();
+        const double fUnseen = fShiftUnseen + fUnseenSpread * normal();
+        for (std::size_t g = 0; g < seats.size(); ++g)
+            topicShift[g] = topicSpread[g] * normal();
+        draws.push_back(passWith(fSeen, fUnseen, topicShift, nullptr));
+    }
+    std::sort(draws.begin(), draws.end());
+    out.fLow = std::min(out.fPass, draws[RANGEDRAWS / 20]);
+    out.fHigh = std::max(out.fPass, draws[RANGEDRAWS - 1 - RANGEDRAWS / 20]);
     return out;
 }
 
 TProgressReport MakeProgressReport(const TReadyBank& Bank, const std::vector<TStudyLine>& Lines,
-                                   const std::vector<TStudyQuiz>& Quizzes, int64_t nAtMs)
+                                   const std::vector<TStudyQuiz>& Quizzes, int64_t nAtMs, int64_t nUtcOffsetMs)
 {
-    const TRecallModel model(Bank, Lines, nAtMs);
+    return MakeProgressReport(Bank, TStudyDigest::FromLines(Lines, Quizzes), nAtMs, nUtcOffsetMs);
+}
+
+TProgressReport MakeProgressReport(const TReadyBank& Bank, const TStudyDigest& Digest, int64_t nAtMs,
+                                   int64_t nUtcOffsetMs)
+{
+    nAtMs = std::clamp(nAtMs, EARLIESTMS, LATESTMS);
+    nUtcOffsetMs = std::clamp<int64_t>(nUtcOffsetMs, -DAYMS, DAYMS);
+    const TRecallModel model(Bank, Digest, nAtMs);
     TProgressReport report;
     report.nAtMs = nAtMs;
     report.nAnswers = model.Answers();
     report.nStatements = static_cast<int>(Bank.Statements.size());
     report.fSlowness = model.Slowness();
     report.fDecay = model.Decay();
+    report.Backtest = model.Backtest();
+
+    // Today, on the candidate's clock.
+    const int64_t nLocal = nAtMs + nUtcOffsetMs;
+    const int64_t nDayStart = nLocal - ((nLocal % DAYMS) + DAYMS) % DAYMS - nUtcOffsetMs;
+    const int64_t nDayEnd = nDayStart + DAYMS;
 
     const TVecInt seats = Bank.Seats();
     const TVecInt sizes = Bank.GroupSizes();
@@ -379,14 +780,19 @@ TProgressReport MakeProgressReport(const TReadyBank& Bank, const std::vector<TSt
         TTopicProgress& topic = report.Topics[static_cast<std::size_t>(Bank.Statements[i].nGroup)];
         const double fChance = model.Chance(i, nAtMs);
         topic.fChance += fChance;
-        const bool bMastered = fChance >= TProgressReport::MASTEREDCHANCE;
-        topic.nMastered += bMastered ? 1 : 0;
-        if (model.Seen(i))
-        {
-            ++topic.nSeen;
-            topic.nWeak += fChance < TProgressReport::WEAKCHANCE ? 1 : 0;
-            topic.nDue += *model.Recall(i, nAtMs) < TRecallModel::DUERECALL ? 1 : 0;
-        }
+        if (!model.Seen(i))
+            continue;
+        ++topic.nSeen;
+        const bool bWeak = model.Weak(i);
+        topic.nWeak += bWeak ? 1 : 0;
+        topic.nMastered +=
+            !bWeak && fChance >= TProgressReport::MASTEREDCHANCE &&
+                    model.Chance(i, nAtMs + TProgressReport::MASTEREDSPAN) >= TProgressReport::MASTEREDCHANCE
+                ? 1
+                : 0;
+        const int64_t nDue = *model.DueMs(i);
+        topic.nDue += nDue >= nDayStart && nDue < nDayEnd ? 1 : 0;
+        topic.nOverdue += nDue < nDayStart ? 1 : 0;
     }
     const TPassChance pass = model.PassChance(nAtMs);
     for (std::size_t g = 0; g < report.Topics.size(); ++g)
@@ -397,7 +803,9 @@ TProgressReport MakeProgressReport(const TReadyBank& Bank, const std::vector<TSt
         topic.fExpectedErrors = pass.GroupErrors[g];
         report.nSeen += topic.nSeen;
         report.nMastered += topic.nMastered;
+        report.nWeak += topic.nWeak;
         report.nDue += topic.nDue;
+        report.nOverdue += topic.nOverdue;
     }
     report.fExpectedErrors = pass.fExpectedErrors;
     if (report.nAnswers >= TProgressReport::MINANSWERS)
@@ -407,19 +815,31 @@ TProgressReport MakeProgressReport(const TReadyBank& Bank, const std::vector<TSt
     std::unordered_set<TRecordKey::TFingerprint, TFingerprintHash> statements;
     for (const TReadyStatement& statement : Bank.Statements)
         statements.insert(statement.Fingerprint);
+    std::vector<char> ours(Digest.Statements.size(), 0);
+    for (std::size_t d = 0; d < Digest.Statements.size(); ++d)
+        ours[d] = statements.count(Digest.Statements[d]) > 0 ? 1 : 0;
     std::set<int64_t> days;
-    std::unordered_set<std::string> quizzes;
-    for (const TStudyLine& line : Lines)
-        if (line.Answer.nWhenMs <= nAtMs && statements.count(line.Answer.Fingerprint) > 0)
+    std::vector<char> quizzes(Digest.Quizzes.size(), 0);
+    for (const TStudyAnswerRow& row : Digest.Answers)
+    {
+        const int64_t nWhen = std::clamp(row.nWhenMs, EARLIESTMS, LATESTMS);
+        if (nWhen <= nAtMs && row.nStatement >= 0 && static_cast<std::size_t>(row.nStatement) < ours.size() &&
+            ours[static_cast<std::size_t>(row.nStatement)])
         {
-            days.insert(line.Answer.nWhenMs / static_cast<int64_t>(DAY_MS) - (line.Answer.nWhenMs < 0 ? 1 : 0));
-            quizzes.insert(line.QuizKey);
+            days.insert(nWhen / DAYMS);
+            if (row.nQuiz >= 0 && static_cast<std::size_t>(row.nQuiz) < quizzes.size())
+                quizzes[static_cast<std::size_t>(row.nQuiz)] = 1;
         }
+    }
     report.nDaysStudied = static_cast<int>(days.size());
-    for (const TStudyQuiz& quiz : Quizzes)
-        if (quiz.Mode == TStudyMode::Esame && quiz.nEndMs && *quiz.nEndMs <= nAtMs && quizzes.count(quiz.Key) > 0)
+    for (std::size_t q = 0; q < Digest.Quizzes.size(); ++q)
+    {
+        const TStudyQuiz& quiz = Digest.Quizzes[q];
+        // Dated by when it began, as the printed report dates it.
+        if (quiz.Mode == TStudyMode::Esame && quiz.nEndMs && *quiz.nEndMs <= nAtMs && quizzes[q])
             report.Exams.push_back(
-                {*quiz.nEndMs, quiz.nErrors, quiz.bPassed.value_or(TQuizRules::IsTodaysExamPassed(quiz.nErrors))});
+                {quiz.nStartMs, quiz.nErrors, quiz.bPassed.value_or(TQuizRules::IsTodaysExamPassed(quiz.nErrors))});
+    }
     std::stable_sort(report.Exams.begin(), report.Exams.end(),
                      [](const TExamOutcome& a, const TExamOutcome& b) { return a.nWhenMs < b.nWhenMs; });
     return report;
@@ -432,6 +852,28 @@ std::string PassSentence(const TProgressReport& Report)
     auto percent = [](double f) { return std::to_string(static_cast<int>(std::lround(f * 100))); };
     return "Se sostenessi l'esame adesso, lo supereresti circa " + percent(Report.Pass->fPass) + " volte su 100 (tra " +
            percent(Report.Pass->fLow) + " e " + percent(Report.Pass->fHigh) + ").";
+}
+
+std::string BacktestSentence(const TProgressReport& Report)
+{
+    const auto& forecasts = Report.Backtest.Forecasts;
+    if (forecasts.empty())
+        return {};
+    double fSum = 0;
+    int nPassed = 0;
+    for (const TBacktest::TForecast& forecast : forecasts)
+    {
+        fSum += forecast.fPass;
+        nPassed += forecast.bPassed ? 1 : 0;
+    }
+    const std::string n = std::to_string(forecasts.size());
+    const std::string mean =
+        std::to_string(static_cast<int>(std::lround(fSum / static_cast<double>(forecasts.size()) * 100)));
+    if (forecasts.size() == 1)
+        return "Prima dell'ultimo esame la previsione era " + mean + " %; esame " +
+               (nPassed ? "superato." : "non superato.");
+    return "Le ultime " + n + " previsioni: " + mean + " % in media; esami superati: " + std::to_string(nPassed) +
+           " su " + n + ".";
 }
 
 TVecInt ReviewSelection(const TReadyBank& Bank, const TRecallModel& Model, int64_t nAtMs, int nCount)

@@ -14,6 +14,7 @@
 #include <set>
 #include <system_error>
 #include <tuple>
+#include <unordered_map>
 
 namespace
 {
@@ -534,6 +535,74 @@ std::vector<TStudyQuiz> TStudyHistory::Quizzes()
         quizzes.push_back(std::move(quiz));
     }
     return quizzes;
+}
+
+TStudyDigest TStudyHistory::Digest()
+{
+    TStudyDigest digest;
+    std::unordered_map<int64_t, int32_t> statementOf, quizOf;
+    {
+        TStatement select(*this, "SELECT id, fingerprint FROM statement");
+        while (select.Step())
+        {
+            statementOf.emplace(select.Int(0), static_cast<int32_t>(digest.Statements.size()));
+            digest.Statements.push_back(select.Blob(1));
+        }
+    }
+    {
+        TStatement select(*this, "SELECT id, tag, started, ended, mode, size, errors, passed, timed_out FROM quiz"
+                                 " ORDER BY started, id");
+        while (select.Step())
+        {
+            TStudyQuiz quiz;
+            quiz.Key = select.Text(1);
+            quiz.nStartMs = select.Int(2);
+            quiz.nEndMs = select.Optional<int64_t>(3);
+            quiz.Mode = StudyModeFromName(select.Text(4)).value_or(TStudyMode::Esame);
+            quiz.nSize = static_cast<int32_t>(select.Int(5));
+            quiz.nErrors = static_cast<int32_t>(select.Int(6));
+            quiz.bPassed = select.Optional<bool>(7);
+            quiz.bTimedOut = select.Int(8) != 0;
+            quizOf.emplace(select.Int(0), static_cast<int32_t>(digest.Quizzes.size()));
+            digest.Quizzes.push_back(std::move(quiz));
+        }
+    }
+    TStatement count(*this, "SELECT max(id) FROM answer");
+    if (count.Step())
+        digest.Answers.reserve(static_cast<std::size_t>(std::max<int64_t>(0, count.Int(0))));
+    TStatement select(*this, "SELECT statement, answered, correct, guessed, quiz FROM answer");
+    while (select.Step())
+    {
+        const auto statement = statementOf.find(select.Int(0));
+        if (statement == statementOf.end())
+            continue;
+        const auto quiz = quizOf.find(select.Int(4));
+        digest.Answers.push_back({select.Int(1), statement->second, quiz == quizOf.end() ? -1 : quiz->second,
+                                  select.Int(2) != 0, select.Int(3) != 0});
+    }
+    return digest;
+}
+
+TStudyDigest TStudyDigest::FromLines(const std::vector<TStudyLine>& Lines, const std::vector<TStudyQuiz>& Quizzes)
+{
+    TStudyDigest digest;
+    digest.Quizzes = Quizzes;
+    std::unordered_map<std::string, int32_t> quizOf;
+    for (std::size_t q = 0; q < Quizzes.size(); ++q)
+        quizOf.emplace(Quizzes[q].Key, static_cast<int32_t>(q));
+    std::map<TRecordKey::TFingerprint, int32_t> statementOf;
+    digest.Answers.reserve(Lines.size());
+    for (const TStudyLine& line : Lines)
+    {
+        const auto [it, bNew] =
+            statementOf.try_emplace(line.Answer.Fingerprint, static_cast<int32_t>(digest.Statements.size()));
+        if (bNew)
+            digest.Statements.push_back(line.Answer.Fingerprint);
+        const auto quiz = quizOf.find(line.QuizKey);
+        digest.Answers.push_back({line.Answer.nWhenMs, it->second, quiz == quizOf.end() ? -1 : quiz->second,
+                                  line.Answer.bRight, line.Answer.bGuessed});
+    }
+    return digest;
 }
 
 int64_t TStudyHistory::AnswerCount()

@@ -70,6 +70,29 @@ struct TStudyLine
     std::string QuizKey;
 };
 
+/// One answer as the estimate of readiness reads it: small, so that a long history reads fast.
+struct TStudyAnswerRow
+{
+    int64_t nWhenMs = 0;
+    int32_t nStatement = 0; // into TStudyDigest::Statements
+    int32_t nQuiz = -1;     // into TStudyDigest::Quizzes; -1 when unknown
+    bool bRight = false;
+    bool bGuessed = false;
+};
+
+/// The whole history as the estimate reads it: the statements answered, the quizzes, and every
+/// answer in the order recorded (not necessarily by time).
+struct TStudyDigest
+{
+    std::vector<TRecordKey::TFingerprint> Statements;
+    std::vector<TStudyQuiz> Quizzes;
+    std::vector<TStudyAnswerRow> Answers;
+
+    /// The same from answers and quizzes as exported; an answer whose quiz is not among
+    /// Quizzes has none.
+    static TStudyDigest FromLines(const std::vector<TStudyLine>& Lines, const std::vector<TStudyQuiz>& Quizzes);
+};
+
 /// Why a history cannot be used.
 enum class TStudyProblem
 {
@@ -126,6 +149,8 @@ public:
     std::vector<TStudyLine> Lines();
     /// Every quiz, oldest first.
     std::vector<TStudyQuiz> Quizzes();
+    /// Every statement, quiz and answer, read lean: no texts, no join, no sort.
+    TStudyDigest Digest();
     /// How many answers the history holds.
     int64_t AnswerCount();
 

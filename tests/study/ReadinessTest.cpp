@@ -198,8 +198,12 @@ TEST(RecallModel, FollowsEachStatementsAnswers)
     const TRecallModel model(bank, withStranger, T0 + DAY_MS / 2);
     EXPECT_EQ(model.Answers(), 3); // the stranger, and the answer after the moment asked, left out
     EXPECT_DOUBLE_EQ(model.Slowness(), 1.0);
-    EXPECT_NEAR(*model.Recall(0, T0 + DAY_MS), 0.9468475, 1e-6);
-    EXPECT_NEAR(model.Chance(0, T0 + DAY_MS), 0.9734237, 1e-6);
+    // FSRS's recall 0.9468475, joined to the chance it was known before: a first right answer
+    // where first answers are worth 0.3 beyond a guess is a known one 0.3 / (0.3 + 0.7 / 2)
+    // of the time, trusted half until the fit says otherwise.
+    const double fBefore = 0.5 * 0.3 / (0.3 + 0.7 * 0.5);
+    EXPECT_NEAR(*model.Recall(0, T0 + DAY_MS), 1 - (1 - fBefore) * (1 - 0.9468475), 1e-6);
+    EXPECT_NEAR(model.Chance(0, T0 + DAY_MS), 0.5 + 0.5 * (1 - (1 - fBefore) * (1 - 0.9468475)), 1e-6);
     EXPECT_NEAR(model.Chance(1, T0 + 3 * DAY_MS), 0.8297516, 1e-6);
     EXPECT_NEAR(model.Chance(2, T0 + 3 * DAY_MS), 0.8297516, 1e-6);
     EXPECT_FALSE(model.Recall(3, T0));
@@ -220,15 +224,16 @@ TEST(RecallModel, AStatementNeverSeenTakesItsTopicsFirstAnswers)
     const TRecallModel model(bank, lines);
     // Knowledge beyond a guess: 6 of 10 (right +1, wrong -1); every topic: (6 + 10 * 0.3) / 20;
     // topic 1: (6 + 10 * 0.45) / 20 = 0.525; topic 2 has only the overall figure.
-    EXPECT_NEAR(model.Chance(11, T0), 0.5 + 0.5 * 0.525, 1e-12);
-    EXPECT_NEAR(model.Chance(13, T0), 0.5 + 0.5 * 0.45, 1e-12);
+    // (The answers seconds apart weigh all but the same: a half-life of days.)
+    EXPECT_NEAR(model.Chance(11, T0), 0.5 + 0.5 * 0.525, 1e-5);
+    EXPECT_NEAR(model.Chance(13, T0), 0.5 + 0.5 * 0.45, 1e-5);
     // With no history, the start value.
-    const TRecallModel empty(bank, {});
+    const TRecallModel empty(bank, std::vector<TStudyLine>());
     EXPECT_NEAR(empty.Chance(13, T0), 0.5 + 0.5 * TRecallModel::STARTKNOWLEDGE, 1e-12);
     // A statement that is not true/false has no guess to fall back on.
     TReadyBank written = bank;
     written.Statements[13].bTrueFalse = false;
-    EXPECT_NEAR(TRecallModel(written, lines).Chance(13, T0), 0.45, 1e-12);
+    EXPECT_NEAR(TRecallModel(written, lines).Chance(13, T0), 0.45, 1e-5);
 }
 
 TEST(RecallModel, FitsHowFastThisCandidateForgets)
@@ -345,4 +350,177 @@ TEST(ReviewSelection, TakesDueStatementsLikeliestErrorsFirstThenUnseen)
     EXPECT_EQ(TVecInt(review.begin() + 3, review.end()), (TVecInt{32, 3, 4, 5, 6}));
     // Every statement but the two answered a moment ago.
     EXPECT_EQ(ReviewSelection(bank, model, nAt, 100).size(), 31u);
+}
+
+// The counts on small histories: seen, weak, mastered and due are each a part of seen, and
+// say what their names say.
+TEST(ProgressReport, CountsSayWhatTheirNamesSay)
+{
+    const int64_t nAt = T0 + 30 * DAY_MS + 12 * 3600000; // 12:00 UTC
+    const int64_t MINUTE = 60000;
+    const struct
+    {
+        const char* szCase;
+        std::vector<TStudyLine> Lines;
+        int nSeen, nWeak, nMastered, nDue, nOverdue;
+    } cases[] = {
+        {"never answered: nothing mastered", {}, 0, 0, 0, 0, 0},
+        {"wrong a minute ago: weak, to review today", {Answer(0, nAt - MINUTE, false)}, 1, 1, 0, 1, 0},
+        {"a right guess is no knowledge", {Answer(0, nAt - MINUTE, true, true)}, 1, 1, 0, 1, 0},
+        {"wrong, then right two days later: no longer weak, and held a week on",
+         {Answer(0, nAt - 2 * DAY_MS, false), Answer(0, nAt - MINUTE, true)},
+         1,
+         0,
+         1,
+         0,
+         0},
+        {"right, then wrong: weak again",
+         {Answer(0, nAt - 2 * DAY_MS, true), Answer(0, nAt - MINUTE, false)},
+         1,
+         1,
+         0,
+         1,
+         0},
+        {"wrong three days ago and not since: overdue", {Answer(0, nAt - 3 * DAY_MS, false)}, 1, 1, 0, 0, 1},
+        {"right five times, weeks apart: mastered",
+         {Answer(0, nAt - 29 * DAY_MS, true), Answer(0, nAt - 25 * DAY_MS, true), Answer(0, nAt - 18 * DAY_MS, true),
+          Answer(0, nAt - 9 * DAY_MS, true), Answer(0, nAt - MINUTE, true)},
+         1,
+         0,
+         1,
+         0,
+         0},
+        {"right long ago: its review is overdue, not today's", {Answer(0, nAt - 29 * DAY_MS, true)}, 1, 0, 0, 0, 1},
+    };
+    const TReadyBank bank = MakeBank({40});
+    for (const auto& c : cases)
+    {
+        const TProgressReport report = MakeProgressReport(bank, c.Lines, {}, nAt);
+        EXPECT_EQ(report.nSeen, c.nSeen) << c.szCase;
+        EXPECT_EQ(report.nWeak, c.nWeak) << c.szCase;
+        EXPECT_EQ(report.nMastered, c.nMastered) << c.szCase;
+        EXPECT_EQ(report.nDue, c.nDue) << c.szCase;
+        EXPECT_EQ(report.nOverdue, c.nOverdue) << c.szCase;
+        EXPECT_EQ(report.Topics[0].nMastered, report.nMastered) << c.szCase;
+    }
+
+    // A day's work: after a ten-day gap everything seen is overdue, and today's review is what
+    // falls due today; a statement falling due this evening is today's, one falling due
+    // tomorrow is not.
+    const int64_t HOUR = 3600000;
+    std::vector<TStudyLine> lines;
+    for (int i = 0; i < 30; ++i)
+        lines.push_back(Answer(i, nAt - 12 * DAY_MS + i * MINUTE, true));
+    // How long a first right answer about then holds, on this history.
+    std::vector<TStudyLine> probe = lines;
+    probe.push_back(Answer(31, nAt - 3 * DAY_MS, true));
+    const int64_t nInterval = *TRecallModel(bank, probe).DueMs(31) - (nAt - 3 * DAY_MS);
+    ASSERT_GT(nInterval, DAY_MS);
+    lines.push_back(Answer(30, nAt - nInterval + 20 * HOUR, true)); // due at about 08:00 tomorrow
+    lines.push_back(Answer(31, nAt - nInterval + 4 * HOUR, true));  // due at about 16:00 today
+    const TProgressReport report = MakeProgressReport(bank, lines, {}, nAt);
+    EXPECT_EQ(report.nSeen, 32);
+    EXPECT_EQ(report.nOverdue, 30);
+    EXPECT_EQ(report.nDue, 1);
+    // On a clock ten hours ahead, 12:00 UTC is 22:00: 16:00 UTC falls due tomorrow there.
+    EXPECT_EQ(MakeProgressReport(bank, lines, {}, nAt, 10 * HOUR).nDue, 0);
+    for (const TTopicProgress& topic : report.Topics)
+    {
+        EXPECT_LE(topic.nMastered + topic.nWeak, topic.nSeen);
+        EXPECT_LE(topic.nDue + topic.nOverdue, topic.nSeen);
+    }
+}
+
+// Before each past exam of today's kind: what the history up to then foretold, the exams'
+// outcomes, and the correction their answers teach.
+TEST(Backtest, ForetellsEachPastExamFromWhatCameBefore)
+{
+    const TReadyBank bank = MakeBank({600, 300});
+    // First some practice, nine right in ten; then one exam a day for ten days on statements
+    // never seen, every one right but the last exam's four.
+    std::vector<TStudyLine> lines;
+    std::vector<TStudyQuiz> quizzes;
+    for (int i = 0; i < 60; ++i)
+        lines.push_back(Answer(i * 5, T0 + i * 20000, i % 10 != 0, false, "pratica"));
+    TStudyQuiz practice;
+    practice.Key = "pratica";
+    practice.Mode = TStudyMode::Argomento;
+    practice.nStartMs = T0;
+    practice.nEndMs = T0 + 60 * 20000;
+    quizzes.push_back(practice);
+    int nNext = 300;
+    for (int e = 0; e < 10; ++e)
+    {
+        TStudyQuiz exam;
+        exam.Key = "esame" + std::to_string(e);
+        exam.Mode = TStudyMode::Esame;
+        exam.nStartMs = T0 + (e + 1) * DAY_MS;
+        exam.nEndMs = exam.nStartMs + 30 * 20000;
+        exam.nErrors = e == 9 ? 4 : 0;
+        quizzes.push_back(exam);
+        for (int k = 0; k < 30; ++k, ++nNext)
+            lines.push_back(Answer(nNext, exam.nStartMs + k * 20000, !(e == 9 && k < 4), false, exam.Key));
+    }
+    const int64_t nAt = T0 + 12 * DAY_MS;
+    const TProgressReport report = MakeProgressReport(bank, lines, quizzes, nAt);
+    const TBacktest& backtest = report.Backtest;
+    ASSERT_EQ(backtest.Forecasts.size(), static_cast<std::size_t>(TRecallModel::BACKTESTEXAMS));
+    EXPECT_EQ(backtest.nExamAnswers, 300);
+    // Each forecast is what the history before that exam gives, corrected by the exams before it.
+    for (std::size_t k = 0; k < backtest.Forecasts.size(); ++k)
+    {
+        const TBacktest::TForecast& forecast = backtest.Forecasts[k];
+        EXPECT_EQ(forecast.nStartMs, T0 + static_cast<int64_t>(k + 3) * DAY_MS);
+        EXPECT_EQ(forecast.bPassed, k + 1 < backtest.Forecasts.size());
+        EXPECT_GT(forecast.fPass, 0.0);
+        EXPECT_LT(forecast.fPass, 1.0);
+    }
+    // The exams went better than the practice foretold: the correction on statements never seen
+    // is upwards, and the forecasts rise as the exams teach it.
+    EXPECT_GT(backtest.fShiftUnseen, 0.2);
+    EXPECT_GT(backtest.Forecasts.back().fPass, backtest.Forecasts.front().fPass);
+    // The first forecast kept is what a report made the moment that exam began would have said
+    // (the forgetting speed aside, which is fitted once on the whole history: here it stays at
+    // its default, too few answers to statements seen before).
+    std::vector<TStudyLine> before;
+    for (const TStudyLine& line : lines)
+        if (line.Answer.nWhenMs < backtest.Forecasts.front().nStartMs)
+            before.push_back(line);
+    const TProgressReport then = MakeProgressReport(bank, before, quizzes, backtest.Forecasts.front().nStartMs - 1);
+    ASSERT_TRUE(then.Pass);
+    EXPECT_NEAR(backtest.Forecasts.front().fPass, then.Pass->fPass, 1e-3);
+
+    const std::string sentence = BacktestSentence(report);
+    EXPECT_EQ(sentence.rfind("Le ultime 8 previsioni: ", 0), 0u) << sentence;
+    EXPECT_NE(sentence.find(" % in media; esami superati: 7 su 8."), std::string::npos) << sentence;
+    EXPECT_EQ(BacktestSentence(MakeProgressReport(bank, lines, {}, nAt)), "");
+}
+
+// Statements of one figure share what is known of it: a first answer on the figure moves the
+// chance of its other statements more than that of the rest of the topic.
+TEST(RecallModel, KnowledgeCarriesAcrossAFiguresStatements)
+{
+    TReadyBank bank = MakeBank({40});
+    for (int i = 0; i < 5; ++i)
+        bank.Statements[static_cast<std::size_t>(i)].nFigure = 0;
+    std::vector<TStudyLine> lines;
+    for (int i = 0; i < 3; ++i)
+        lines.push_back(Answer(i, T0 + i * 1000, false));
+    for (int i = 10; i < 30; ++i)
+        lines.push_back(Answer(i, T0 + i * 1000, true));
+    const TRecallModel model(bank, lines);
+    EXPECT_LT(model.Chance(4, T0 + DAY_MS), model.Chance(35, T0 + DAY_MS) - 0.1);
+}
+
+// Impossible times neither overflow nor end the program: they count as the earliest or the
+// latest moment kept.
+TEST(RecallModel, ImpossibleTimesAreKeptInRange)
+{
+    const TReadyBank bank = MakeBank({40});
+    const std::vector<TStudyLine> lines = {Answer(0, INT64_MIN, true), Answer(0, INT64_MAX, false), Answer(1, -1, true),
+                                           Answer(1, T0, true)};
+    const TProgressReport report = MakeProgressReport(bank, lines, {}, INT64_MAX);
+    EXPECT_EQ(report.nSeen, 2);
+    EXPECT_EQ(report.nAnswers, 4);
+    EXPECT_EQ(MakeProgressReport(bank, lines, {}, INT64_MIN).nAnswers, 2);
 }

@@ -63,24 +63,31 @@ TEST(DbToolProgress, JsonGivesTheChanceFromTheFiftiethAnswer)
         "--json"};
     TToolResult r = RunTool(args);
     ASSERT_EQ(r.nExit, 0) << r.Err;
-    EXPECT_EQ(r.Out.rfind("{\"answers\": 49, \"statements\": 40, \"seen\": 40, \"p_pass\": null, \"p_pass_low\": null, "
+    // Every fifth answer was wrong, yesterday: those are weak and overdue, none mastered; the
+    // rest, right once a day ago, are mastered.
+    EXPECT_EQ(r.Out.rfind("{\"answers\": 49, \"statements\": 40, \"seen\": 40, \"mastered\": 32, \"weak\": 8, "
+                          "\"due\": 0, \"overdue\": 8, \"p_pass\": null, \"p_pass_low\": null, "
                           "\"p_pass_high\": null, \"expected_errors\": ",
                           0),
               0u)
         << r.Out;
-    EXPECT_NE(r.Out.find("\"topics\": [{\"name\": \"Segnali di pericolo\", \"statements\": 30, \"seen\": 30, "),
+    EXPECT_NE(r.Out.find("\"topics\": [{\"name\": \"Segnali di pericolo\", \"statements\": 30, \"seen\": 30, "
+                         "\"mastered\": 24, \"weak\": 6, \"due\": 0, \"overdue\": 6, \"p_correct\": 0."),
               std::string::npos)
         << r.Out;
-    EXPECT_NE(r.Out.find("{\"name\": \"Precedenza \\\"all'incrocio\\\"\", \"statements\": 10, \"seen\": 10, "),
+    EXPECT_NE(r.Out.find("{\"name\": \"Precedenza \\\"all'incrocio\\\"\", \"statements\": 10, \"seen\": 10, "
+                         "\"mastered\": 8, \"weak\": 2, "),
               std::string::npos)
         << r.Out;
+    EXPECT_NE(r.Out.find("], \"backtest\": []}"), std::string::npos) << r.Out;
 
     ASSERT_EQ(Import(dir, bank, 50).nExit, 0); // the 49 again, which adds only the fiftieth
     r = RunTool(args);
     ASSERT_EQ(r.nExit, 0) << r.Err;
     double fPass = -1, fLow = -1, fHigh = -1;
     ASSERT_EQ(std::sscanf(r.Out.c_str(),
-                          "{\"answers\": 50, \"statements\": 40, \"seen\": 40, \"p_pass\": %lf, \"p_pass_low\": %lf, "
+                          "{\"answers\": 50, \"statements\": 40, \"seen\": 40, \"mastered\": 32, \"weak\": 8, "
+                          "\"due\": 0, \"overdue\": 8, \"p_pass\": %lf, \"p_pass_low\": %lf, "
                           "\"p_pass_high\": %lf",
                           &fPass, &fLow, &fHigh),
               3)
@@ -94,7 +101,7 @@ TEST(DbToolProgress, JsonGivesTheChanceFromTheFiftiethAnswer)
     std::vector<std::string> before = args;
     before[5] = "2026-12-17T10:30:30Z";
     r = RunTool(before);
-    EXPECT_EQ(r.Out.rfind("{\"answers\": 31, \"statements\": 40, \"seen\": 31, \"p_pass\": null", 0), 0u) << r.Out;
+    EXPECT_EQ(r.Out.rfind("{\"answers\": 31, \"statements\": 40, \"seen\": 31, ", 0), 0u) << r.Out;
 }
 
 TEST(DbToolProgress, TableForPeopleAndFaults)

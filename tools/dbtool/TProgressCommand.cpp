@@ -28,15 +28,25 @@ void WriteJson(const TProgressReport& Report, std::ostream& Out)
     auto chance = [&](double TPassChance::*Field)
     { return Report.Pass ? Fixed((*Report.Pass).*Field, 4) : std::string("null"); };
     Out << "{\"answers\": " << Report.nAnswers << ", \"statements\": " << Report.nStatements
-        << ", \"seen\": " << Report.nSeen << ", \"p_pass\": " << chance(&TPassChance::fPass)
-        << ", \"p_pass_low\": " << chance(&TPassChance::fLow) << ", \"p_pass_high\": " << chance(&TPassChance::fHigh)
+        << ", \"seen\": " << Report.nSeen << ", \"mastered\": " << Report.nMastered << ", \"weak\": " << Report.nWeak
+        << ", \"due\": " << Report.nDue << ", \"overdue\": " << Report.nOverdue
+        << ", \"p_pass\": " << chance(&TPassChance::fPass) << ", \"p_pass_low\": " << chance(&TPassChance::fLow)
+        << ", \"p_pass_high\": " << chance(&TPassChance::fHigh)
         << ", \"expected_errors\": " << Fixed(Report.fExpectedErrors, 3) << ", \"topics\": [";
     for (std::size_t g = 0; g < Report.Topics.size(); ++g)
     {
         const TTopicProgress& topic = Report.Topics[g];
         Out << (g ? ", " : "") << "{\"name\": " << JsonQuoteUtf8(topic.Name)
             << ", \"statements\": " << topic.nStatements << ", \"seen\": " << topic.nSeen
-            << ", \"mastered\": " << topic.nMastered << ", \"p_correct\": " << Fixed(topic.fChance, 4) << "}";
+            << ", \"mastered\": " << topic.nMastered << ", \"weak\": " << topic.nWeak << ", \"due\": " << topic.nDue
+            << ", \"overdue\": " << topic.nOverdue << ", \"p_correct\": " << Fixed(topic.fChance, 4) << "}";
+    }
+    Out << "], \"backtest\": [";
+    for (std::size_t k = 0; k < Report.Backtest.Forecasts.size(); ++k)
+    {
+        const TBacktest::TForecast& forecast = Report.Backtest.Forecasts[k];
+        Out << (k ? ", " : "") << "{\"started\": " << forecast.nStartMs << ", \"p_pass\": " << Fixed(forecast.fPass, 4)
+            << ", \"passed\": " << (forecast.bPassed ? "true" : "false") << "}";
     }
     Out << "]}\n";
 }
@@ -44,8 +54,8 @@ void WriteJson(const TProgressReport& Report, std::ostream& Out)
 void WriteTable(const TProgressReport& Report, std::ostream& Out)
 {
     Out << "answers " << Report.nAnswers << ", statements " << Report.nStatements << ", seen " << Report.nSeen
-        << ", mastered " << Report.nMastered << ", due " << Report.nDue << ", days studied " << Report.nDaysStudied
-        << "\n";
+        << ", mastered " << Report.nMastered << ", weak " << Report.nWeak << ", due today " << Report.nDue
+        << ", overdue " << Report.nOverdue << ", days studied " << Report.nDaysStudied << "\n";
     if (Report.Pass)
         Out << "chance of passing today's exam: " << Fixed(Report.Pass->fPass, 2) << " (" << Fixed(Report.Pass->fLow, 2)
             << " to " << Fixed(Report.Pass->fHigh, 2) << ")";
@@ -78,7 +88,7 @@ void Run(const std::filesystem::path& Bank, const std::filesystem::path& Studio,
     if (!std::filesystem::exists(Studio, error))
         throw Exception(PathText(Studio) + ": la storia dei progressi non esiste");
     TStudyHistory history(Studio);
-    const TProgressReport report = MakeProgressReport(bank, history.Lines(), history.Quizzes(), nAtMs);
+    const TProgressReport report = MakeProgressReport(bank, history.Digest(), nAtMs);
     if (bJson)
         WriteJson(report, Out);
     else
