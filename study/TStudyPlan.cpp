@@ -7,8 +7,6 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
-#include <cstdlib>
-#include <cstdio>
 #include <map>
 #include <random>
 #include <unordered_map>
@@ -23,6 +21,9 @@ constexpr int RUNS = 4;
 // The carry-over rates the fit tries: a chapter's knowledge of its unseen statements on the
 // log-odds scale moves by this much from none of it seen to all of it.
 constexpr double CARRIES[] = {0, 0.5, 1, 1.5, 2, 3, 4, 6};
+// How much the candidate's knowledge of what they have not met grows with each day of study, on
+// the log-odds: they get better at the whole subject as the weeks go by.
+constexpr double GROWTHS[] = {0, 0.01, 0.02, 0.03};
 constexpr double FITDECAYS[] = {0.05, 0.1, 0.1542, 0.25, 0.4, 0.6};
 constexpr std::size_t FITMAXSAMPLES = 4000;
 // The chapters' starting knowledge is drawn towards the candidate's whole record with the
@@ -30,6 +31,9 @@ constexpr std::size_t FITMAXSAMPLES = 4000;
 constexpr double CHAPTERPRIOR = 2.5;
 // The backtest's correction is drawn towards none with the weight of a prior of this spread.
 constexpr double SHIFTPRIORSPREAD = 0.5;
+// The fewest answers before the backtest's start, and after it, that it is run on.
+constexpr std::size_t BACKTESTBEFORE = 200;
+constexpr std::size_t BACKTESTAFTER = 100;
 // What the forecast cannot know grows with the days ahead: a log-odds spread of this much a
 // square root of a day.
 constexpr double SPREADPERDAY = 0.08;
@@ -79,8 +83,15 @@ struct TFingerprintHash
 
 } // namespace
 
-TRecallEstimate::TRecallEstimate(const TReadyBank& Bank, const std::vector<TStudyLine>& Lines, int64_t nUntilMs)
-    : m_Bank(Bank), m_Lines(Lines), m_Model(Bank, Lines, nUntilMs)
+TRecallEstimate::TRecallEstimate(const TReadyBank& Bank, const std::vector<TStudyLine>& Lines,
+                                 const std::vector<TStudyQuiz>& Quizzes, int64_t nUntilMs)
+    : TRecallEstimate(Bank, std::make_shared<const TStudyDigest>(TStudyDigest::FromLines(Lines, Quizzes)), nUntilMs)
+{
+}
+
+TRecallEstimate::TRecallEstimate(const TReadyBank& Bank, std::shared_ptr<const TStudyDigest> Digest,
+                                 int64_t nUntilMs)
+    : m_Bank(Bank), m_pDigest(std::move(Digest)), m_Model(Bank, *m_pDigest, nUntilMs)
 {
 }
 
@@ -96,7 +107,7 @@ TPassChance TRecallEstimate::PassChance(int64_t nAtMs) const
 
 std::unique_ptr<TPlanEstimate> TRecallEstimate::Before(int64_t nUntilMs) const
 {
-    return std::make_unique<TRecallEstimate>(m_Bank, m_Lines, nUntilMs);
+    return std::make_unique<TRecallEstimate>(m_Bank, m_pDigest, nUntilMs);
 }
 
 // How this candidate learns and forgets, fitted on their history: a statement met for the first
@@ -116,6 +127,8 @@ public:
     {
         std::vector<TItem> Items;
         std::vector<int> GroupSeen;
+        int nDays = 0; // the days studied so far
+        int64_t nLastDay = INT64_MIN;
     };
 
     TModel(const TReadyBank& Bank, const std::vector<TStudyLine>& Lines, int64_t nUntilMs);
@@ -128,14 +141,16 @@ public:
     std::vector<double> Share;     // per group: its seats over its statements
     std::vector<double> Start;     // per group: the log-odds of knowing an unseen statement with none seen
     double fCarry = 0;
+    double fGrowth = 0;
     double fSlowness = 1;
     double fDecay = TFsrs::DEFAULT_WEIGHTS[20];
     TState Now;                    // after every answer until nUntilMs
+    std::size_t nAnswers = 0;      // how many that was
 
-    double Floor(int nGroup, int nSeen) const
+    double Floor(int nGroup, int nSeen, int nDays) const
     {
         const std::size_t g = static_cast<std::size_t>(nGroup);
-        return Logistic(Start[g] + fCarry * nSeen / std::max(1, GroupSize[g]));
+        return Logistic(Start[g] + fCarry * nSeen / std::max(1, GroupSize[g]) + fGrowth * nDays);
     }
     double Recall(const TItem& Item, int64_t nAtMs) const
     {
@@ -152,7 +167,7 @@ public:
     // The same, were its memory Item.
     double KnownAs(const TState& State, std::size_t s, const TItem& Item, int64_t nAtMs) const
     {
-        const double fFloor = Floor(GroupOf[s], State.GroupSeen[static_cast<std::size_t>(GroupOf[s])]);
+        const double fFloor = Floor(GroupOf[s], State.GroupSeen[static_cast<std::size_t>(GroupOf[s])], State.nDays);
         return 1 - (1 - fFloor) * (1 - Recall(Item, nAtMs));
     }
     static TItem Answered(const TItem& Item, int64_t nAtMs, bool bGood)
@@ -170,11 +185,17 @@ public:
     {
         if (!State.Items[s].bSeen)
             ++State.GroupSeen[static_cast<std::size_t>(GroupOf[s])];
+        const int64_t nDay = nAtMs / DAY_MS - (nAtMs < 0 ? 1 : 0);
+        if (nDay != State.nLastDay)
+        {
+            State.nLastDay = nDay;
+            ++State.nDays;
+        }
         State.Items[s] = Answered(State.Items[s], nAtMs, bGood);
     }
 
 private:
-    void FitStart(const std::vector<std::array<double, 4>>& Firsts, int nGroups);
+    void FitStart(const std::vector<std::array<double, 5>>& Firsts, int nGroups);
 };
 
 TStudyPlan::TModel::TModel(const TReadyBank& Bank, const std::vector<TStudyLine>& Lines, int64_t nUntilMs)
@@ -216,13 +237,14 @@ TStudyPlan::TModel::TModel(const TReadyBank& Bank, const std::vector<TStudyLine>
     }
     if (!std::is_sorted(order.begin(), order.end()))
         std::stable_sort(order.begin(), order.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    nAnswers = order.size();
 
     // First answers: (group, share of it seen before, right, guess); later ones for the forgetting.
-    std::vector<std::array<double, 4>> firsts;
+    std::vector<std::array<double, 5>> firsts;
     struct TSample
     {
         double fDays, fStability, fGuess;
-        int nGroup, nSeen;
+        int nGroup, nSeen, nDays;
         bool bRight;
     };
     std::vector<TSample> samples;
@@ -235,10 +257,10 @@ TStudyPlan::TModel::TModel(const TReadyBank& Bank, const std::vector<TStudyLine>
         if (!item.bSeen)
             firsts.push_back({static_cast<double>(g),
                               static_cast<double>(Now.GroupSeen[g]) / std::max(1, GroupSize[g]),
-                              answer.bRight ? 1.0 : 0.0, Guess[s]});
+                              answer.bRight ? 1.0 : 0.0, Guess[s], static_cast<double>(Now.nDays)});
         else
             samples.push_back({static_cast<double>(nWhen - item.nLastMs) / DAY_MS, item.Memory.fStability, Guess[s],
-                               GroupOf[s], Now.GroupSeen[g], answer.bRight});
+                               GroupOf[s], Now.GroupSeen[g], Now.nDays, answer.bRight});
         Apply(Now, s, nWhen, answer.bRight && !answer.bGuessed);
     }
     FitStart(firsts, nGroups);
@@ -259,7 +281,7 @@ TStudyPlan::TModel::TModel(const TReadyBank& Bank, const std::vector<TStudyLine>
                     const TSample& sample = samples[k];
                     const double fRecall =
                         TFsrs::RetrievabilityWithDecay(fTryDecay, sample.fDays, fTrySlowness * sample.fStability);
-                    const double fFloor = Floor(sample.nGroup, sample.nSeen);
+                    const double fFloor = Floor(sample.nGroup, sample.nSeen, sample.nDays);
                     const double fRight =
                         std::clamp(ChanceOf(1 - (1 - fFloor) * (1 - fRecall), sample.fGuess), EPS, 1 - EPS);
                     fLoss -= std::log(sample.bRight ? fRight : 1 - fRight);
@@ -274,22 +296,22 @@ TStudyPlan::TModel::TModel(const TReadyBank& Bank, const std::vector<TStudyLine>
     }
 }
 
-void TStudyPlan::TModel::FitStart(const std::vector<std::array<double, 4>>& Firsts, int nGroups)
+void TStudyPlan::TModel::FitStart(const std::vector<std::array<double, 5>>& Firsts, int nGroups)
 {
-    std::vector<std::vector<std::array<double, 3>>> byGroup(static_cast<std::size_t>(nGroups));
+    std::vector<std::vector<std::array<double, 4>>> byGroup(static_cast<std::size_t>(nGroups));
     for (const auto& first : Firsts)
-        byGroup[static_cast<std::size_t>(first[0])].push_back({first[1], first[2], first[3]});
+        byGroup[static_cast<std::size_t>(first[0])].push_back({first[1], first[2], first[3], first[4]});
     // For each carry-over rate: the whole record's start by Newton's method, then each chapter's,
     // drawn towards it; the rate whose starts foretell the first answers best is kept.
-    auto fit = [&](double fRate, std::vector<double>& Starts) -> double
+    auto fit = [&](double fRate, double fTrend, std::vector<double>& Starts) -> double
     {
         // The log-likelihood's slope and curvature at a over the first answers of Group.
-        auto step = [&](double a, const std::vector<std::array<double, 3>>& Group, double& fGradient,
+        auto step = [&](double a, const std::vector<std::array<double, 4>>& Group, double& fGradient,
                         double& fCurvature, double* pLoss)
         {
             for (const auto& first : Group)
             {
-                const double k = Logistic(a + fRate * first[0]);
+                const double k = Logistic(a + fRate * first[0] + fTrend * first[3]);
                 const double fGuess = first[2];
                 const double p = std::clamp(ChanceOf(k, fGuess), EPS, 1 - EPS);
                 const double dp = (1 - fGuess) * k * (1 - k);
@@ -327,19 +349,21 @@ void TStudyPlan::TModel::FitStart(const std::vector<std::array<double, 4>>& Firs
         return fLoss;
     };
     double fBest = INFINITY;
-    for (const double fRate : CARRIES)
-    {
-        std::vector<double> starts;
-        const double fLoss = fit(fRate, starts);
-        if (fLoss < fBest - 1e-9)
+    for (const double fTrend : GROWTHS)
+        for (const double fRate : CARRIES)
         {
-            fBest = fLoss;
-            fCarry = fRate;
-            Start = std::move(starts);
+            std::vector<double> starts;
+            const double fLoss = fit(fRate, fTrend, starts);
+            if (fLoss < fBest - 1e-9)
+            {
+                fBest = fLoss;
+                fCarry = fRate;
+                fGrowth = fTrend;
+                Start = std::move(starts);
+            }
+            if (Firsts.empty())
+                return;
         }
-        if (Firsts.empty())
-            break;
-    }
 }
 
 namespace
@@ -427,8 +451,26 @@ TStudyPlan::TStudyPlan(const TReadyBank& Bank, const std::vector<TStudyLine>& Li
         }
         return f;
     };
+    double fPredicted = 0, fActual = 0;
+    for (const TForetold& t : foretold)
+    {
+        fPredicted += ChanceOf(Logistic(Logit(t.fKnown) + t.fMove), t.fGuess);
+        fActual += t.bRight ? 1 : 0;
+    }
+    if (!foretold.empty())
+    {
+        m_Backtest.fPredicted = fPredicted / static_cast<double>(foretold.size());
+        m_Backtest.fActual = fActual / static_cast<double>(foretold.size());
+    }
+    // A history that began inside the two weeks has nothing to foretell from: the model's moves
+    // stand as they are. The scale stays within half and one and a half: studying does something,
+    // and not everything.
+    m_Backtest.fScale = 1;
+    m_Backtest.fScaleError = SHIFTPRIORSPREAD;
+    if (then.nAnswers < BACKTESTBEFORE || foretold.size() < BACKTESTAFTER)
+        return;
     double fBest = INFINITY, fBestShift = 0;
-    for (int k = 0; k <= 30; ++k)
+    for (int k = 10; k <= 30; ++k)
         for (int j = -8; j <= 8; ++j)
         {
             const double fScale = k / 20.0, fShift = j / 4.0;
@@ -446,17 +488,6 @@ TStudyPlan::TStudyPlan(const TReadyBank& Bank, const std::vector<TStudyLine>& Li
                                loss(m_Backtest.fScale - h, fBestShift)) /
                               (h * h);
     m_Backtest.fScaleError = fCurvature > 0 ? 1 / std::sqrt(fCurvature) : SHIFTPRIORSPREAD;
-    double fPredicted = 0, fActual = 0;
-    for (const TForetold& t : foretold)
-    {
-        fPredicted += ChanceOf(Logistic(Logit(t.fKnown) + t.fMove), t.fGuess);
-        fActual += t.bRight ? 1 : 0;
-    }
-    if (!foretold.empty())
-    {
-        m_Backtest.fPredicted = fPredicted / static_cast<double>(foretold.size());
-        m_Backtest.fActual = fActual / static_cast<double>(foretold.size());
-    }
 }
 
 TStudyPlan::~TStudyPlan() = default;
@@ -571,14 +602,8 @@ TVecInt TStudyPlan::Today(int64_t nExamMs, int nCount) const
     for (std::size_t s = 0; s < projection.KnownNow.size(); ++s)
         projection.KnownNow[s] = m_pModel->Known(m_pModel->Now, s, m_nNowMs);
     TVecInt out;
-    int nSeen = 0;
     for (const std::size_t s : projection.Choose(m_pModel->Now, m_nNowMs, nCount))
-    {
         out.push_back(m_pModel->PositionOf[s]);
-        nSeen += m_pModel->Now.Items[s].bSeen ? 1 : 0;
-    }
-    if (std::getenv("PLAN_DEBUG"))
-        std::printf("today %d of %d seen; carry %.1f slowness %.2f decay %.2f\n", nSeen, nCount, m_pModel->fCarry, m_pModel->fSlowness, m_pModel->fDecay);
     return out;
 }
 
@@ -592,8 +617,7 @@ TPlanForecast TStudyPlan::Forecast(int64_t nExamMs, int nToday, int nPerDay) con
     // The backtest's correction, for a forecast as far ahead as it looked.
     const double fReach = std::min(1.0, static_cast<double>(std::max<int64_t>(0, nExamMs - m_nNowMs)) /
                                             (BACKTESTDAYS * DAY_MS));
-    const double fScale = std::getenv("PLAN_NOSHIFT") ? 1.0 : m_Backtest.fScale;
-    TProjection projection{*m_pModel, m_Anchor, {}, nExamMs, fScale};
+    TProjection projection{*m_pModel, m_Anchor, {}, nExamMs, m_Backtest.fScale};
     projection.KnownNow.resize(m_pModel->PositionOf.size());
     for (std::size_t s = 0; s < projection.KnownNow.size(); ++s)
         projection.KnownNow[s] = m_pModel->Known(m_pModel->Now, s, m_nNowMs);

@@ -30,19 +30,21 @@ public:
     virtual std::unique_ptr<TPlanEstimate> Before(int64_t nUntilMs) const = 0;
 };
 
-/// The estimate of TRecallModel, from the answers of Lines until nUntilMs; Bank and Lines must
+/// The estimate of TRecallModel, from the history's answers and quizzes until nUntilMs; Bank must
 /// outlive it.
 class TRecallEstimate : public TPlanEstimate
 {
 public:
-    TRecallEstimate(const TReadyBank& Bank, const std::vector<TStudyLine>& Lines, int64_t nUntilMs = INT64_MAX);
+    TRecallEstimate(const TReadyBank& Bank, const std::vector<TStudyLine>& Lines,
+                    const std::vector<TStudyQuiz>& Quizzes, int64_t nUntilMs = INT64_MAX);
+    TRecallEstimate(const TReadyBank& Bank, std::shared_ptr<const TStudyDigest> Digest, int64_t nUntilMs);
     std::vector<double> Chances(int64_t nAtMs) const override;
     TPassChance PassChance(int64_t nAtMs) const override;
     std::unique_ptr<TPlanEstimate> Before(int64_t nUntilMs) const override;
 
 private:
     const TReadyBank& m_Bank;
-    const std::vector<TStudyLine>& m_Lines;
+    std::shared_ptr<const TStudyDigest> m_pDigest;
     TRecallModel m_Model;
 };
 
