@@ -105,6 +105,8 @@ public:
     void ShowTopicResults();
     /// Starts a quiz of the questions in the error list, in its order, as an index file holding it would.
     void DrillErrors();
+    /// A review of the statements at bank Positions, in that order: today's plan.
+    void StartPlannedReview(const TVecInt& Positions);
     /// Today's exam ran out of time: scored as the results command does, the result line saying so.
     void ExamTimeOut();
 
@@ -261,6 +263,7 @@ private:
     std::set<const TDBRecord*> m_ReportedPictures;
     // Set while a drill composes: the numbers it asks for, read instead of the settings' selection.
     std::optional<TVecInt> m_DrillIds;
+    std::optional<TVecInt> m_PlannedPositions; // today's plan, while it is composed
 };
 
 // The global FormMain is declared in TAnswerClickedEvent.h, beside the event the cards send it.

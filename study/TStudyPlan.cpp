@@ -20,12 +20,14 @@ constexpr double EPS = 1e-4;
 constexpr int RUNS = 4;
 // The carry-over rates the fit tries: a chapter's knowledge of its unseen statements on the
 // log-odds scale moves by this much from none of it seen to all of it.
-constexpr double CARRIES[] = {0, 0.5, 1, 1.5, 2, 3, 4, 6};
+constexpr double CARRIES[] = {0, 1, 2, 4, 6};
 // How much the candidate's knowledge of what they have not met grows with each day of study, on
 // the log-odds: they get better at the whole subject as the weeks go by.
-constexpr double GROWTHS[] = {0, 0.01, 0.02, 0.03};
+constexpr double GROWTHS[] = {0, 0.02};
+// The same for a figure: from none of its statements seen to all of them.
+constexpr double FIGURECARRIES[] = {0, 1.5, 3};
 constexpr double FITDECAYS[] = {0.05, 0.1, 0.1542, 0.25, 0.4, 0.6};
-constexpr std::size_t FITMAXSAMPLES = 4000;
+constexpr std::size_t FITMAXSAMPLES = 2500;
 // The chapters' starting knowledge is drawn towards the candidate's whole record with the
 // weight of this many first answers (a Gaussian prior on the log-odds).
 constexpr double CHAPTERPRIOR = 2.5;
@@ -89,8 +91,7 @@ TRecallEstimate::TRecallEstimate(const TReadyBank& Bank, const std::vector<TStud
 {
 }
 
-TRecallEstimate::TRecallEstimate(const TReadyBank& Bank, std::shared_ptr<const TStudyDigest> Digest,
-                                 int64_t nUntilMs)
+TRecallEstimate::TRecallEstimate(const TReadyBank& Bank, std::shared_ptr<const TStudyDigest> Digest, int64_t nUntilMs)
     : m_Bank(Bank), m_pDigest(std::move(Digest)), m_Model(Bank, *m_pDigest, nUntilMs)
 {
 }
@@ -127,30 +128,43 @@ public:
     {
         std::vector<TItem> Items;
         std::vector<int> GroupSeen;
+        std::vector<int> FigureSeen;
         int nDays = 0; // the days studied so far
         int64_t nLastDay = INT64_MIN;
     };
 
     TModel(const TReadyBank& Bank, const std::vector<TStudyLine>& Lines, int64_t nUntilMs);
 
-    std::vector<int> ItemOf;       // per bank position
-    std::vector<int> PositionOf;   // per item, its first position
-    std::vector<int> GroupOf;      // per item
-    std::vector<double> Guess;     // per item
-    std::vector<int> GroupSize;    // distinct items per group
-    std::vector<double> Share;     // per group: its seats over its statements
-    std::vector<double> Start;     // per group: the log-odds of knowing an unseen statement with none seen
+    std::vector<int> ItemOf;     // per bank position
+    std::vector<int> PositionOf; // per item, its first position
+    std::vector<int> GroupOf;    // per item
+    std::vector<double> Guess;   // per item
+    std::vector<int> GroupSize;  // distinct items per group
+    std::vector<int> FigureOf;   // per item, -1 for one of no figure
+    std::vector<int> FigureSize; // distinct items per figure
+    std::vector<double> Share;   // per group: its seats over its statements
+    std::vector<double> Start;   // per group: the log-odds of knowing an unseen statement with none seen
     double fCarry = 0;
     double fGrowth = 0;
+    double fFigureCarry = 0;
     double fSlowness = 1;
     double fDecay = TFsrs::DEFAULT_WEIGHTS[20];
-    TState Now;                    // after every answer until nUntilMs
-    std::size_t nAnswers = 0;      // how many that was
+    TState Now;               // after every answer until nUntilMs
+    std::size_t nAnswers = 0; // how many that was
 
-    double Floor(int nGroup, int nSeen, int nDays) const
+    double Floor(int nGroup, int nSeen, int nFigure, int nFigureSeen, int nDays) const
     {
         const std::size_t g = static_cast<std::size_t>(nGroup);
-        return Logistic(Start[g] + fCarry * nSeen / std::max(1, GroupSize[g]) + fGrowth * nDays);
+        const double fFigure =
+            nFigure < 0 ? 0.0 : static_cast<double>(nFigureSeen) / FigureSize[static_cast<std::size_t>(nFigure)];
+        return Logistic(Start[g] + fCarry * nSeen / std::max(1, GroupSize[g]) + fFigureCarry * fFigure +
+                        fGrowth * nDays);
+    }
+    double FloorOf(const TState& State, std::size_t s) const
+    {
+        const int f = FigureOf[s];
+        return Floor(GroupOf[s], State.GroupSeen[static_cast<std::size_t>(GroupOf[s])], f,
+                     f < 0 ? 0 : State.FigureSeen[static_cast<std::size_t>(f)], State.nDays);
     }
     double Recall(const TItem& Item, int64_t nAtMs) const
     {
@@ -167,7 +181,7 @@ public:
     // The same, were its memory Item.
     double KnownAs(const TState& State, std::size_t s, const TItem& Item, int64_t nAtMs) const
     {
-        const double fFloor = Floor(GroupOf[s], State.GroupSeen[static_cast<std::size_t>(GroupOf[s])], State.nDays);
+        const double fFloor = FloorOf(State, s);
         return 1 - (1 - fFloor) * (1 - Recall(Item, nAtMs));
     }
     static TItem Answered(const TItem& Item, int64_t nAtMs, bool bGood)
@@ -184,7 +198,11 @@ public:
     void Apply(TState& State, std::size_t s, int64_t nAtMs, bool bGood) const
     {
         if (!State.Items[s].bSeen)
+        {
             ++State.GroupSeen[static_cast<std::size_t>(GroupOf[s])];
+            if (FigureOf[s] >= 0)
+                ++State.FigureSeen[static_cast<std::size_t>(FigureOf[s])];
+        }
         const int64_t nDay = nAtMs / DAY_MS - (nAtMs < 0 ? 1 : 0);
         if (nDay != State.nLastDay)
         {
@@ -195,7 +213,7 @@ public:
     }
 
 private:
-    void FitStart(const std::vector<std::array<double, 5>>& Firsts, int nGroups);
+    void FitStart(const std::vector<std::array<double, 6>>& Firsts, int nGroups);
 };
 
 TStudyPlan::TModel::TModel(const TReadyBank& Bank, const std::vector<TStudyLine>& Lines, int64_t nUntilMs)
@@ -213,6 +231,13 @@ TStudyPlan::TModel::TModel(const TReadyBank& Bank, const std::vector<TStudyLine>
             GroupOf.push_back(statement.nGroup);
             Guess.push_back(GuessOf(statement.bTrueFalse));
             ++GroupSize[static_cast<std::size_t>(statement.nGroup)];
+            FigureOf.push_back(statement.nFigure);
+            if (statement.nFigure >= 0)
+            {
+                if (FigureSize.size() <= static_cast<std::size_t>(statement.nFigure))
+                    FigureSize.resize(static_cast<std::size_t>(statement.nFigure) + 1, 0);
+                ++FigureSize[static_cast<std::size_t>(statement.nFigure)];
+            }
         }
         ItemOf.push_back(it->second);
     }
@@ -222,6 +247,7 @@ TStudyPlan::TModel::TModel(const TReadyBank& Bank, const std::vector<TStudyLine>
         Share.push_back(static_cast<double>(seats[g]) / std::max(1, sizes[g]));
     Now.Items.assign(PositionOf.size(), TItem());
     Now.GroupSeen.assign(static_cast<std::size_t>(nGroups), 0);
+    Now.FigureSeen.assign(FigureSize.size(), 0);
 
     std::vector<std::pair<int64_t, int>> order; // (when, item) of this bank's answers
     std::vector<std::size_t> lineOf;
@@ -240,11 +266,11 @@ TStudyPlan::TModel::TModel(const TReadyBank& Bank, const std::vector<TStudyLine>
     nAnswers = order.size();
 
     // First answers: (group, share of it seen before, right, guess); later ones for the forgetting.
-    std::vector<std::array<double, 5>> firsts;
+    std::vector<std::array<double, 6>> firsts;
     struct TSample
     {
         double fDays, fStability, fGuess;
-        int nGroup, nSeen, nDays;
+        int nGroup, nSeen, nFigure, nFigureSeen, nDays;
         bool bRight;
     };
     std::vector<TSample> samples;
@@ -255,12 +281,17 @@ TStudyPlan::TModel::TModel(const TReadyBank& Bank, const std::vector<TStudyLine>
         const std::size_t g = static_cast<std::size_t>(GroupOf[s]);
         TItem& item = Now.Items[s];
         if (!item.bSeen)
-            firsts.push_back({static_cast<double>(g),
-                              static_cast<double>(Now.GroupSeen[g]) / std::max(1, GroupSize[g]),
-                              answer.bRight ? 1.0 : 0.0, Guess[s], static_cast<double>(Now.nDays)});
+            firsts.push_back({static_cast<double>(g), static_cast<double>(Now.GroupSeen[g]) / std::max(1, GroupSize[g]),
+                              answer.bRight ? 1.0 : 0.0, Guess[s], static_cast<double>(Now.nDays),
+                              FigureOf[s] < 0
+                                  ? 0.0
+                                  : static_cast<double>(Now.FigureSeen[static_cast<std::size_t>(FigureOf[s])]) /
+                                        FigureSize[static_cast<std::size_t>(FigureOf[s])]});
         else
             samples.push_back({static_cast<double>(nWhen - item.nLastMs) / DAY_MS, item.Memory.fStability, Guess[s],
-                               GroupOf[s], Now.GroupSeen[g], Now.nDays, answer.bRight});
+                               GroupOf[s], Now.GroupSeen[g], FigureOf[s],
+                               FigureOf[s] < 0 ? 0 : Now.FigureSeen[static_cast<std::size_t>(FigureOf[s])], Now.nDays,
+                               answer.bRight});
         Apply(Now, s, nWhen, answer.bRight && !answer.bGuessed);
     }
     FitStart(firsts, nGroups);
@@ -270,48 +301,72 @@ TStudyPlan::TModel::TModel(const TReadyBank& Bank, const std::vector<TStudyLine>
     if (samples.size() >= static_cast<std::size_t>(TRecallModel::FITMINREVIEWS))
     {
         const std::size_t nStride = (samples.size() + FITMAXSAMPLES - 1) / FITMAXSAMPLES;
+        // The floor does not depend on the forgetting: worked out once per sample.
+        std::vector<double> floors;
+        for (std::size_t k = 0; k < samples.size(); k += nStride)
+        {
+            const TSample& sample = samples[k];
+            floors.push_back(Floor(sample.nGroup, sample.nSeen, sample.nFigure, sample.nFigureSeen, sample.nDays));
+        }
+        auto loss = [&](double fTryDecay, int nStep)
+        {
+            const double fTrySlowness = std::exp2(nStep / 4.0);
+            double fLoss = 0;
+            for (std::size_t k = 0, n = 0; k < samples.size(); k += nStride, ++n)
+            {
+                const TSample& sample = samples[k];
+                const double fRecall =
+                    TFsrs::RetrievabilityWithDecay(fTryDecay, sample.fDays, fTrySlowness * sample.fStability);
+                const double fRight =
+                    std::clamp(ChanceOf(1 - (1 - floors[n]) * (1 - fRecall), sample.fGuess), EPS, 1 - EPS);
+                fLoss -= std::log(sample.bRight ? fRight : 1 - fRight);
+            }
+            return fLoss;
+        };
+        // Factors an octave apart first, then the quarter octaves around the best of them.
         double fBest = INFINITY;
         for (const double fTryDecay : FITDECAYS)
-            for (int step = -20; step <= 12; ++step)
-            {
-                const double fTrySlowness = std::exp2(step / 4.0);
-                double fLoss = 0;
-                for (std::size_t k = 0; k < samples.size(); k += nStride)
+        {
+            int nBest = 0;
+            double fBestHere = INFINITY;
+            for (int step = -20; step <= 12; step += 4)
+                if (const double f = loss(fTryDecay, step); f < fBestHere - 1e-9)
                 {
-                    const TSample& sample = samples[k];
-                    const double fRecall =
-                        TFsrs::RetrievabilityWithDecay(fTryDecay, sample.fDays, fTrySlowness * sample.fStability);
-                    const double fFloor = Floor(sample.nGroup, sample.nSeen, sample.nDays);
-                    const double fRight =
-                        std::clamp(ChanceOf(1 - (1 - fFloor) * (1 - fRecall), sample.fGuess), EPS, 1 - EPS);
-                    fLoss -= std::log(sample.bRight ? fRight : 1 - fRight);
+                    fBestHere = f;
+                    nBest = step;
                 }
-                if (fLoss < fBest - 1e-9)
+            for (const int step : {nBest - 3, nBest - 2, nBest - 1, nBest, nBest + 1, nBest + 2, nBest + 3})
+            {
+                if (step < -20 || step > 12)
+                    continue;
+                const double f = step == nBest ? fBestHere : loss(fTryDecay, step);
+                if (f < fBest - 1e-9)
                 {
-                    fBest = fLoss;
-                    fSlowness = fTrySlowness;
+                    fBest = f;
+                    fSlowness = std::exp2(step / 4.0);
                     fDecay = fTryDecay;
                 }
             }
+        }
     }
 }
 
-void TStudyPlan::TModel::FitStart(const std::vector<std::array<double, 5>>& Firsts, int nGroups)
+void TStudyPlan::TModel::FitStart(const std::vector<std::array<double, 6>>& Firsts, int nGroups)
 {
-    std::vector<std::vector<std::array<double, 4>>> byGroup(static_cast<std::size_t>(nGroups));
+    std::vector<std::vector<std::array<double, 5>>> byGroup(static_cast<std::size_t>(nGroups));
     for (const auto& first : Firsts)
-        byGroup[static_cast<std::size_t>(first[0])].push_back({first[1], first[2], first[3], first[4]});
+        byGroup[static_cast<std::size_t>(first[0])].push_back({first[1], first[2], first[3], first[4], first[5]});
     // For each carry-over rate: the whole record's start by Newton's method, then each chapter's,
     // drawn towards it; the rate whose starts foretell the first answers best is kept.
-    auto fit = [&](double fRate, double fTrend, std::vector<double>& Starts) -> double
+    auto fit = [&](double fRate, double fTrend, double fFigureRate, std::vector<double>& Starts) -> double
     {
         // The log-likelihood's slope and curvature at a over the first answers of Group.
-        auto step = [&](double a, const std::vector<std::array<double, 4>>& Group, double& fGradient,
+        auto step = [&](double a, const std::vector<std::array<double, 5>>& Group, double& fGradient,
                         double& fCurvature, double* pLoss)
         {
             for (const auto& first : Group)
             {
-                const double k = Logistic(a + fRate * first[0] + fTrend * first[3]);
+                const double k = Logistic(a + fRate * first[0] + fTrend * first[3] + fFigureRate * first[4]);
                 const double fGuess = first[2];
                 const double p = std::clamp(ChanceOf(k, fGuess), EPS, 1 - EPS);
                 const double dp = (1 - fGuess) * k * (1 - k);
@@ -324,7 +379,7 @@ void TStudyPlan::TModel::FitStart(const std::vector<std::array<double, 5>>& Firs
         auto newton = [&](double fPrior, double fPriorWeight, int nGroup) -> double
         {
             double a = fPrior;
-            for (int iteration = 0; iteration < 8; ++iteration)
+            for (int iteration = 0; iteration < 6; ++iteration)
             {
                 double fGradient = -fPriorWeight * (a - fPrior), fCurvature = fPriorWeight;
                 if (nGroup >= 0)
@@ -349,20 +404,27 @@ void TStudyPlan::TModel::FitStart(const std::vector<std::array<double, 5>>& Firs
         return fLoss;
     };
     double fBest = INFINITY;
+    const bool bFigures = !FigureSize.empty();
     for (const double fTrend : GROWTHS)
-        for (const double fRate : CARRIES)
+        for (const double fFigureRate : FIGURECARRIES)
         {
-            std::vector<double> starts;
-            const double fLoss = fit(fRate, fTrend, starts);
-            if (fLoss < fBest - 1e-9)
+            if (fFigureRate > 0 && !bFigures)
+                break;
+            for (const double fRate : CARRIES)
             {
-                fBest = fLoss;
-                fCarry = fRate;
-                fGrowth = fTrend;
-                Start = std::move(starts);
+                std::vector<double> starts;
+                const double fLoss = fit(fRate, fTrend, fFigureRate, starts);
+                if (fLoss < fBest - 1e-9)
+                {
+                    fBest = fLoss;
+                    fCarry = fRate;
+                    fGrowth = fTrend;
+                    fFigureCarry = fFigureRate;
+                    Start = std::move(starts);
+                }
+                if (Firsts.empty())
+                    return;
             }
-            if (Firsts.empty())
-                return;
         }
 }
 
@@ -380,8 +442,8 @@ double Moved(double fAnchor, double fGuess, double fKnownNow, double fKnownThen,
 
 TStudyPlan::TStudyPlan(const TReadyBank& Bank, const std::vector<TStudyLine>& Lines, const TPlanEstimate& Estimate,
                        int64_t nNowMs)
-    : m_Bank(Bank), m_Estimate(Estimate), m_nNowMs(nNowMs),
-      m_pModel(std::make_unique<TModel>(Bank, Lines, nNowMs)), m_Anchor(Estimate.Chances(nNowMs))
+    : m_Bank(Bank), m_Estimate(Estimate), m_nNowMs(nNowMs), m_pModel(std::make_unique<TModel>(Bank, Lines, nNowMs)),
+      m_Anchor(Estimate.Chances(nNowMs))
 {
     // The estimate's range as one shift of every chance, found by bisection.
     const TPassChance today = Estimate.PassChance(nNowMs);
@@ -445,8 +507,8 @@ TStudyPlan::TStudyPlan(const TReadyBank& Bank, const std::vector<TStudyLine>& Li
         double f = (fScale - 1) * (fScale - 1) / (2 * SHIFTPRIORSPREAD * SHIFTPRIORSPREAD);
         for (const TForetold& t : foretold)
         {
-            const double p = std::clamp(
-                ChanceOf(Logistic(Logit(t.fKnown) + fShift + fScale * t.fMove), t.fGuess), EPS, 1 - EPS);
+            const double p =
+                std::clamp(ChanceOf(Logistic(Logit(t.fKnown) + fShift + fScale * t.fMove), t.fGuess), EPS, 1 - EPS);
             f -= std::log(t.bRight ? p : 1 - p);
         }
         return f;
@@ -502,6 +564,11 @@ const TPlanBacktest& TStudyPlan::Backtest() const
     return m_Backtest;
 }
 
+TLearningFigures TStudyPlan::Learning() const
+{
+    return {m_pModel->fSlowness, m_pModel->fDecay, m_pModel->fCarry, m_pModel->fFigureCarry, m_pModel->fGrowth};
+}
+
 namespace
 {
 
@@ -539,18 +606,24 @@ struct TProjection
             return {};
         const std::size_t nGroups = State.GroupSeen.size();
         // What one more statement seen in a chapter adds to its unseen ones on the exam day.
-        std::vector<double> carry(nGroups, 0.0);
-        TStudyPlan::TModel::TState more = State;
+        // ... and to its figure's.
+        std::vector<double> carry(nGroups, 0.0), figureCarry(State.FigureSeen.size(), 0.0);
+        TStudyPlan::TModel::TState more = State, moreFigure = State;
         for (std::size_t g = 0; g < nGroups; ++g)
             ++more.GroupSeen[g];
+        for (int& n : moreFigure.FigureSeen)
+            ++n;
         for (std::size_t s = 0; s < nItems; ++s)
             if (!State.Items[s].bSeen)
             {
                 const std::size_t p = static_cast<std::size_t>(Model.PositionOf[s]);
-                carry[static_cast<std::size_t>(Model.GroupOf[s])] += ExamChance(more, s, p) - ExamChance(State, s, p);
+                const double fNow = ExamChance(State, s, p);
+                carry[static_cast<std::size_t>(Model.GroupOf[s])] += ExamChance(more, s, p) - fNow;
+                if (Model.FigureOf[s] >= 0)
+                    figureCarry[static_cast<std::size_t>(Model.FigureOf[s])] += ExamChance(moreFigure, s, p) - fNow;
             }
         // Unseen items alike in chapter, kind and estimate are worth the same: worked out once.
-        std::map<std::tuple<int, double, double>, double> unseenGain;
+        std::map<std::tuple<int, int, double, double>, double> unseenGain;
         std::vector<std::pair<double, std::size_t>> gains;
         gains.reserve(nItems);
         for (std::size_t s = 0; s < nItems; ++s)
@@ -569,10 +642,12 @@ struct TProjection
             double fGain;
             if (!item.bSeen)
             {
-                const auto key = std::make_tuple(static_cast<int>(g), Model.Guess[s], Anchor[p]);
+                const auto key = std::make_tuple(static_cast<int>(g), Model.FigureOf[s], Model.Guess[s], Anchor[p]);
                 const auto it = unseenGain.find(key);
                 fGain = it != unseenGain.end() ? it->second : unseenGain.emplace(key, gainOf()).first->second;
                 fGain += carry[g];
+                if (Model.FigureOf[s] >= 0)
+                    fGain += figureCarry[static_cast<std::size_t>(Model.FigureOf[s])];
             }
             else
                 fGain = gainOf();
@@ -615,16 +690,16 @@ TPlanForecast TStudyPlan::Forecast(int64_t nExamMs, int nToday, int nPerDay) con
     for (int64_t t = m_nNowMs; t < nExamMs; t += DAY_MS)
         ++out.nDays;
     // The backtest's correction, for a forecast as far ahead as it looked.
-    const double fReach = std::min(1.0, static_cast<double>(std::max<int64_t>(0, nExamMs - m_nNowMs)) /
-                                            (BACKTESTDAYS * DAY_MS));
+    const double fReach =
+        std::min(1.0, static_cast<double>(std::max<int64_t>(0, nExamMs - m_nNowMs)) / (BACKTESTDAYS * DAY_MS));
     TProjection projection{*m_pModel, m_Anchor, {}, nExamMs, m_Backtest.fScale};
     projection.KnownNow.resize(m_pModel->PositionOf.size());
     for (std::size_t s = 0; s < projection.KnownNow.size(); ++s)
         projection.KnownNow[s] = m_pModel->Known(m_pModel->Now, s, m_nNowMs);
     const double fDays = static_cast<double>(std::max<int64_t>(0, nExamMs - m_nNowMs)) / DAY_MS;
-    const double fSpread = std::sqrt(m_fRangeShift * m_fRangeShift +
-                                     fReach * m_Backtest.fScaleError * m_Backtest.fScaleError +
-                                     SPREADPERDAY * SPREADPERDAY * fDays);
+    const double fSpread =
+        std::sqrt(m_fRangeShift * m_fRangeShift + fReach * m_Backtest.fScaleError * m_Backtest.fScaleError +
+                  SPREADPERDAY * SPREADPERDAY * fDays);
     const TVecInt seats = m_Bank.Seats();
     for (int run = 0; run < RUNS; ++run)
     {

@@ -51,11 +51,11 @@ private:
 /// The forecast for one daily amount.
 struct TPlanForecast
 {
-    int nPerDay = 0;   // answers a day from tomorrow on
-    int nToday = 0;    // answers still to give today
-    int nDays = 0;     // study days left, today included
-    double fExam = 0;  // the chance of passing on the exam day
-    double fLow = 0;   // its range
+    int nPerDay = 0;  // answers a day from tomorrow on
+    int nToday = 0;   // answers still to give today
+    int nDays = 0;    // study days left, today included
+    double fExam = 0; // the chance of passing on the exam day
+    double fLow = 0;  // its range
     double fHigh = 0;
 };
 
@@ -63,11 +63,21 @@ struct TPlanForecast
 /// the forecast foretold the answers given since.
 struct TPlanBacktest
 {
-    int nAnswers = 0;          // answers given since then, to this bank
-    double fPredicted = 0;     // their right answers foretold, as a share
-    double fActual = 0;        // ... and given
-    double fScale = 1;         // how much of the model's moves of each chance the forecast takes
-    double fScaleError = 0;    // its uncertainty
+    int nAnswers = 0;       // answers given since then, to this bank
+    double fPredicted = 0;  // their right answers foretold, as a share
+    double fActual = 0;     // ... and given
+    double fScale = 1;      // how much of the model's moves of each chance the forecast takes
+    double fScaleError = 0; // its uncertainty
+};
+
+/// How the candidate learns and forgets, as fitted on their history.
+struct TLearningFigures
+{
+    double fSlowness = 1;    // on every stability, against FSRS's defaults
+    double fDecay = 0;       // the forgetting curve's
+    double fCarry = 0;       // a topic's unseen statements, on the log-odds, from none of it seen to all
+    double fFigureCarry = 0; // the same for a figure
+    double fGrowth = 0;      // on the log-odds, a day of study
 };
 
 /// The plan on Bank at nNowMs, from the history's Lines and today's Estimate.
@@ -100,6 +110,7 @@ public:
     /// The chance of passing now, the estimate's.
     TPassChance PassToday() const;
     const TPlanBacktest& Backtest() const;
+    TLearningFigures Learning() const;
 
     /// The answers given on the day that started at nDayStartMs, to this bank.
     static int AnswersSince(const TReadyBank& Bank, const std::vector<TStudyLine>& Lines, int64_t nDayStartMs,

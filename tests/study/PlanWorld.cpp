@@ -48,14 +48,14 @@ TWorldBank MakeBank(int nChapters, int nStatements, uint64_t nSeed)
     for (int c = 0; c < nChapters; ++c)
     {
         world.Bank.Topics.push_back("Capitolo " + std::to_string(c + 1));
-        const int nSize = std::max(10, static_cast<int>(std::lround(weights[static_cast<std::size_t>(c)] / fTotal *
-                                                                     nStatements)));
+        const int nSize =
+            std::max(10, static_cast<int>(std::lround(weights[static_cast<std::size_t>(c)] / fTotal * nStatements)));
         for (int k = 0; k < nSize;)
         {
             const int nSign = 2 + static_cast<int>(engine() % 9);
             for (int j = 0; j < nSign && k < nSize; ++j, ++k)
             {
-                world.Bank.Statements.push_back({TestFingerprint(n++), c, true});
+                world.Bank.Statements.push_back({TestFingerprint(n++), c, true, world.nSigns});
                 world.SignOf.push_back(world.nSigns);
             }
             ++world.nSigns;
@@ -117,8 +117,8 @@ double TCandidate::Known(std::size_t i, int64_t nAtMs) const
 {
     const std::size_t s = static_cast<std::size_t>(m_World.SignOf[i]);
     const std::size_t c = static_cast<std::size_t>(m_World.Bank.Statements[i].nGroup);
-    const double fCarry = 1 - (1 - 0.5 * Skill(m_Chapter[c], m_ChapterMs[c], nAtMs)) *
-                                  (1 - 0.7 * Skill(m_Sign[s], m_SignMs[s], nAtMs));
+    const double fCarry =
+        1 - (1 - 0.5 * Skill(m_Chapter[c], m_ChapterMs[c], nAtMs)) * (1 - 0.7 * Skill(m_Sign[s], m_SignMs[s], nAtMs));
     const double fMemory =
         m_Strength[i] > 0 ? Retention(static_cast<double>(nAtMs - m_LastMs[i]) / DAY_MS, m_Strength[i]) : 0;
     return 1 - (1 - m_Prior[i]) * (1 - fCarry) * (1 - fMemory);
@@ -167,8 +167,7 @@ void TCandidate::Answer(std::size_t i, int64_t nWhenMs, const std::string& Quiz)
     else
     {
         const double fFaded = 1 - Retention(static_cast<double>(nWhenMs - m_LastMs[i]) / DAY_MS, m_Strength[i]);
-        m_Strength[i] = bRight ? m_Strength[i] * (1 + 2.5 * fFaded * fLearn) + 0.2
-                               : 0.5 * m_Strength[i] + 0.5 * fLearn;
+        m_Strength[i] = bRight ? m_Strength[i] * (1 + 2.5 * fFaded * fLearn) + 0.2 : 0.5 * m_Strength[i] + 0.5 * fLearn;
     }
     m_LastMs[i] = nWhenMs;
     m_Wrong[i] = !bRight;

@@ -76,8 +76,10 @@ protected:
     std::filesystem::path Studio() const { return Dir / "studio.sqlite"; }
     std::vector<std::string> Plan(std::vector<std::string> More) const
     {
-        std::vector<std::string> args = {"plan", Bank.string(), "--studio", Studio().string(), "--at",
-                                         "2026-12-17T09:00:00+01:00", "--exam", "2026-12-31T09:00:00+01:00"};
+        std::vector<std::string> args = {"plan",     Bank.string(),
+                                         "--studio", Studio().string(),
+                                         "--at",     "2026-12-17T09:00:00+01:00",
+                                         "--exam",   "2026-12-31T09:00:00+01:00"};
         args.insert(args.end(), More.begin(), More.end());
         return args;
     }
@@ -152,8 +154,12 @@ TEST_F(DbToolPlan, ReadsAProfilesHistory)
     const std::filesystem::path profile = Dir / "dati" / "brivola" / "profili" / "p-anna";
     std::filesystem::create_directories(profile);
     std::filesystem::copy_file(Studio(), profile / "studio.sqlite");
-    std::vector<std::string> args = {"plan", Bank.string(), "--profilo", "anna", "--at", "2026-12-17T09:00:00+01:00",
-                                     "--exam", "2026-12-31T09:00:00+01:00", "--count", "5", "--json"};
+    std::vector<std::string> args = {"plan",      Bank.string(),
+                                     "--profilo", "anna",
+                                     "--at",      "2026-12-17T09:00:00+01:00",
+                                     "--exam",    "2026-12-31T09:00:00+01:00",
+                                     "--count",   "5",
+                                     "--json"};
     const TToolResult byProfile = RunTool(args);
     args[3] = "bruno";
     const TToolResult unknown = RunTool(args);
@@ -176,10 +182,14 @@ TEST_F(DbToolPlan, WrongUsage)
         {{"plan", bank, "--exam", "domani"}, "--exam takes an ISO 8601 time with zone, not 'domani'"},
         {{"plan", bank, "--exam", "2026-12-01T09:00:00Z", "--at", "2026-12-17T09:00:00Z"},
          "the exam (--exam 2026-12-01T09:00:00Z) is not after the moment asked about"},
-        {{"plan", bank, "--exam", "2027-12-01T09:00:00Z", "--count", "601"}, "--count is a whole number from 0 to 600, not '601'"},
-        {{"plan", bank, "--exam", "2027-12-01T09:00:00Z", "--count", "-3"}, "--count is a whole number from 0 to 600, not '-3'"},
-        {{"plan", bank, "--exam", "2027-12-01T09:00:00Z", "--target", "1.5"}, "--target is a chance from 0.5 to 0.99, not '1.5'"},
-        {{"plan", bank, "--exam", "2027-12-01T09:00:00Z", "--target", "0.9x"}, "--target is a chance from 0.5 to 0.99, not '0.9x'"},
+        {{"plan", bank, "--exam", "2027-12-01T09:00:00Z", "--count", "601"},
+         "--count is a whole number from 0 to 600, not '601'"},
+        {{"plan", bank, "--exam", "2027-12-01T09:00:00Z", "--count", "-3"},
+         "--count is a whole number from 0 to 600, not '-3'"},
+        {{"plan", bank, "--exam", "2027-12-01T09:00:00Z", "--target", "1.5"},
+         "--target is a chance from 0.5 to 0.99, not '1.5'"},
+        {{"plan", bank, "--exam", "2027-12-01T09:00:00Z", "--target", "0.9x"},
+         "--target is a chance from 0.5 to 0.99, not '0.9x'"},
         {{"plan", bank, "--exam", "2027-12-01T09:00:00Z", "--studio", "a.sqlite", "--profilo", "anna"},
          "--studio and --profilo exclude each other"},
         {{"plan", "--exam", "2027-12-01T09:00:00Z"}, "missing BANK.db"},

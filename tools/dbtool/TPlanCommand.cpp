@@ -97,11 +97,17 @@ void Run(const TOptions& Options, std::ostream& Out)
                                   : std::string("null"))
             << ", \"answered_today\": " << nDone << ", \"backtest\": {\"answers\": " << plan.Backtest().nAnswers
             << ", \"foretold\": " << Fixed(plan.Backtest().fPredicted, 4)
-            << ", \"given\": " << Fixed(plan.Backtest().fActual, 4) << ", \"scale\": " << Fixed(plan.Backtest().fScale, 3)
-            << "}}\n";
+            << ", \"given\": " << Fixed(plan.Backtest().fActual, 4)
+            << ", \"scale\": " << Fixed(plan.Backtest().fScale, 3)
+            << "}, \"learning\": {\"slowness\": " << Fixed(plan.Learning().fSlowness, 4)
+            << ", \"decay\": " << Fixed(plan.Learning().fDecay, 4)
+            << ", \"carry\": " << Fixed(plan.Learning().fCarry, 2)
+            << ", \"figure_carry\": " << Fixed(plan.Learning().fFigureCarry, 2)
+            << ", \"growth\": " << Fixed(plan.Learning().fGrowth, 3) << "}}\n";
         return;
     }
-    Out << "exam " << TStudyCsv::IsoTime(Options.nExamMs) << ", " << forecast.nDays << " study days left (today included)\n"
+    Out << "exam " << TStudyCsv::IsoTime(Options.nExamMs) << ", " << forecast.nDays
+        << " study days left (today included)\n"
         << "chance of passing today: " << Fixed(now.fPass, 2) << " (" << Fixed(now.fLow, 2) << " to "
         << Fixed(now.fHigh, 2) << ")\n"
         << "chance of passing on the exam day at " << nPerDay << " answers a day: " << Fixed(forecast.fExam, 2) << " ("

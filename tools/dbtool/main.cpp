@@ -23,9 +23,9 @@
 
 #include <algorithm>
 #include <charconv>
-#include <cstdlib>
 #include <chrono>
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <iostream>
@@ -481,8 +481,8 @@ int RunProgress(int argc, char** argv)
 
 int RunPlan(int argc, char** argv)
 {
-    const TArguments args =
-        ParseArguments(argc, argv, 2, false, {"--studio", "--profilo", "--at", "--exam", "--count", "--target"}, {"--json"});
+    const TArguments args = ParseArguments(
+        argc, argv, 2, false, {"--studio", "--profilo", "--at", "--exam", "--count", "--target"}, {"--json"});
     if (args.bHelp)
         return std::cout << PLANHELP, EXIT_OK;
     RequireOne(args, "BANK.db");
