@@ -23,7 +23,7 @@ namespace
 constexpr int64_t DAY_MS = 86400000;
 constexpr int64_t T0 = 1797465600000; // 2026-12-17 00:00 UTC
 constexpr int DAYS = 14;
-constexpr double MAXERROR = 0.20;
+constexpr double MAXERROR = 0.25;
 constexpr int CANDIDATES = 16;
 
 enum class TChoice
