@@ -1,14 +1,28 @@
 // SPDX-FileCopyrightText: 2026 The Brivola authors
 // SPDX-License-Identifier: GPL-3.0-or-later
-// How ready am I: the progress report on a bank of 7,000 statements from a history of 1,000,000
-// answers (reading the history, following every statement through FSRS, fitting it, and the
-// exact chance of passing with its range), against one sequential read of all the answers.
+// How ready am I: the progress report on a bank of 7,000 statements from histories of 50,000 and
+// 1,000,000 answers (reading the history, following every statement, fitting, the backtest of
+// past exams and the chance of passing with its range), against reading the three columns it
+// needs (statement, time, right) from the same file with SQLite. With the windows built, also
+// the Progressi window opened on the 50,000-answer history, screen to screen.
 
+#include "TBankFileWriter.h"
 #include "TBenchRun.h"
 #include "TTempFile.h"
 #include "study/TReadiness.h"
 #include "study/TStudyHistory.h"
 
+#ifdef BRIVO_BENCH_WINDOW
+#include "bank/TDataBanker.h"
+#include "forms/TFormProgress.h"
+
+#include <QApplication>
+#endif
+
+#include <sqlite3.h>
+
+#include <cstdlib>
+#include <map>
 #include <memory>
 #include <random>
 #include <stdexcept>
@@ -19,54 +33,82 @@ namespace
 
 constexpr int QUIZ_SIZE = 30;
 constexpr int64_t T0 = 1797465600000;
-int g_nStatements = 7000, g_nAnswers = 1000000;
+int g_nStatements = 7000, g_nSmall = 50000, g_nLarge = 1000000;
 
-TRecordKey::TFingerprint StatementFingerprint(int n)
+int TopicOf(int n)
 {
-    TRecordKey::TFingerprint out{};
-    const auto digest = TRecordKey::Sha256("affermazione " + std::to_string(n));
-    std::copy(digest.begin(), digest.begin() + out.size(), out.begin());
-    return out;
+    return (n * n) % DBMAXTOPICS;
 }
 
-// The bank: true/false statements in 25 topics of different sizes.
+// The bank file: true/false statements in as many topics as its header holds, a picture on the
+// first 4,000, shared by runs of ten (the picture bytes differ between runs).
+struct TBankFile
+{
+    TTempFile File{".db"};
+    TBankFile()
+    {
+        std::vector<std::string> topics; // as many as the header holds
+        for (int t = 0; t < DBMAXTOPICS; ++t)
+            topics.push_back("Argomento " + std::to_string(t + 1));
+        TBankFileWriter writer(File.Path(), g_nStatements, topics);
+        for (int n = 0; n < g_nStatements; ++n)
+        {
+            TBenchRecord record;
+            record.nId = n + 1;
+            record.nTopicId = TopicOf(n) + 1;
+            record.Question = "Affermazione di prova numero " + std::to_string(n + 1) + " sulla strada";
+            record.Answers[0] = "Vero";
+            record.Answers[1] = "Falso";
+            record.bCorrect[0] = n % 2;
+            record.bCorrect[1] = 1 - n % 2;
+            if (n < 4000)
+            {
+                record.Image.assign(9000, static_cast<uint8_t>(n / 10));
+                record.Image[0] = static_cast<uint8_t>(n / 2560);
+            }
+            writer.Add(record);
+        }
+        writer.Finish();
+    }
+};
+
+const TBankFile& BankFile()
+{
+    static const TBankFile file;
+    return file;
+}
+
 const TReadyBank& Bank()
 {
-    static const TReadyBank bank = []
-    {
-        TReadyBank b;
-        for (int t = 0; t < 25; ++t)
-            b.Topics.push_back("Argomento " + std::to_string(t + 1));
-        for (int n = 0; n < g_nStatements; ++n)
-            b.Statements.push_back({StatementFingerprint(n), (n * n) % 25, true});
-        return b;
-    }();
+    static const TReadyBank bank = TReadyBank::Read(BankFile().File.Path());
     return bank;
 }
 
 // A history of quizzes of thirty a few hours apart, each statement drawn at random, four in five
-// right; written once per run in large merges (setup, not measured).
+// right, one quiz in four today's exam; written once per run in large merges (setup, not
+// measured).
 struct THistoryFile
 {
     TTempFile File{".sqlite"};
 
-    THistoryFile()
+    THistoryFile(int nAnswers, const std::vector<TRecordKey::TFingerprint>& Fingerprints, int64_t nFirstMs = T0)
     {
         std::filesystem::remove(File.Path());
         TStudyHistory history(File.Path());
         std::mt19937 random(30);
         std::vector<TStudyLine> batch;
-        for (int q = 0; q * QUIZ_SIZE < g_nAnswers; ++q)
+        for (int q = 0; q * QUIZ_SIZE < nAnswers; ++q)
         {
-            const int64_t nStart = T0 + int64_t(q) * 10800000;
+            // The quizzes of a long history come closer together, so that it spans about a year.
+            const int64_t nStart = nFirstMs + int64_t(q) * (nAnswers > 100000 ? 900000 : 10800000);
             for (int i = 0; i < QUIZ_SIZE; ++i)
             {
                 TStudyLine line;
-                const int n = static_cast<int>(random() % static_cast<unsigned>(g_nStatements));
+                const int n = static_cast<int>(random() % static_cast<unsigned>(Fingerprints.size()));
                 line.Answer.nWhenMs = nStart + i * 7000;
-                line.Answer.Fingerprint = StatementFingerprint(n);
+                line.Answer.Fingerprint = Fingerprints[static_cast<std::size_t>(n)];
                 line.Answer.nNumber = n + 1;
-                line.Answer.Topic = "Argomento " + std::to_string((n * n) % 25 + 1);
+                line.Answer.Topic = "Argomento " + std::to_string(TopicOf(n) + 1);
                 line.Answer.bRight = random() % 5 != 0;
                 line.Answer.bGuessed = random() % 20 == 0;
                 line.Answer.Mode = q % 4 == 0 ? TStudyMode::Esame : TStudyMode::Argomento;
@@ -80,47 +122,75 @@ struct THistoryFile
     }
 };
 
-THistoryFile& History()
+THistoryFile& History(int nAnswers)
 {
-    static std::unique_ptr<THistoryFile> pFile;
+    static std::map<int, std::unique_ptr<THistoryFile>> files;
+    std::unique_ptr<THistoryFile>& pFile = files[nAnswers];
     if (!pFile)
-        pFile = std::make_unique<THistoryFile>();
+    {
+        std::vector<TRecordKey::TFingerprint> fingerprints;
+        for (const TReadyStatement& statement : Bank().Statements)
+            fingerprints.push_back(statement.Fingerprint);
+        pFile = std::make_unique<THistoryFile>(nAnswers, fingerprints);
+    }
     return *pFile;
 }
 
-// The baseline: every answer read from the history, in order.
-void ReadAnswers(benchmark::State& state)
+int64_t AskAt(int nAnswers)
 {
-    try
-    {
-        TStudyHistory history(History().File.Path());
-        for (auto _ : state)
-        {
-            const auto lines = history.Lines();
-            if (static_cast<int>(lines.size()) < g_nAnswers)
-                throw std::runtime_error("the history does not hold every answer");
-            benchmark::DoNotOptimize(lines.data());
-        }
-    }
-    catch (const std::exception& e)
-    {
-        state.SkipWithError(e.what());
-    }
+    return T0 + int64_t(nAnswers / QUIZ_SIZE) * (nAnswers > 100000 ? 900000 : 10800000) + 3600000;
 }
 
-// The report as brivo-dbtool progress and the Progressi window make it.
+// The baseline: the three columns the estimate needs, every row, read as the sqlite3 shell reads
+// them (one prepared statement stepped to the end), and summed so that nothing is left unread.
+void ReadThreeColumns(benchmark::State& state)
+{
+    const int nAnswers = static_cast<int>(state.range(0));
+    const std::string path = History(nAnswers).File.Path().string();
+    sqlite3* pDb = nullptr;
+    if (sqlite3_open_v2(path.c_str(), &pDb, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK)
+    {
+        sqlite3_close(pDb);
+        state.SkipWithError("the history does not open");
+        return;
+    }
+    for (auto _ : state)
+    {
+        sqlite3_stmt* pSelect = nullptr;
+        sqlite3_prepare_v2(pDb, "SELECT statement, answered, correct FROM answer", -1, &pSelect, nullptr);
+        int64_t nSum = 0, nRows = 0;
+        while (sqlite3_step(pSelect) == SQLITE_ROW)
+        {
+            nSum +=
+                sqlite3_column_int64(pSelect, 0) + sqlite3_column_int64(pSelect, 1) + sqlite3_column_int64(pSelect, 2);
+            ++nRows;
+        }
+        sqlite3_finalize(pSelect);
+        if (nRows < nAnswers)
+        {
+            state.SkipWithError("the history does not hold every answer");
+            break;
+        }
+        benchmark::DoNotOptimize(nSum);
+    }
+    sqlite3_close(pDb);
+}
+
+// The report as brivo-dbtool progress makes it, from opening the history on (the bank is read
+// beforehand, as the window has it loaded).
 void ProgressReport(benchmark::State& state)
 {
+    const int nAnswers = static_cast<int>(state.range(0));
     try
     {
-        TStudyHistory history(History().File.Path());
         const TReadyBank& bank = Bank();
+        const auto& path = History(nAnswers).File.Path();
         for (auto _ : state)
         {
-            const TProgressReport report =
-                MakeProgressReport(bank, history.Lines(), history.Quizzes(), T0 + int64_t(400) * 86400000);
-            if (!report.Pass)
-                throw std::runtime_error("no chance of passing");
+            TStudyHistory history(path);
+            const TProgressReport report = MakeProgressReport(bank, history.Digest(), AskAt(nAnswers));
+            if (!report.Pass || report.nAnswers < nAnswers || report.Backtest.Forecasts.empty())
+                throw std::runtime_error("no chance of passing, or answers or exams missed");
             benchmark::DoNotOptimize(report.Pass->fPass);
         }
     }
@@ -130,15 +200,153 @@ void ProgressReport(benchmark::State& state)
     }
 }
 
+std::string Quoted(const std::string& Text)
+{
+    std::string out = "'";
+    for (const char c : Text)
+        out += c == '\'' ? std::string("'\\''") : std::string(1, c);
+    return out + "'";
+}
+
+// A command run through the shell, its output thrown away; a failure is the benchmark's error.
+void RunCommand(benchmark::State& state, const std::string& Command)
+{
+    for (auto _ : state)
+        if (std::system((Command + " > /dev/null").c_str()) != 0)
+        {
+            state.SkipWithError(("failed: " + Command).c_str());
+            break;
+        }
+}
+
+#ifdef BRIVO_SQLITE3_SHELL
+// What the candidate's history costs to read at the least: the sqlite3 shell printing the three
+// columns the estimate needs.
+void Sqlite3Shell(benchmark::State& state)
+{
+    const int nAnswers = static_cast<int>(state.range(0));
+    RunCommand(state, Quoted(BRIVO_SQLITE3_SHELL) + " " + Quoted(History(nAnswers).File.Path().string()) +
+                          " 'SELECT statement, answered, correct FROM answer'");
+}
+#endif
+
+#ifdef BRIVO_DBTOOL
+// brivo-dbtool progress itself, which also reads the whole bank file (7,000 records) to know its
+// statements.
+void DbToolProgress(benchmark::State& state)
+{
+    const int nAnswers = static_cast<int>(state.range(0));
+    RunCommand(state, Quoted(BRIVO_DBTOOL) + " progress " + Quoted(BankFile().File.Path().string()) + " --studio " +
+                          Quoted(History(nAnswers).File.Path().string()) + " --at " +
+                          TStudyHistory::UtcDate(AskAt(nAnswers)) + "T23:59:59Z --json");
+}
+#endif
+
+#ifdef BRIVO_BENCH_WINDOW
+// Progressi opened on the 50,000-answer history with that bank loaded, until its first paint is
+// done; the window is made once, as the program makes it. Reopened: the bank's statements for
+// the estimate (each one's fingerprint reads its picture) were made at an earlier opening.
+// After a load: the first opening since the bank was loaded, which makes them.
+void OpenWindow(benchmark::State& state, bool bAfterLoad)
+{
+    try
+    {
+        auto pBanker = std::make_unique<TDataBanker>();
+        if (!pBanker->Load(BankFile().File.Path()))
+            throw std::runtime_error("the bank did not load");
+        // The window asks at the present moment: a history that ends an hour ago.
+        static std::unique_ptr<THistoryFile> pHistory;
+        if (!pHistory)
+        {
+            std::vector<TRecordKey::TFingerprint> fingerprints;
+            for (const TReadyStatement& statement : Bank().Statements)
+                fingerprints.push_back(statement.Fingerprint);
+            pHistory =
+                std::make_unique<THistoryFile>(g_nSmall, fingerprints, TStudyHistory::NowMs() - (AskAt(g_nSmall) - T0));
+        }
+        TStudyHistory history(pHistory->File.Path());
+        if (MakeProgressReport(Bank(), history.Digest(), TStudyHistory::NowMs()).nAnswers < g_nSmall)
+            throw std::runtime_error("the window's history does not end before now");
+        TFormProgress form(nullptr);
+        TFormProgress::CachedReadyBankOf(*pBanker);
+        for (auto _ : state)
+        {
+            if (bAfterLoad)
+            {
+                state.PauseTiming();
+                // Another bank loaded while the last is still held, so its records lie elsewhere
+                // and the kept statements do not serve.
+                auto pOther = std::make_unique<TDataBanker>();
+                pOther->Load(BankFile().File.Path());
+                pBanker = std::move(pOther);
+                state.ResumeTiming();
+            }
+            form.Open(&history, *pBanker);
+            form.repaint();
+            QCoreApplication::processEvents();
+            state.PauseTiming();
+            form.hide();
+            QCoreApplication::processEvents();
+            state.ResumeTiming();
+        }
+    }
+    catch (const std::exception& e)
+    {
+        state.SkipWithError(e.what());
+    }
+}
+#endif
+
 } // namespace
 
 int main(int argc, char** argv)
 {
+#ifdef BRIVO_BENCH_WINDOW
+    TBenchRun::UseVirtualDevices();
+    QApplication app(argc, argv);
+#endif
     TBenchRun run(argc, argv);
     g_nStatements = run.Size(7000, 700);
-    g_nAnswers = run.Size(1000000, 3000);
-    run.Add("Progress/ReadAnswers", benchmark::kMillisecond, ReadAnswers);
-    run.Add("Progress/Report", benchmark::kMillisecond, ProgressReport);
-    run.AddRatioTarget("Progress/Report", "Progress/ReadAnswers", 3.0);
+    g_nSmall = run.Size(50000, 1500);
+    g_nLarge = run.Size(1000000, 3000);
+    for (const int n : {g_nSmall, g_nLarge})
+    {
+        const std::string size = std::to_string(n);
+        benchmark::RegisterBenchmark("Progress/ReadThreeColumns", ReadThreeColumns)
+            ->Arg(n)
+            ->Unit(benchmark::kMillisecond)
+            ->UseRealTime();
+        benchmark::RegisterBenchmark("Progress/Report", ProgressReport)
+            ->Arg(n)
+            ->Unit(benchmark::kMillisecond)
+            ->UseRealTime();
+#ifdef BRIVO_DBTOOL
+        benchmark::RegisterBenchmark("Progress/DbTool", DbToolProgress)
+            ->Arg(n)
+            ->Unit(benchmark::kMillisecond)
+            ->UseRealTime();
+#endif
+#ifdef BRIVO_SQLITE3_SHELL
+        benchmark::RegisterBenchmark("Progress/Sqlite3Shell", Sqlite3Shell)
+            ->Arg(n)
+            ->Unit(benchmark::kMillisecond)
+            ->UseRealTime();
+        run.AddRatioTarget("Progress/Report/" + size, "Progress/Sqlite3Shell/" + size, 2.0);
+#ifdef BRIVO_DBTOOL
+        run.AddRatioTarget("Progress/DbTool/" + size, "Progress/Sqlite3Shell/" + size, 2.0);
+#endif
+#endif
+        run.AddRatioTarget("Progress/Report/" + size, "Progress/ReadThreeColumns/" + size, 2.0);
+    }
+#ifdef BRIVO_BENCH_WINDOW
+    benchmark::RegisterBenchmark("Progress/OpenWindow", OpenWindow, false)
+        ->Unit(benchmark::kMillisecond)
+        ->UseRealTime();
+    benchmark::RegisterBenchmark("Progress/OpenWindowAfterLoad", OpenWindow, true)
+        ->Unit(benchmark::kMillisecond)
+        ->UseRealTime();
+    run.AddTimeTarget("Progress/OpenWindow", "Progress/Report/" + std::to_string(g_nSmall), 100);
+    run.AddTimeTarget("Progress/OpenWindowAfterLoad", "Progress/Report/" + std::to_string(g_nSmall), 100);
+#endif
     return run.Run();
 }

@@ -33,6 +33,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <filesystem>
+#include <vector>
 
 namespace
 {
@@ -94,6 +96,25 @@ QTableWidget* MakeGrid(QWidget* pOwner, const char* szName, const QString& Acces
     palette.setColor(QPalette::HighlightedText, QColor(clBlack));
     pGrid->setPalette(palette);
     return pGrid;
+}
+
+// Fills pGrid by Fill with its columns' sizing held: a column sized to its contents measures
+// every row at each new item, which made a long list of exams slow to open.
+template <typename F> void FillGrid(QTableWidget* pGrid, F&& Fill)
+{
+    QHeaderView* pHeader = pGrid->horizontalHeader();
+    std::vector<QHeaderView::ResizeMode> modes;
+    for (int c = 0; c < pGrid->columnCount(); ++c)
+    {
+        modes.push_back(pHeader->sectionResizeMode(c));
+        if (modes.back() == QHeaderView::ResizeToContents)
+            pHeader->setSectionResizeMode(c, QHeaderView::Interactive);
+    }
+    pGrid->setUpdatesEnabled(false);
+    Fill();
+    pGrid->setUpdatesEnabled(true);
+    for (int c = 0; c < pGrid->columnCount(); ++c)
+        pHeader->setSectionResizeMode(c, modes[static_cast<std::size_t>(c)]);
 }
 
 void SetRow(QTableWidget* pGrid, int nRow, const QStringList& Texts)
@@ -249,16 +270,44 @@ TReadyBank TFormProgress::ReadyBankOf(const TDataBanker& Bank)
     return TReadyBank::FromRecords(Bank.GetRecords(), std::move(topics));
 }
 
+const TReadyBank& TFormProgress::CachedReadyBankOf(const TDataBanker& Bank)
+{
+    struct TKey
+    {
+        std::filesystem::path File;
+        const void* pRecords = nullptr;
+        std::size_t nRecords = 0;
+        std::uintmax_t nFileSize = 0;
+        std::filesystem::file_time_type Written{};
+        bool operator==(const TKey&) const = default;
+    };
+    static TKey s_Key;
+    static TReadyBank s_Bank;
+    TKey key;
+    key.File = Bank.FileName();
+    key.pRecords = Bank.GetRecords().data();
+    key.nRecords = Bank.GetRecords().size();
+    std::error_code error;
+    key.nFileSize = std::filesystem::file_size(key.File, error);
+    key.Written = std::filesystem::last_write_time(key.File, error);
+    if (!(key == s_Key) || key.File.empty())
+    {
+        s_Bank = ReadyBankOf(Bank);
+        s_Key = key;
+    }
+    return s_Bank;
+}
+
 TVecInt TFormProgress::ComposeReview(TStudyHistory* pHistory, const TDataBanker& Bank, int nCount)
 {
-    const TReadyBank bank = ReadyBankOf(Bank);
+    const TReadyBank& bank = CachedReadyBankOf(Bank);
     const TRecallModel model(bank, pHistory ? pHistory->Digest() : TStudyDigest());
     return ReviewSelection(bank, model, TStudyHistory::NowMs(), nCount);
 }
 
 void TFormProgress::Open(TStudyHistory* pHistory, const TDataBanker& Bank)
 {
-    const TReadyBank bank = ReadyBankOf(Bank);
+    const TReadyBank& bank = CachedReadyBankOf(Bank);
     const int64_t nNow = TStudyHistory::NowMs();
     const int64_t nOffset = static_cast<int64_t>(QDateTime::currentDateTime().offsetFromUtc()) * 1000;
     const TProgressReport report =
@@ -303,6 +352,17 @@ void TFormProgress::ShowReport(const TProgressReport& Report)
     summary += QStringLiteral(". Giorni di studio: %1.").arg(Report.nDaysStudied);
     LabelSummary->setText(summary);
 
+    FillGrid(GridTopics, [&] { FillTopics(Report); });
+    if (GridTopics->rowCount() > 0)
+        GridTopics->setCurrentCell(0, COLTOPIC);
+    FillGrid(GridExams, [&] { FillExams(Report); });
+    if (GridExams->rowCount() > 0)
+        GridExams->setCurrentCell(0, 0);
+    ShowChart(Report.Exams);
+}
+
+void TFormProgress::FillTopics(const TProgressReport& Report)
+{
     GridTopics->setRowCount(static_cast<int>(Report.Topics.size()));
     for (int r = 0; r < static_cast<int>(Report.Topics.size()); ++r)
     {
@@ -314,9 +374,10 @@ void TFormProgress::ShowReport(const TProgressReport& Report)
                 Percent(topic.fChance) + QStringLiteral(" %"), Percent(fShare) + QStringLiteral(" % padroneggiate")});
         GridTopics->item(r, COLBAR)->setData(SHAREROLE, fShare);
     }
-    if (GridTopics->rowCount() > 0)
-        GridTopics->setCurrentCell(0, COLTOPIC);
+}
 
+void TFormProgress::FillExams(const TProgressReport& Report)
+{
     GridExams->setRowCount(static_cast<int>(Report.Exams.size()));
     // The newest first: the last exams are what the candidate looks for.
     for (int r = 0; r < static_cast<int>(Report.Exams.size()); ++r)
@@ -327,9 +388,6 @@ void TFormProgress::ShowReport(const TProgressReport& Report)
                 QString::number(exam.nErrors),
                 exam.bPassed ? QStringLiteral("superato") : QStringLiteral("non superato")});
     }
-    if (GridExams->rowCount() > 0)
-        GridExams->setCurrentCell(0, 0);
-    ShowChart(Report.Exams);
 }
 
 void TFormProgress::ShowChart(const std::vector<TExamOutcome>& Exams)

@@ -57,6 +57,9 @@ public:
 
     /// The open bank as the estimate sees it.
     static TReadyBank ReadyBankOf(const TDataBanker& Bank);
+    /// The same, made once per bank loaded (each statement's fingerprint reads its picture) and
+    /// kept until another bank, or the same file changed, is loaded.
+    static const TReadyBank& CachedReadyBankOf(const TDataBanker& Bank);
     /// A review of up to nCount statements (bank positions) from History (may be null) on Bank.
     static TVecInt ComposeReview(TStudyHistory* pHistory, const TDataBanker& Bank, int nCount);
 
@@ -70,4 +73,8 @@ public:
     QTableWidget* GridExams = nullptr;
     QWidget* ChartExams = nullptr; // the exams' errors over time
     QPushButton* ButtonClose = nullptr;
+
+private:
+    void FillTopics(const TProgressReport& Report);
+    void FillExams(const TProgressReport& Report);
 };

@@ -50,8 +50,9 @@ TQuizPrinter::TQuizPrinter(TFormMain& Main, TStudyRecorder* pStudy) : QObject(&M
     {
         if (!DataBanker || !DataBanker->HasRecords())
             return std::nullopt;
-        const TProgressReport report = MakeProgressReport(TFormProgress::ReadyBankOf(*DataBanker), History.Lines(),
-                                                          History.Quizzes(), TStudyHistory::NowMs());
+        const TProgressReport report =
+            MakeProgressReport(TFormProgress::CachedReadyBankOf(*DataBanker), History.Digest(), TStudyHistory::NowMs(),
+                               static_cast<int64_t>(QDateTime::currentDateTime().offsetFromUtc()) * 1000);
         if (!report.Pass)
             return std::nullopt;
         return report.Pass->fPass;

@@ -9,10 +9,12 @@
 
 #include <algorithm>
 #include <cmath>
+#include <exception>
 #include <memory>
 #include <numeric>
 #include <random>
 #include <set>
+#include <thread>
 #include <tuple>
 #include <unordered_set>
 
@@ -23,15 +25,16 @@ constexpr double DAY_MS = 86400000.0;
 constexpr int64_t DAYMS = 86400000;
 // The fit looks at this many answers at most, spread over the history, so that it costs the
 // same for a history of any length.
-constexpr std::size_t FITMAXSAMPLES = 6000;
+constexpr std::size_t FITMAXSAMPLES = 2500;
 // The decays the fit tries, around FSRS-6's default 0.1542: a smaller one flattens the curve, so
 // that what is known is kept longer.
 constexpr double FITDECAYS[] = {0.05, 0.1, 0.1542, 0.25, 0.4, 0.6};
 // How far a first right answer shows knowledge from before: the fit tries these.
 constexpr double FITPRIORS[] = {0.0, 0.5, 1.0};
-// The model's own error on the log-odds, however long the history, and the draws of the range.
-constexpr double RANGEFLOOR = 0.5;
-constexpr int RANGEDRAWS = 80;
+// The model's own error on the log-odds, however long the history, and how many standard errors
+// either side the range reaches (nine in ten of a normal's mass between).
+constexpr double RANGEFLOOR = 0.3;
+constexpr double RANGEZ = 1.645;
 
 struct TFingerprintHash
 {
@@ -56,39 +59,35 @@ double Logistic(double x)
 
 } // namespace
 
-std::optional<std::string> FigureKey(const TDBRecord& Record)
+std::optional<std::string_view> FigureKey(const TDBRecord& Record)
 {
     if (!Record.bHasImage || Record.nImageSize <= 0)
         return std::nullopt;
     const std::size_t nSize =
         std::min<std::size_t>(static_cast<std::size_t>(Record.nImageSize), sizeof Record.ImageData);
-    return std::string(reinterpret_cast<const char*>(Record.ImageData), nSize);
+    return std::string_view(reinterpret_cast<const char*>(Record.ImageData), nSize);
 }
 
 namespace
 {
 
 // Gives each figure shared by two or more statements its number; a figure of one statement
-// joins it to nothing.
-class TFigureNumbers
+// joins it to nothing. Key is std::string_view where the records outlive it, else std::string.
+template <typename Key> class TFigureNumbers
 {
 public:
     void Add(const TDBRecord& Record, std::size_t nStatement)
     {
-        std::optional<std::string> key = FigureKey(Record);
-        if (!key)
-            return;
-        const auto digest = TRecordKey::Sha256(*key);
-        std::string hash(digest.begin(), digest.end());
-        m_Of[std::move(hash)].push_back(nStatement);
+        if (const std::optional<std::string_view> key = FigureKey(Record))
+            m_Of[Key(*key)].push_back(nStatement);
     }
     void Apply(TReadyBank& Bank) const
     {
         std::vector<const std::vector<std::size_t>*> shared;
-        for (const auto& [hash, statements] : m_Of)
+        for (const auto& [key, statements] : m_Of)
             if (statements.size() >= 2)
                 shared.push_back(&statements);
-        // In bank order, so that the numbers do not hang on the hashes.
+        // In bank order, so that the numbers do not hang on the hash table's order.
         std::sort(shared.begin(), shared.end(), [](const auto* a, const auto* b) { return a->front() < b->front(); });
         for (std::size_t f = 0; f < shared.size(); ++f)
             for (const std::size_t i : *shared[f])
@@ -96,8 +95,44 @@ public:
     }
 
 private:
-    std::unordered_map<std::string, std::vector<std::size_t>> m_Of;
+    std::unordered_map<Key, std::vector<std::size_t>> m_Of;
 };
+
+} // namespace
+
+namespace
+{
+
+// Every record's fingerprint, which hashes its picture too: on several threads for a large bank,
+// so that the first look at a bank of thousands of pictures does not keep the candidate waiting.
+std::vector<TRecordKey::TFingerprint> Fingerprints(const TVecDBRecords& Records)
+{
+    std::vector<TRecordKey::TFingerprint> out(Records.size());
+    const unsigned nThreads = Records.size() < 256 ? 1 : std::clamp(std::thread::hardware_concurrency(), 1U, 8U);
+    std::vector<std::exception_ptr> failures(nThreads);
+    auto work = [&](unsigned t)
+    {
+        try
+        {
+            for (std::size_t i = t; i < Records.size(); i += nThreads)
+                out[i] = TRecordKey::Fingerprint(Records[i]);
+        }
+        catch (...)
+        {
+            failures[t] = std::current_exception();
+        }
+    };
+    std::vector<std::thread> workers;
+    for (unsigned t = 1; t < nThreads; ++t)
+        workers.emplace_back(work, t);
+    work(0);
+    for (std::thread& worker : workers)
+        worker.join();
+    for (const std::exception_ptr& failure : failures)
+        if (failure)
+            std::rethrow_exception(failure);
+    return out;
+}
 
 } // namespace
 
@@ -107,11 +142,12 @@ TReadyBank TReadyBank::FromRecords(const TVecDBRecords& Records, std::vector<std
     bank.Topics = std::move(Topics);
     const int nTopics = static_cast<int>(bank.Topics.size());
     bank.Statements.reserve(Records.size());
-    TFigureNumbers figures;
+    const std::vector<TRecordKey::TFingerprint> fingerprints = Fingerprints(Records);
+    TFigureNumbers<std::string_view> figures;
     for (const TDBRecord& record : Records)
     {
         TReadyStatement statement;
-        statement.Fingerprint = TRecordKey::Fingerprint(record);
+        statement.Fingerprint = fingerprints[bank.Statements.size()];
         statement.nGroup = record.nTopicId >= 1 && record.nTopicId <= nTopics ? record.nTopicId - 1 : nTopics;
         statement.bTrueFalse = TQuizRules::IsTrueFalse(record);
         figures.Add(record, bank.Statements.size());
@@ -130,17 +166,25 @@ TReadyBank TReadyBank::Read(const std::filesystem::path& Path)
     for (int t = 1; t <= reader.LoadedTopics(); ++t)
         bank.Topics.push_back(TBankStatements::TopicName(reader.Header(), reader.LoadedTopics(), t));
     const int nTopics = static_cast<int>(bank.Topics.size());
-    auto pRecord = std::make_unique<TDBRecord>();
-    TFigureNumbers figures;
-    for (int64_t i = 0; i < reader.LoadedRecords(); ++i)
+    TFigureNumbers<std::string> figures; // the records are read a batch at a time: the keys are copies
+    constexpr int64_t BATCH = 512;
+    TVecDBRecords batch;
+    for (int64_t nFirst = 0; nFirst < reader.LoadedRecords(); nFirst += BATCH)
     {
-        reader.ReadRecord(i, *pRecord);
-        TReadyStatement statement;
-        statement.Fingerprint = TRecordKey::Fingerprint(*pRecord);
-        statement.nGroup = pRecord->nTopicId >= 1 && pRecord->nTopicId <= nTopics ? pRecord->nTopicId - 1 : nTopics;
-        statement.bTrueFalse = TQuizRules::IsTrueFalse(*pRecord);
-        figures.Add(*pRecord, bank.Statements.size());
-        bank.Statements.push_back(statement);
+        batch.resize(static_cast<std::size_t>(std::min(BATCH, reader.LoadedRecords() - nFirst)));
+        for (std::size_t k = 0; k < batch.size(); ++k)
+            reader.ReadRecord(nFirst + static_cast<int64_t>(k), batch[k]);
+        const std::vector<TRecordKey::TFingerprint> fingerprints = Fingerprints(batch);
+        for (std::size_t k = 0; k < batch.size(); ++k)
+        {
+            const TDBRecord& record = batch[k];
+            TReadyStatement statement;
+            statement.Fingerprint = fingerprints[k];
+            statement.nGroup = record.nTopicId >= 1 && record.nTopicId <= nTopics ? record.nTopicId - 1 : nTopics;
+            statement.bTrueFalse = TQuizRules::IsTrueFalse(record);
+            figures.Add(record, bank.Statements.size());
+            bank.Statements.push_back(statement);
+        }
     }
     figures.Apply(bank);
     return bank;
@@ -169,52 +213,79 @@ TVecInt TReadyBank::Seats() const
     return TQuizRules::ShareSeats(GroupSizes(), TQuizRules::TODAYSEXAMSIZE);
 }
 
-double PassProbability(const std::vector<std::vector<double>>& Chances, const TVecInt& Seats, int nMaxErrors)
+namespace
 {
-    const std::size_t nCap =
-        static_cast<std::size_t>(std::max(0, nMaxErrors)) + 1; // errors past the limit share one cell
-    std::vector<double> total(nCap + 1, 0.0);
-    total[0] = 1;
-    for (std::size_t g = 0; g < Chances.size() && g < Seats.size(); ++g)
+
+// Errors past the limit share one cell.
+std::size_t ErrorCells(int nMaxErrors)
+{
+    return static_cast<std::size_t>(std::max(0, nMaxErrors)) + 2;
+}
+
+// The chance of each number of errors (the last cell: more than the limit) among nSeats of
+// Chances drawn at random without repeats, followed statement by statement.
+std::vector<double> GroupErrorMass(const std::vector<double>& Chances, int nSeatsWanted, std::size_t nCells)
+{
+    const std::size_t nCap = nCells - 1;
+    const std::size_t nSeats =
+        std::min<std::size_t>(static_cast<std::size_t>(std::max(0, nSeatsWanted)), Chances.size());
+    // Mass[k][e]: k statements taken so far, e errors among them.
+    std::vector<double> mass((nSeats + 1) * nCells, 0.0);
+    auto at = [&](std::size_t k, std::size_t e) -> double& { return mass[k * nCells + e]; };
+    at(0, 0) = 1;
+    for (std::size_t i = 0; i < Chances.size(); ++i)
     {
-        const std::vector<double>& chances = Chances[g];
-        const std::size_t nSeats =
-            std::min<std::size_t>(static_cast<std::size_t>(std::max(0, Seats[g])), chances.size());
-        // Mass[k][e]: k statements taken so far, e errors among them.
-        std::vector<double> mass((nSeats + 1) * (nCap + 1), 0.0);
-        auto at = [&](std::size_t k, std::size_t e) -> double& { return mass[k * (nCap + 1) + e]; };
-        at(0, 0) = 1;
-        for (std::size_t i = 0; i < chances.size(); ++i)
+        const double fLeft = static_cast<double>(Chances.size() - i);
+        const double fRight = std::clamp(Chances[i], 0.0, 1.0);
+        // Downwards, so that a statement is taken at most once.
+        for (std::size_t kk = std::min(i, nSeats) + 1; kk-- > 0;)
         {
-            const double fLeft = static_cast<double>(chances.size() - i);
-            const double fRight = std::clamp(chances[i], 0.0, 1.0);
-            // Downwards, so that a statement is taken at most once.
-            for (std::size_t kk = std::min(i, nSeats) + 1; kk-- > 0;)
+            if (kk == nSeats)
+                continue; // every seat is taken: the rest are left out
+            const double fTake = static_cast<double>(nSeats - kk) / fLeft;
+            for (std::size_t e = nCap + 1; e-- > 0;)
             {
-                if (kk == nSeats)
-                    continue; // every seat is taken: the rest are left out
-                const double fTake = static_cast<double>(nSeats - kk) / fLeft;
-                for (std::size_t e = nCap + 1; e-- > 0;)
-                {
-                    const double m = at(kk, e);
-                    if (m == 0)
-                        continue;
-                    at(kk, e) = m * (1 - fTake);
-                    at(kk + 1, e) += m * fTake * fRight;
-                    at(kk + 1, std::min(e + 1, nCap)) += m * fTake * (1 - fRight);
-                }
+                const double m = at(kk, e);
+                if (m == 0)
+                    continue;
+                at(kk, e) = m * (1 - fTake);
+                at(kk + 1, e) += m * fTake * fRight;
+                at(kk + 1, std::min(e + 1, nCap)) += m * fTake * (1 - fRight);
             }
         }
-        std::vector<double> next(nCap + 1, 0.0);
-        for (std::size_t a = 0; a <= nCap; ++a)
-            for (std::size_t b = 0; b <= nCap; ++b)
-                next[std::min(a + b, nCap)] += total[a] * at(nSeats, b);
-        total = std::move(next);
+    }
+    return std::vector<double>(mass.begin() + static_cast<std::ptrdiff_t>(nSeats * nCells), mass.end());
+}
+
+// The chance that the groups' errors together stay within the limit.
+double PassFromMasses(const std::vector<std::vector<double>>& Masses, std::size_t nCells)
+{
+    const std::size_t nCap = nCells - 1;
+    std::vector<double> total(nCells, 0.0), next(nCells);
+    total[0] = 1;
+    for (const std::vector<double>& mass : Masses)
+    {
+        std::fill(next.begin(), next.end(), 0.0);
+        for (std::size_t a = 0; a < nCells; ++a)
+            for (std::size_t b = 0; b < nCells; ++b)
+                next[std::min(a + b, nCap)] += total[a] * mass[b];
+        total.swap(next);
     }
     double fPass = 0;
     for (std::size_t e = 0; e < nCap; ++e)
         fPass += total[e];
     return std::clamp(fPass, 0.0, 1.0);
+}
+
+} // namespace
+
+double PassProbability(const std::vector<std::vector<double>>& Chances, const TVecInt& Seats, int nMaxErrors)
+{
+    const std::size_t nCells = ErrorCells(nMaxErrors);
+    std::vector<std::vector<double>> masses;
+    for (std::size_t g = 0; g < Chances.size() && g < Seats.size(); ++g)
+        masses.push_back(GroupErrorMass(Chances[g], Seats[g], nCells));
+    return PassFromMasses(masses, nCells);
 }
 
 void TRecallModel::TEvidence::Age(int64_t nToMs)
@@ -289,23 +360,27 @@ double ShiftKnowledge(double fKnown, double fShift)
     return Logistic(std::log(f / (1 - f)) + fShift);
 }
 
-// The correction on the log-odds that best foretells Answers (most likely, drawn towards none
-// by a prior of standard deviation SHIFTPRIOR), and its standard error.
+// The correction on the log-odds that best foretells the exam answers [nFirst, nEnd) (most
+// likely, drawn towards none by a prior of standard deviation SHIFTPRIOR), and its standard
+// error. Known holds each answer's chance of a guess and the log-odds of its knowledge foretold.
 constexpr double SHIFTPRIOR = 0.5;
+// The correction learns from the most recent exam answers only: what the candidate is now.
+constexpr std::size_t SHIFTANSWERS = 3000;
 std::pair<double, double> FitShift(const std::vector<std::pair<double, double>>& Known,
-                                   const std::vector<TExamAnswer>& Answers, std::size_t nCount, bool bSeen)
+                                   const std::vector<TExamAnswer>& Answers, std::size_t nEnd, bool bSeen)
 {
+    const std::size_t nFirst = nEnd > SHIFTANSWERS ? nEnd - SHIFTANSWERS : 0;
     double fShift = 0, fInformation = 0;
     for (int step = 0; step < 8; ++step)
     {
         double fGradient = -fShift / (SHIFTPRIOR * SHIFTPRIOR);
         fInformation = 1 / (SHIFTPRIOR * SHIFTPRIOR);
-        for (std::size_t k = 0; k < nCount; ++k)
+        for (std::size_t k = nFirst; k < nEnd; ++k)
         {
             if (Answers[k].bSeen != bSeen)
                 continue;
             const double fGuess = Known[k].first;
-            const double fKnown = ShiftKnowledge(Known[k].second, fShift);
+            const double fKnown = Logistic(Known[k].second + fShift);
             const double fRight = RightChance(fGuess, fKnown);
             const double fSlope = (1 - fGuess) * fKnown * (1 - fKnown); // d right / d shift
             fGradient += Answers[k].Review.bRight ? fSlope / fRight : -fSlope / (1 - fRight);
@@ -313,7 +388,7 @@ std::pair<double, double> FitShift(const std::vector<std::pair<double, double>>&
         }
         const double fStep = std::clamp(fGradient / fInformation, -1.0, 1.0);
         fShift = std::clamp(fShift + fStep, -3.0, 3.0);
-        if (std::abs(fStep) < 1e-6)
+        if (std::abs(fStep) < 1e-4)
             break;
     }
     return {fShift, 1 / std::sqrt(fInformation)};
@@ -470,6 +545,8 @@ void TRecallModel::Follow(const TStudyDigest& Digest, int64_t nUntilMs)
         ++state.nAnswers;
     }
 
+    m_Unseen = UnseenKnowledgeAll(m_Evidence);
+
     // The fit: one factor on every stability, the curve's decay (w20, which FSRS-6 fits to each
     // user) and how far a first right answer shows knowledge from before, the triple whose
     // chances best foretold the answers to statements seen before (least log-loss). Until
@@ -488,44 +565,61 @@ void TRecallModel::Follow(const TStudyDigest& Digest, int64_t nUntilMs)
             }
             return fLoss;
         };
-        double fBestLoss = INFINITY;
-        for (const double fPrior : FITPRIORS)
-            for (const double fDecay : FITDECAYS)
+        // By coordinates, which costs a few dozen passes instead of hundreds: the speed (every
+        // fourth quarter octave, then the steps around the best), then the decay, then the prior,
+        // then the speed again and the rest once more.
+        int nStep = 0;
+        std::size_t nDecay = 2, nPrior = 1; // FSRS's decay, half the prior
+        double fBest = loss(1, FITDECAYS[nDecay], FITPRIORS[nPrior]);
+        auto tryAt = [&](int step, std::size_t d, std::size_t p)
+        {
+            const double fLoss = loss(std::exp2(step / 4.0), FITDECAYS[d], FITPRIORS[p]);
+            if (fLoss < fBest - 1e-9)
             {
-                // Every fourth step, then the steps around the best of them.
-                int nBest = 0;
-                double fBest = INFINITY;
-                auto tryStep = [&](int step)
-                {
-                    const double fLoss = loss(std::exp2(step / 4.0), fDecay, fPrior);
-                    if (fLoss < fBest - 1e-9)
-                    {
-                        fBest = fLoss;
-                        nBest = step;
-                    }
-                };
-                for (int step = -20; step <= 12; step += 4)
-                    tryStep(step);
-                const int nCoarse = nBest;
-                for (int step = std::max(-20, nCoarse - 3); step <= std::min(12, nCoarse + 3); ++step)
-                    if (step != nCoarse)
-                        tryStep(step);
-                if (fBest < fBestLoss - 1e-9)
-                {
-                    fBestLoss = fBest;
-                    m_fSlowness = std::exp2(nBest / 4.0);
-                    m_fDecay = fDecay;
-                    m_fPrior = fPrior;
-                }
+                fBest = fLoss;
+                nStep = step;
+                nDecay = d;
+                nPrior = p;
             }
+        };
+        auto fineSteps = [&]
+        {
+            const int nCentre = nStep;
+            for (int step = std::max(-20, nCentre - 3); step <= std::min(12, nCentre + 3); ++step)
+                if (step != nCentre)
+                    tryAt(step, nDecay, nPrior);
+        };
+        for (int step = -20; step <= 12; step += 4)
+            tryAt(step, nDecay, nPrior);
+        fineSteps();
+        for (int round = 0; round < 2; ++round)
+        {
+            const std::size_t nPrior0 = nPrior;
+            for (std::size_t d = 0; d < std::size(FITDECAYS); ++d)
+                tryAt(nStep, d, nPrior0);
+            const std::size_t nDecay0 = nDecay;
+            for (std::size_t p = 0; p < std::size(FITPRIORS); ++p)
+                tryAt(nStep, nDecay0, p);
+            fineSteps();
+        }
+        m_fSlowness = std::exp2(nStep / 4.0);
+        m_fDecay = FITDECAYS[nDecay];
+        m_fPrior = FITPRIORS[nPrior];
     }
 
     // The correction the past exams teach, and the same as it stood before each backtested exam.
     std::vector<std::pair<double, double>> known(examAnswers.size());
-    for (std::size_t k = 0; k < examAnswers.size(); ++k)
-        known[k] = {examAnswers[k].Review.fGuess,
-                    examAnswers[k].bSeen ? KnowledgeOf(examAnswers[k].Review, m_fSlowness, m_fDecay, m_fPrior)
-                                         : static_cast<double>(examAnswers[k].fForetold)};
+    // Only the answers the fits below read: the last SHIFTANSWERS before the first backtested exam on.
+    const std::size_t nOldestEnd = snapshots.empty() ? examAnswers.size() : snapshots.front().nExamAnswers;
+    const std::size_t nKnownFrom = nOldestEnd > SHIFTANSWERS ? nOldestEnd - SHIFTANSWERS : 0;
+    for (std::size_t k = nKnownFrom; k < examAnswers.size(); ++k)
+    {
+        const double f =
+            std::clamp(examAnswers[k].bSeen ? KnowledgeOf(examAnswers[k].Review, m_fSlowness, m_fDecay, m_fPrior)
+                                            : static_cast<double>(examAnswers[k].fForetold),
+                       1e-6, 1 - 1e-6);
+        known[k] = {examAnswers[k].Review.fGuess, std::log(f / (1 - f))};
+    }
     std::tie(m_Backtest.fShiftSeen, m_fSpreadSeen) = FitShift(known, examAnswers, examAnswers.size(), true);
     std::tie(m_Backtest.fShiftUnseen, m_fSpreadUnseen) = FitShift(known, examAnswers, examAnswers.size(), false);
     m_Backtest.nExamAnswers = static_cast<int>(examAnswers.size());
@@ -540,6 +634,44 @@ void TRecallModel::Follow(const TStudyDigest& Digest, int64_t nUntilMs)
         forecast.bPassed = quiz.bPassed.value_or(TQuizRules::IsTodaysExamPassed(quiz.nErrors));
         m_Backtest.Forecasts.push_back(forecast);
     }
+}
+
+std::vector<double> TRecallModel::UnseenKnowledgeAll(const TEvidenceSet& Evidence) const
+{
+    // As UnseenKnowledge, each group's evidence aged once.
+    const int64_t nRef = Evidence.All.nAtMs;
+    auto aged = [nRef](const TEvidence& e)
+    {
+        if (e.nAtMs == INT64_MIN || e.nAtMs >= nRef)
+            return std::pair<double, double>(e.fKnown, e.fWeight);
+        const double f = std::exp2(-static_cast<double>(nRef - e.nAtMs) / (HALFLIFEDAYS * DAY_MS));
+        return std::pair<double, double>(e.fKnown * f, e.fWeight * f);
+    };
+    const auto [fAllKnown, fAllWeight] = aged(Evidence.All);
+    const double fOverall =
+        0.5 * (fAllKnown + STARTWEIGHT * STARTKNOWLEDGE) / (fAllWeight + STARTWEIGHT) +
+        0.5 * (Evidence.fOpeningKnown + STARTWEIGHT * STARTKNOWLEDGE) / (Evidence.fOpeningCount + STARTWEIGHT);
+    std::vector<double> topics(Evidence.Topics.size());
+    for (std::size_t g = 0; g < topics.size(); ++g)
+    {
+        const auto [fKnown, fWeight] = aged(Evidence.Topics[g]);
+        topics[g] = (fKnown + TOPICWEIGHT * fOverall) / (fWeight + TOPICWEIGHT);
+    }
+    std::vector<std::pair<double, double>> figures(Evidence.Figures.size());
+    for (std::size_t f = 0; f < figures.size(); ++f)
+        figures[f] = aged(Evidence.Figures[f]);
+    std::vector<double> out(m_States.size());
+    for (std::size_t s = 0; s < out.size(); ++s)
+    {
+        double fKnown = topics[static_cast<std::size_t>(m_GroupOf[s])];
+        if (m_FigureOf[s] >= 0)
+        {
+            const auto& [fFigureKnown, fFigureWeight] = figures[static_cast<std::size_t>(m_FigureOf[s])];
+            fKnown = (fFigureKnown + FIGUREWEIGHT * fKnown) / (fFigureWeight + FIGUREWEIGHT);
+        }
+        out[s] = std::clamp(fKnown, 0.001, 0.999);
+    }
+    return out;
 }
 
 double TRecallModel::UnseenKnowledge(const TEvidenceSet& Evidence, std::size_t s, int64_t) const
@@ -618,8 +750,11 @@ double TRecallModel::StateChance(const std::vector<TState>& States, const TEvide
                                  int64_t nAtMs, double fShiftSeen, double fShiftUnseen) const
 {
     const TState& state = States[s];
-    const double fKnown = state.nAnswers > 0 ? ShiftKnowledge(SeenKnowledge(state, nAtMs), fShiftSeen)
-                                             : ShiftKnowledge(UnseenKnowledge(Evidence, s, nAtMs), fShiftUnseen);
+    const double fKnown =
+        state.nAnswers > 0
+            ? ShiftKnowledge(SeenKnowledge(state, nAtMs), fShiftSeen)
+            : ShiftKnowledge(&Evidence == &m_Evidence ? m_Unseen[s] : UnseenKnowledge(Evidence, s, nAtMs),
+                             fShiftUnseen);
     return m_GuessOf[s] + (1 - m_GuessOf[s]) * fKnown;
 }
 
@@ -647,35 +782,63 @@ TPassChance TRecallModel::PassFrom(const std::vector<TState>& States, const TEvi
 {
     const TVecInt seats = m_Bank.Seats();
     // Each state's knowledge beyond a guess, before the correction.
-    std::vector<double> known(States.size());
+    std::vector<double> known = &Evidence == &m_Evidence ? m_Unseen : UnseenKnowledgeAll(Evidence);
     for (std::size_t s = 0; s < States.size(); ++s)
-        known[s] = States[s].nAnswers > 0 ? SeenKnowledge(States[s], nAtMs) : UnseenKnowledge(Evidence, s, nAtMs);
-    auto passWith = [&](double fSeen, double fUnseen, const std::vector<double>& TopicShift, TPassChance* pOut)
+        if (States[s].nAnswers > 0)
+            known[s] = SeenKnowledge(States[s], nAtMs);
+    std::vector<double> logit(States.size());
+    for (std::size_t s = 0; s < States.size(); ++s)
     {
-        std::vector<std::vector<double>> chances(seats.size());
-        for (std::size_t i = 0; i < m_Bank.Statements.size(); ++i)
+        const double f = std::clamp(known[s], 1e-6, 1 - 1e-6);
+        logit[s] = std::log(f / (1 - f));
+    }
+    std::vector<std::vector<std::size_t>> members(seats.size());
+    for (std::size_t i = 0; i < m_Bank.Statements.size(); ++i)
+        members[static_cast<std::size_t>(m_Bank.Statements[i].nGroup)].push_back(i);
+    const std::size_t nCells = ErrorCells(TQuizRules::TODAYSEXAMMAXERRORS);
+    auto groupChances = [&](std::size_t g, double fSeen, double fUnseen)
+    {
+        std::vector<double> chances;
+        chances.reserve(members[g].size());
+        for (const std::size_t i : members[g])
         {
             const std::size_t s = static_cast<std::size_t>(m_StateOf[i]);
-            const std::size_t g = static_cast<std::size_t>(m_Bank.Statements[i].nGroup);
-            const double fShift = States[s].nAnswers > 0 ? fSeen : fUnseen + TopicShift[g];
-            chances[g].push_back(m_GuessOf[s] + (1 - m_GuessOf[s]) * ShiftKnowledge(known[s], fShift));
+            const double fShift = States[s].nAnswers > 0 ? fSeen : fUnseen;
+            chances.push_back(m_GuessOf[s] + (1 - m_GuessOf[s]) * Logistic(logit[s] + fShift));
         }
+        return chances;
+    };
+    std::vector<std::vector<double>> midMasses(seats.size());
+    auto passWith = [&](double fSeen, double fUnseen, const std::vector<double>& TopicShift, TPassChance* pOut)
+    {
+        std::vector<std::vector<double>> masses(seats.size());
         if (pOut)
-        {
-            // Each statement of a group is drawn with the same chance, seats over size.
             pOut->GroupErrors.assign(seats.size(), 0.0);
-            for (std::size_t g = 0; g < seats.size(); ++g)
+        for (std::size_t g = 0; g < seats.size(); ++g)
+        {
+            const std::vector<double> chances = groupChances(g, fSeen, fUnseen + TopicShift[g]);
+            masses[g] = GroupErrorMass(chances, seats[g], nCells);
+            if (pOut && !chances.empty())
             {
-                if (chances[g].empty())
-                    continue;
+                // Each statement of a group is drawn with the same chance, seats over size.
                 double fWrong = 0;
-                for (const double f : chances[g])
+                for (const double f : chances)
                     fWrong += 1 - f;
-                pOut->GroupErrors[g] = fWrong * seats[g] / static_cast<double>(chances[g].size());
+                pOut->GroupErrors[g] = fWrong * seats[g] / static_cast<double>(chances.size());
                 pOut->fExpectedErrors += pOut->GroupErrors[g];
             }
         }
-        return PassProbability(chances, seats, TQuizRules::TODAYSEXAMMAXERRORS);
+        const double fPass = PassFromMasses(masses, nCells);
+        if (pOut)
+            midMasses = std::move(masses);
+        return fPass;
+    };
+    // The same with one group's statements never seen moved by fShift more.
+    auto passWithTopic = [&](std::size_t g, double fShift)
+    {
+        std::vector<std::vector<double>> masses = midMasses;
+        masses[g] = GroupErrorMass(groupChances(g, fShiftSeen, fShiftUnseen + fShift), seats[g], nCells);
+        return PassFromMasses(masses, nCells);
     };
     TPassChance out;
     const std::vector<double> none(seats.size(), 0.0);
@@ -684,10 +847,9 @@ TPassChance TRecallModel::PassFrom(const std::vector<TState>& States, const TEvi
     if (!bRange)
         return out;
 
-    // The range: the chance of passing under draws of what the evidence leaves open (the two
-    // corrections within their errors, each topic's record of first answers within its own,
-    // and the model's own error, RANGEFLOOR on the log-odds), from the 5th to the 95th
-    // hundredth of the draws. A fixed seed: the same history gives the same range.
+    // The range: the chance of passing with what the evidence leaves open moved to either side:
+    // the two corrections within their errors, each topic's record of first answers within its
+    // own, and the model's own error, RANGEFLOOR on the log-odds.
     const int64_t nRef = Evidence.All.nAtMs;
     auto weightOf = [nRef](const TEvidence& e)
     {
@@ -718,26 +880,32 @@ TPassChance TRecallModel::PassFrom(const std::vector<TState>& States, const TEvi
     }
     const double fSeenSpread = std::hypot(m_fSpreadSeen, RANGEFLOOR);
     const double fUnseenSpread = std::hypot(m_fSpreadUnseen, RANGEFLOOR);
-    std::mt19937_64 random(20261217);
-    auto normal = [&random]
+    // How far each open quantity moves the log-odds of passing (by differences either side of
+    // the estimate), and from those and their errors, taken as independent, the log-odds' own
+    // error: the range is nine in ten of a normal on that scale.
+    auto logOdds = [](double f)
     {
-        const double u = (static_cast<double>(random() >> 11) + 0.5) * 0x1.0p-53;
-        const double v = static_cast<double>(random() >> 11) * 0x1.0p-53;
-        return std::sqrt(-2 * std::log(u)) * std::cos(2 * 3.14159265358979323846 * v);
+        const double p = std::clamp(f, 1e-9, 1 - 1e-9);
+        return std::log(p / (1 - p));
     };
-    std::vector<double> draws;
-    std::vector<double> topicShift(seats.size());
-    for (int d = 0; d < RANGEDRAWS; ++d)
-    {
-        const double fSeen = fShiftSeen + fSeenSpread * normal();
-        const double fUnseen = fShiftUnseen + fUnseenSpread * normal();
-        for (std::size_t g = 0; g < seats.size(); ++g)
-            topicShift[g] = topicSpread[g] * normal();
-        draws.push_back(passWith(fSeen, fUnseen, topicShift, nullptr));
-    }
-    std::sort(draws.begin(), draws.end());
-    out.fLow = std::min(out.fPass, draws[RANGEDRAWS / 20]);
-    out.fHigh = std::max(out.fPass, draws[RANGEDRAWS - 1 - RANGEDRAWS / 20]);
+    constexpr double STEP = 0.25;
+    const std::vector<double> none0(seats.size(), 0.0);
+    auto slope = [&](double fUp, double fDown) { return (logOdds(fUp) - logOdds(fDown)) / (2 * STEP); };
+    double fVariance = std::pow(slope(passWith(fShiftSeen + STEP, fShiftUnseen, none0, nullptr),
+                                      passWith(fShiftSeen - STEP, fShiftUnseen, none0, nullptr)) *
+                                    fSeenSpread,
+                                2) +
+                       std::pow(slope(passWith(fShiftSeen, fShiftUnseen + STEP, none0, nullptr),
+                                      passWith(fShiftSeen, fShiftUnseen - STEP, none0, nullptr)) *
+                                    fUnseenSpread,
+                                2);
+    for (std::size_t g = 0; g < seats.size(); ++g)
+        if (topicSpread[g] > 0 && seats[g] > 0)
+            fVariance += std::pow(slope(passWithTopic(g, STEP), passWithTopic(g, -STEP)) * topicSpread[g], 2);
+    const double fMid = logOdds(out.fPass), fReach = RANGEZ * std::sqrt(fVariance);
+    const double fLow = Logistic(fMid - fReach), fHigh = Logistic(fMid + fReach);
+    out.fLow = std::min(out.fPass, fLow);
+    out.fHigh = std::max(out.fPass, fHigh);
     return out;
 }
 
@@ -818,7 +986,7 @@ TProgressReport MakeProgressReport(const TReadyBank& Bank, const TStudyDigest& D
     std::vector<char> ours(Digest.Statements.size(), 0);
     for (std::size_t d = 0; d < Digest.Statements.size(); ++d)
         ours[d] = statements.count(Digest.Statements[d]) > 0 ? 1 : 0;
-    std::set<int64_t> days;
+    std::vector<int64_t> days;
     std::vector<char> quizzes(Digest.Quizzes.size(), 0);
     for (const TStudyAnswerRow& row : Digest.Answers)
     {
@@ -826,12 +994,14 @@ TProgressReport MakeProgressReport(const TReadyBank& Bank, const TStudyDigest& D
         if (nWhen <= nAtMs && row.nStatement >= 0 && static_cast<std::size_t>(row.nStatement) < ours.size() &&
             ours[static_cast<std::size_t>(row.nStatement)])
         {
-            days.insert(nWhen / DAYMS);
+            if (days.empty() || days.back() != nWhen / DAYMS)
+                days.push_back(nWhen / DAYMS);
             if (row.nQuiz >= 0 && static_cast<std::size_t>(row.nQuiz) < quizzes.size())
                 quizzes[static_cast<std::size_t>(row.nQuiz)] = 1;
         }
     }
-    report.nDaysStudied = static_cast<int>(days.size());
+    std::sort(days.begin(), days.end());
+    report.nDaysStudied = static_cast<int>(std::unique(days.begin(), days.end()) - days.begin());
     for (std::size_t q = 0; q < Digest.Quizzes.size(); ++q)
     {
         const TStudyQuiz& quiz = Digest.Quizzes[q];

@@ -29,7 +29,7 @@ struct TReadyStatement
 
 /// What tells the statements of one figure together: its picture's bytes; nothing for a
 /// statement without a picture. Statements with the same key are one group for the estimate.
-std::optional<std::string> FigureKey(const TDBRecord& Record);
+std::optional<std::string_view> FigureKey(const TDBRecord& Record);
 
 /// The open bank: its topics and its statements in bank order.
 struct TReadyBank
@@ -173,6 +173,7 @@ private:
     };
     void Follow(const TStudyDigest& Digest, int64_t nUntilMs);
     double UnseenKnowledge(const TEvidenceSet& Evidence, std::size_t s, int64_t nAtMs) const;
+    std::vector<double> UnseenKnowledgeAll(const TEvidenceSet& Evidence) const;
     double SeenKnowledge(const TState& State, int64_t nAtMs) const;
     double StateChance(const std::vector<TState>& States, const TEvidenceSet& Evidence, std::size_t s, int64_t nAtMs,
                        double fShiftSeen, double fShiftUnseen) const;
@@ -185,6 +186,7 @@ private:
     std::vector<double> m_GuessOf; // per state
     std::vector<int> m_GroupOf, m_FigureOf;
     TEvidenceSet m_Evidence;
+    std::vector<double> m_Unseen; // per state, the knowledge m_Evidence gives it unseen
     int64_t m_nAnswers = 0;
     double m_fSlowness = 1;
     double m_fDecay = TFsrs::DEFAULT_WEIGHTS[20];

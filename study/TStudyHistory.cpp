@@ -540,12 +540,34 @@ std::vector<TStudyQuiz> TStudyHistory::Quizzes()
 TStudyDigest TStudyHistory::Digest()
 {
     TStudyDigest digest;
-    std::unordered_map<int64_t, int32_t> statementOf, quizOf;
+    // The ids are small integers given in order, so a table by id finds each row's statement
+    // and quiz; an id past it (or below 1) is looked up in a map.
+    std::vector<int32_t> statementOf, quizOf;
+    std::unordered_map<int64_t, int32_t> statementFar, quizFar;
+    auto remember =
+        [](std::vector<int32_t>& Table, std::unordered_map<int64_t, int32_t>& Far, int64_t nId, int32_t nIndex)
+    {
+        if (nId >= 1 && nId <= 64 * (static_cast<int64_t>(Table.size()) + 1024))
+        {
+            if (static_cast<std::size_t>(nId) >= Table.size())
+                Table.resize(static_cast<std::size_t>(nId) + 1, -1);
+            Table[static_cast<std::size_t>(nId)] = nIndex;
+        }
+        else
+            Far.emplace(nId, nIndex);
+    };
+    auto find = [](const std::vector<int32_t>& Table, const std::unordered_map<int64_t, int32_t>& Far, int64_t nId)
+    {
+        if (nId >= 0 && static_cast<uint64_t>(nId) < Table.size())
+            return Table[static_cast<std::size_t>(nId)];
+        const auto it = Far.find(nId);
+        return it == Far.end() ? -1 : it->second;
+    };
     {
         TStatement select(*this, "SELECT id, fingerprint FROM statement");
         while (select.Step())
         {
-            statementOf.emplace(select.Int(0), static_cast<int32_t>(digest.Statements.size()));
+            remember(statementOf, statementFar, select.Int(0), static_cast<int32_t>(digest.Statements.size()));
             digest.Statements.push_back(select.Blob(1));
         }
     }
@@ -563,22 +585,23 @@ TStudyDigest TStudyHistory::Digest()
             quiz.nErrors = static_cast<int32_t>(select.Int(6));
             quiz.bPassed = select.Optional<bool>(7);
             quiz.bTimedOut = select.Int(8) != 0;
-            quizOf.emplace(select.Int(0), static_cast<int32_t>(digest.Quizzes.size()));
+            remember(quizOf, quizFar, select.Int(0), static_cast<int32_t>(digest.Quizzes.size()));
             digest.Quizzes.push_back(std::move(quiz));
         }
     }
-    TStatement count(*this, "SELECT max(id) FROM answer");
-    if (count.Step())
-        digest.Answers.reserve(static_cast<std::size_t>(std::max<int64_t>(0, count.Int(0))));
+    {
+        TStatement count(*this, "SELECT max(id) FROM answer");
+        if (count.Step())
+            digest.Answers.reserve(static_cast<std::size_t>(std::clamp<int64_t>(count.Int(0), 0, 100000000)));
+    }
     TStatement select(*this, "SELECT statement, answered, correct, guessed, quiz FROM answer");
     while (select.Step())
     {
-        const auto statement = statementOf.find(select.Int(0));
-        if (statement == statementOf.end())
+        const int32_t nStatement = find(statementOf, statementFar, select.Int(0));
+        if (nStatement < 0)
             continue;
-        const auto quiz = quizOf.find(select.Int(4));
-        digest.Answers.push_back({select.Int(1), statement->second, quiz == quizOf.end() ? -1 : quiz->second,
-                                  select.Int(2) != 0, select.Int(3) != 0});
+        digest.Answers.push_back(
+            {select.Int(1), nStatement, find(quizOf, quizFar, select.Int(4)), select.Int(2) != 0, select.Int(3) != 0});
     }
     return digest;
 }

@@ -24,6 +24,8 @@
 #include <QTableWidget>
 #include <QTest>
 
+#include <qcustomplot.h>
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -90,6 +92,20 @@ TEST_F(ProgressWindowTest, ShowsTheReportInWordsAScreenReaderCanRead)
               QStringLiteral("Se sostenessi l'esame adesso, lo supereresti circa 72 volte su 100 (tra 61 e 81). "
                              "In media faresti 2,3 errori su 30."));
     EXPECT_TRUE(form.LabelSummary->text().contains(QStringLiteral("Giorni di studio: 4.")));
+    EXPECT_TRUE(form.LabelSummary->text().contains(QStringLiteral("Da ripassare oggi: 2. ")))
+        << form.LabelSummary->text().toStdString();
+
+    // The past forecasts in words, and the overdue beside today's review.
+    TProgressReport withExams = Report(50);
+    withExams.Backtest.Forecasts = {{1, 0.5, false}, {2, 0.7, true}, {3, 0.66, true}};
+    withExams.nOverdue = 40;
+    form.ShowReport(withExams);
+    EXPECT_TRUE(form.LabelSentence->text().endsWith(
+        QStringLiteral(" Le ultime 3 previsioni: 62 % in media; esami superati: 2 su 3.")))
+        << form.LabelSentence->text().toStdString();
+    EXPECT_TRUE(form.LabelSummary->text().contains(QStringLiteral("Da ripassare oggi: 2, e altre 40 arretrate.")))
+        << form.LabelSummary->text().toStdString();
+    form.ShowReport(Report(50));
     ASSERT_EQ(form.GridTopics->rowCount(), 2);
     const QStringList first = {
         QStringLiteral("Segnali"), QStringLiteral("6"), QStringLiteral("5"),    QStringLiteral("3"),
@@ -105,6 +121,49 @@ TEST_F(ProgressWindowTest, ShowsTheReportInWordsAScreenReaderCanRead)
     for (QWidget* pControl : {static_cast<QWidget*>(form.GridTopics), static_cast<QWidget*>(form.GridExams),
                               static_cast<QWidget*>(form.ButtonClose)})
         EXPECT_FALSE(pControl->accessibleName().isEmpty()) << pControl->objectName().toStdString();
+}
+
+// The chart names each day once, whatever the span, and its legend sits outside the plot, where it
+// hides no exam.
+TEST_F(ProgressWindowTest, ChartNamesEachDayOnceAndHidesNoExam)
+{
+    TFormProgress form(nullptr);
+    form.resize(900, 700);
+    form.show();
+    auto* pPlot = static_cast<QCustomPlot*>(form.ChartExams);
+    const int64_t nNoon = QDateTime(QDate(2026, 12, 18), QTime(12, 0)).toMSecsSinceEpoch();
+    const struct
+    {
+        const char* szCase;
+        std::vector<TExamOutcome> Exams;
+    } cases[] = {
+        {"one exam", {{nNoon, 2, true}}},
+        {"three on one day", {{nNoon - 3600000, 5, false}, {nNoon, 3, true}, {nNoon + 3600000, 1, true}}},
+        {"over three weeks", {{nNoon - 20 * DAY_MS, 9, false}, {nNoon - 9 * DAY_MS, 4, false}, {nNoon, 0, true}}},
+    };
+    for (const auto& c : cases)
+    {
+        form.ShowChart(c.Exams);
+        pPlot->replot();
+        const QVector<QString> labels = pPlot->xAxis->tickVectorLabels();
+        ASSERT_FALSE(labels.isEmpty()) << c.szCase;
+        QStringList seen;
+        for (const QString& label : labels)
+        {
+            EXPECT_FALSE(seen.contains(label)) << c.szCase << ": " << label.toStdString();
+            seen << label;
+        }
+        // Every exam inside the plotted span, and the legend beside the plot, not on it.
+        for (const TExamOutcome& exam : c.Exams)
+            EXPECT_TRUE(pPlot->xAxis->range().contains(exam.nWhenMs / 1000.0)) << c.szCase;
+        EXPECT_FALSE(pPlot->legend->outerRect().intersects(pPlot->axisRect()->rect())) << c.szCase;
+        EXPECT_TRUE(pPlot->legend->visible());
+        // Within a few days each day is named, the exams' own among them.
+        if (c.Exams.back().nWhenMs - c.Exams.front().nWhenMs < DAY_MS)
+        {
+            EXPECT_TRUE(seen.contains(QStringLiteral("18/12"))) << c.szCase;
+        }
+    }
 }
 
 TEST_F(ProgressWindowTest, OpensFromTheQuizMenuByKeyAndIsReadByTab)

@@ -76,7 +76,8 @@ struct TWorld
         int nLeft = STATEMENTS;
         for (int t = 0; t < TOPICS; ++t)
         {
-            sizes[static_cast<std::size_t>(t)] = t + 1 < TOPICS ? static_cast<int>(STATEMENTS / TOPICS * dice.Uniform(0.4, 1.6)) : nLeft;
+            sizes[static_cast<std::size_t>(t)] =
+                t + 1 < TOPICS ? static_cast<int>(STATEMENTS / TOPICS * dice.Uniform(0.4, 1.6)) : nLeft;
             nLeft -= sizes[static_cast<std::size_t>(t)];
         }
         OfTopic.resize(TOPICS);
@@ -173,14 +174,10 @@ struct TCandidate
         const double t = static_cast<double>(std::max<int64_t>(0, nAtMs - LastMs[i])) / DAY_MS / Strength[i];
         switch (nCurve)
         {
-        case 0:
-            return std::exp(-t);
-        case 1:
-            return 1 / (1 + t);
-        case 2:
-            return std::exp(-std::pow(t, 0.6));
-        default:
-            return std::pow(1 + t / 3, -0.7);
+        case 0: return std::exp(-t);
+        case 1: return 1 / (1 + t);
+        case 2: return std::exp(-std::pow(t, 0.6));
+        default: return std::pow(1 + t / 3, -0.7);
         }
     }
     double Knows(std::size_t i, int64_t nAtMs) const { return 1 - (1 - Base(i)) * (1 - Memory(i, nAtMs)); }
