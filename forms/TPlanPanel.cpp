@@ -63,7 +63,10 @@ TPlanPanel::TPlanPanel(QWidget* pOwner) : QGroupBox(QStringLiteral("Piano fino a
     setAccessibleName(QStringLiteral("Piano fino all'esame"));
     auto* pGrid = new QGridLayout(this);
 
-    auto* pDateLabel = new QLabel(QStringLiteral("Data dell'&esame:"), this);
+    // The labels name their fields (buddies) without a mnemonic: Tab reaches both fields, and a
+    // label's shortcut cannot be released once the application object is gone, as at a
+    // program's exit.
+    auto* pDateLabel = new QLabel(QStringLiteral("Data dell'esame:"), this);
     EditExamDate = new TExamDateEdit(this);
     EditExamDate->setObjectName(QStringLiteral("EditExamDate"));
     EditExamDate->setAccessibleName(QStringLiteral("Data dell'esame"));
@@ -71,7 +74,7 @@ TPlanPanel::TPlanPanel(QWidget* pOwner) : QGroupBox(QStringLiteral("Piano fino a
     EditExamDate->setDisplayFormat(QStringLiteral("dd/MM/yyyy"));
     EditExamDate->setSpecialValueText(QStringLiteral("nessuna"));
     pDateLabel->setBuddy(EditExamDate);
-    auto* pTargetLabel = new QLabel(QStringLiteral("&Obiettivo:"), this);
+    auto* pTargetLabel = new QLabel(QStringLiteral("Obiettivo:"), this);
     SpinTarget = new QSpinBox(this);
     SpinTarget->setObjectName(QStringLiteral("SpinTarget"));
     SpinTarget->setAccessibleName(QStringLiteral("Probabilit\u00E0 di superare l'esame da raggiungere"));
