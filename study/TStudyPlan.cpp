@@ -39,6 +39,9 @@ constexpr std::size_t BACKTESTAFTER = 100;
 // What the forecast cannot know grows with the days ahead: a log-odds spread of this much a
 // square root of a day.
 constexpr double SPREADPERDAY = 0.08;
+// The least uncertainty of the scale on the model's moves: the candidate's past study, which the
+// backtest saw, is not the plan's.
+constexpr double MOVESPREADFLOOR = 0.25;
 
 double Logistic(double x)
 {
@@ -585,6 +588,12 @@ struct TProjection
     {
         return ExamChanceAs(State, s, nPosition, State.Items[s]);
     }
+    // The same with the model's moves taken at fOtherScale.
+    double ExamChanceScaled(const TStudyPlan::TModel::TState& State, std::size_t s, std::size_t nPosition,
+                            double fOtherScale) const
+    {
+        return Moved(Anchor[nPosition], Model.Guess[s], KnownNow[s], Model.Known(State, s, nExamMs), fOtherScale);
+    }
     double ExamChanceAs(const TStudyPlan::TModel::TState& State, std::size_t s, std::size_t nPosition,
                         const TStudyPlan::TModel::TItem& Item) const
     {
@@ -689,17 +698,17 @@ TPlanForecast TStudyPlan::Forecast(int64_t nExamMs, int nToday, int nPerDay) con
     out.nToday = std::max(0, nToday);
     for (int64_t t = m_nNowMs; t < nExamMs; t += DAY_MS)
         ++out.nDays;
-    // The backtest's correction, for a forecast as far ahead as it looked.
-    const double fReach =
-        std::min(1.0, static_cast<double>(std::max<int64_t>(0, nExamMs - m_nNowMs)) / (BACKTESTDAYS * DAY_MS));
     TProjection projection{*m_pModel, m_Anchor, {}, nExamMs, m_Backtest.fScale};
     projection.KnownNow.resize(m_pModel->PositionOf.size());
     for (std::size_t s = 0; s < projection.KnownNow.size(); ++s)
         projection.KnownNow[s] = m_pModel->Known(m_pModel->Now, s, m_nNowMs);
     const double fDays = static_cast<double>(std::max<int64_t>(0, nExamMs - m_nNowMs)) / DAY_MS;
-    const double fSpread =
-        std::sqrt(m_fRangeShift * m_fRangeShift + fReach * m_Backtest.fScaleError * m_Backtest.fScaleError +
-                  SPREADPERDAY * SPREADPERDAY * fDays);
+    // The range: what the estimate of today leaves open, and what the days ahead add, on every
+    // chance; and how far the model's moves are to be trusted, on the moves, so that a plan that
+    // moves much is the less sure.
+    const double fSpread = std::sqrt(m_fRangeShift * m_fRangeShift + SPREADPERDAY * SPREADPERDAY * fDays);
+    const double fMoveSpread =
+        std::sqrt(m_Backtest.fScaleError * m_Backtest.fScaleError + MOVESPREADFLOOR * MOVESPREADFLOOR);
     const TVecInt seats = m_Bank.Seats();
     for (int run = 0; run < RUNS; ++run)
     {
@@ -724,8 +733,12 @@ TPlanForecast TStudyPlan::Forecast(int64_t nExamMs, int nToday, int nPerDay) con
             const double fChance = projection.ExamChance(state, s, i);
             const double fGuess = m_pModel->Guess[s];
             mid[g].push_back(fChance);
-            low[g].push_back(Shifted(fChance, fGuess, -fSpread));
-            high[g].push_back(Shifted(fChance, fGuess, fSpread));
+            // A move down (forgetting) is the larger with the larger scale: the lower of the two ends.
+            const double fLess =
+                projection.ExamChanceScaled(state, s, i, std::max(0.0, m_Backtest.fScale - fMoveSpread));
+            const double fMore = projection.ExamChanceScaled(state, s, i, m_Backtest.fScale + fMoveSpread);
+            low[g].push_back(Shifted(std::min(fLess, fMore), fGuess, -fSpread));
+            high[g].push_back(Shifted(std::max(fLess, fMore), fGuess, fSpread));
         }
         out.fExam += PassProbability(mid, seats, TQuizRules::TODAYSEXAMMAXERRORS) / RUNS;
         out.fLow += PassProbability(low, seats, TQuizRules::TODAYSEXAMMAXERRORS) / RUNS;
