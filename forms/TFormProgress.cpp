@@ -84,6 +84,9 @@ QTableWidget* MakeGrid(QWidget* pOwner, const char* szName, const QString& Acces
     pGrid->setHorizontalHeaderLabels(Headings);
     pGrid->horizontalHeader()->setFont(AppFont(11, true));
     pGrid->horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
+    // Its rows are alike (a date, a count, a word): the first rows tell each column's width, and
+    // a long list of exams need not be measured row by row.
+    pGrid->horizontalHeader()->setResizeContentsPrecision(64);
     pGrid->verticalHeader()->hide();
     pGrid->setEditTriggers(QAbstractItemView::NoEditTriggers);
     pGrid->setSelectionBehavior(QAbstractItemView::SelectRows);

@@ -12,8 +12,6 @@
 #include <exception>
 #include <memory>
 #include <numeric>
-#include <random>
-#include <set>
 #include <thread>
 #include <tuple>
 #include <unordered_set>
@@ -388,7 +386,7 @@ std::pair<double, double> FitShift(const std::vector<std::pair<double, double>>&
         }
         const double fStep = std::clamp(fGradient / fInformation, -1.0, 1.0);
         fShift = std::clamp(fShift + fStep, -3.0, 3.0);
-        if (std::abs(fStep) < 1e-4)
+        if (std::abs(fStep) < 1e-3)
             break;
     }
     return {fShift, 1 / std::sqrt(fInformation)};
@@ -556,11 +554,16 @@ void TRecallModel::Follow(const TStudyDigest& Digest, int64_t nUntilMs)
         const std::size_t nStride = (reviews.size() + FITMAXSAMPLES - 1) / FITMAXSAMPLES;
         auto loss = [&](double fSlowness, double fDecay, double fPrior)
         {
+            // The curve (1 + f t / S)^-decay, its factor f once per pass.
+            const double fFactor = (std::pow(0.9, -1.0 / fDecay) - 1) / fSlowness;
             double fLoss = 0;
             for (std::size_t k = 0; k < reviews.size(); k += nStride)
             {
                 const TReview& review = reviews[k];
-                const double fRight = RightChance(review.fGuess, KnowledgeOf(review, fSlowness, fDecay, fPrior));
+                const double fRecall = std::exp(
+                    -fDecay * std::log1p(fFactor * std::max(0.0F, review.fDays) / std::max(0.001F, review.fStability)));
+                const double fKnown = 1 - (1 - fPrior * review.fKnewBefore) * (1 - fRecall);
+                const double fRight = RightChance(review.fGuess, fKnown);
                 fLoss -= std::log(review.bRight ? fRight : 1 - fRight);
             }
             return fLoss;
