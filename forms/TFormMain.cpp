@@ -300,7 +300,10 @@ void TFormMain::StartNewQuiz()
         return;
     }
     ComposeQuiz();
-    Q_EMIT QuizComposed(m_DrillIds ? TStudyMode::Errori : TStudyRecorder::ModeOf(*DlgSetup), m_Run.ExamSeconds() / 60);
+    Q_EMIT QuizComposed(m_DrillIds           ? TStudyMode::Errori
+                        : m_PlannedPositions ? TStudyMode::Ripasso
+                                             : TStudyRecorder::ModeOf(*DlgSetup),
+                        m_Run.ExamSeconds() / 60);
     // An empty selection leaves no cards, and a clock counting up from now; today's exam waiting
     // for the candidate has none yet.
     if (!Timer->isActive() && !m_bExamWaiting)
@@ -314,10 +317,11 @@ void TFormMain::ComposeQuiz()
     // The settings, the index file and the draw first: a bad value or file stops here, with the
     // current quiz, its answers and its error list untouched.
     TQuizRequest request;
-    request.bTodaysExam = !m_DrillIds && DlgSetup->IsTodaysExam();
+    // Today's plan is a review of its own list, untimed, whatever the settings compose.
+    request.bTodaysExam = !m_DrillIds && !m_PlannedPositions && DlgSetup->IsTodaysExam();
     const int nExamMinutes = request.bTodaysExam ? DlgSetup->GetExamMinutes() : 0;
-    request.bExamSimulation = !m_DrillIds && DlgSetup->IsExamSimulation();
-    request.bByIds = m_DrillIds || DlgSetup->IsIndexFromFile();
+    request.bExamSimulation = !m_DrillIds && !m_PlannedPositions && DlgSetup->IsExamSimulation();
+    request.bByIds = m_DrillIds || (!m_PlannedPositions && DlgSetup->IsIndexFromFile());
     request.nSelector = DlgSetup->GetTopicSelector();
     request.nCount = DlgSetup->GetQuizCount();
     const QString indexFile = DlgSetup->EditIndexFile->text();
@@ -328,7 +332,9 @@ void TFormMain::ComposeQuiz()
     TVecInt RecIds;
     TComposeResult composed = TComposeResult::Composed;
     // A review chooses by the study history, which the bank's rules do not know.
-    if (!m_DrillIds && DlgSetup->IsReview())
+    if (m_PlannedPositions)
+        RecIds = *m_PlannedPositions;
+    else if (!m_DrillIds && DlgSetup->IsReview())
         RecIds = TFormProgress::ComposeReview(m_pStudy ? m_pStudy->History() : nullptr, *DataBanker, request.nCount);
     else
         composed = TQuizRules::Compose(*DataBanker, request, RecIds);
@@ -613,6 +619,24 @@ void TFormMain::DrillErrors()
         throw;
     }
     m_DrillIds.reset();
+}
+
+void TFormMain::StartPlannedReview(const TVecInt& Positions)
+{
+    // Today's plan is a new quiz like any: today's exam under way is not thrown away unasked.
+    if (!DataBanker || Positions.empty() || !ConfirmAbandonExam())
+        return;
+    m_PlannedPositions = Positions;
+    try
+    {
+        StartNewQuiz();
+    }
+    catch (...)
+    {
+        m_PlannedPositions.reset();
+        throw;
+    }
+    m_PlannedPositions.reset();
 }
 
 void TFormMain::StartClock()

@@ -110,6 +110,8 @@ public:
     void ShowTopicResults();
     /// Starts a quiz of the questions in the error list, in its order, as an index file holding it would.
     void DrillErrors();
+    /// A review of the statements at bank Positions, in that order: today's plan.
+    void StartPlannedReview(const TVecInt& Positions);
     /// Today's exam ran out of time: scored as the results command does, the result line saying so.
     void ExamTimeOut();
     /// Starts a quiz of the statements numbered Ids, in their order, as the error drill does; asks
@@ -319,6 +321,7 @@ private:
     // When the draft was last written (monotonic), and whether one is kept for this exam.
     int64_t m_nDraftSavedMs = 0;
     bool m_bDraftKept = false;
+    std::optional<TVecInt> m_PlannedPositions; // today's plan, while it is composed
 };
 
 // The global FormMain is declared in TAnswerClickedEvent.h, beside the event the cards send it.

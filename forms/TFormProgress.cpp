@@ -4,6 +4,7 @@
 #include "TExamArchive.h"
 
 #include "TFormMain.h"
+#include "TPlanPanel.h"
 #include "TStudyRecorder.h"
 #include "bank/TDataBanker.h"
 #include "bank/TQuizRules.h"
@@ -139,7 +140,7 @@ TFormProgress::TFormProgress(QWidget* pOwner) : QDialog(pOwner)
     setAccessibleName(QStringLiteral("Progressi"));
     setWindowTitle(QStringLiteral("Brivola :  Progressi"));
     setFont(AppFont(11));
-    resize(760, 560);
+    resize(760, 720); // room for the plan above the topics
 
     auto* pColumn = new QVBoxLayout(this);
     LabelChance = new QLabel(this);
@@ -156,6 +157,8 @@ TFormProgress::TFormProgress(QWidget* pOwner) : QDialog(pOwner)
     LabelSummary->setObjectName(QStringLiteral("LabelSummary"));
     LabelSummary->setWordWrap(true);
     pColumn->addWidget(LabelSummary);
+    PanelPlan = new TPlanPanel(this);
+    pColumn->addWidget(PanelPlan);
 
     GridTopics =
         MakeGrid(this, "GridTopics", QStringLiteral("Progressi per argomento"),
@@ -202,7 +205,10 @@ TFormProgress::TFormProgress(QWidget* pOwner) : QDialog(pOwner)
     ButtonClose->setDefault(true);
     pButtons->addWidget(ButtonClose);
     pColumn->addLayout(pButtons);
-    setTabOrder(LabelChance, GridTopics);
+    setTabOrder(LabelChance, PanelPlan->EditExamDate);
+    setTabOrder(PanelPlan->EditExamDate, PanelPlan->SpinTarget);
+    setTabOrder(PanelPlan->SpinTarget, PanelPlan->ButtonToday);
+    setTabOrder(PanelPlan->ButtonToday, GridTopics);
     setTabOrder(GridTopics, GridExams);
     setTabOrder(GridExams, ButtonClose);
     connect(ButtonClose, &QPushButton::clicked, this, [this] { hide(); });
@@ -225,6 +231,36 @@ TFormProgress* TFormProgress::Attach(TFormMain& Main, TStudyRecorder* pStudy)
                     {
                         if (DataBanker)
                             pForm->Open(pStudy ? pStudy->History() : nullptr, *DataBanker);
+                    });
+            });
+    // Today's plan: a review of its statements, out of this window's way.
+    TFormMain* pMain = &Main;
+    pForm->PanelPlan->OnStart = [pForm, pMain](const TVecInt& Positions)
+    {
+        RunGuarded(
+            [&]
+            {
+                pForm->hide();
+                pMain->StartPlannedReview(Positions);
+            });
+    };
+    QAction* pToday = Main.Quiz->addAction(QStringLiteral("Piano di &oggi"));
+    pToday->setObjectName(QStringLiteral("QuizTodaysPlan"));
+    pToday->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_O));
+    connect(pToday, &QAction::triggered, pForm,
+            [pForm, pStudy]
+            {
+                RunGuarded(
+                    [pForm, pStudy]
+                    {
+                        if (!DataBanker)
+                            return;
+                        pForm->Open(pStudy ? pStudy->History() : nullptr, *DataBanker);
+                        // Without an exam date there is no plan yet: the date is asked for first.
+                        if (pForm->PanelPlan->TodaysStatements().empty())
+                            pForm->PanelPlan->EditExamDate->setFocus(Qt::OtherFocusReason);
+                        else
+                            pForm->PanelPlan->OnStart(pForm->PanelPlan->TodaysStatements());
                     });
             });
     return pForm;
@@ -282,6 +318,7 @@ void TFormProgress::Open(TStudyHistory* pHistory, const TDataBanker& Bank)
     const TProgressReport report =
         MakeProgressReport(bank, pHistory ? pHistory->Digest() : TStudyDigest(), nNow, nOffset);
     ShowReport(report);
+    PanelPlan->Refresh(pHistory, bank);
     show();
     raise();
     activateWindow();

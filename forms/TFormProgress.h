@@ -14,6 +14,7 @@ class TDataBanker;
 class TFormMain;
 class TStudyHistory;
 class TStudyRecorder;
+class TPlanPanel;
 
 /// "Progressi": how ready the candidate is on the open bank, from the study history. The chance
 /// of passing today's exam with its range and what it means, per topic the statements seen,
@@ -66,6 +67,7 @@ public:
     QLabel* LabelChance = nullptr;
     QLabel* LabelSentence = nullptr;
     QLabel* LabelSummary = nullptr;
+    TPlanPanel* PanelPlan = nullptr; // the plan to the exam date
     QTableWidget* GridTopics = nullptr;
     QLabel* LabelExams = nullptr;
     QTableWidget* GridExams = nullptr;

@@ -10,7 +10,9 @@
 #include <QImage>
 #include <QImageReader>
 #include <QPainter>
+#ifdef BRIVO_HAVE_SVG
 #include <QSvgRenderer>
+#endif
 #include <QXmlStreamReader>
 
 #include <algorithm>
@@ -118,6 +120,11 @@ TDecodedImage DecodeSvg(std::string_view Data, int nMaxWidth, int nMaxHeight)
                               ": una figura non può prendere altro fuori da sé");
     if (!xmlError.isEmpty())
         throw EInvalidGraphic("SVG non leggibile (" + xmlError.toStdString() + ")");
+#ifndef BRIVO_HAVE_SVG
+    (void)nMaxWidth;
+    (void)nMaxHeight;
+    throw EInvalidGraphic("SVG: questa Brivola non disegna le figure SVG; convertirle in PNG");
+#else
     // Qt lays out an SVG's text with its fonts, which exist only beside an application object.
     if (!qobject_cast<QGuiApplication*>(QCoreApplication::instance()))
         throw EInvalidGraphic("SVG: serve l'applicazione grafica per disegnarla");
@@ -140,6 +147,7 @@ TDecodedImage DecodeSvg(std::string_view Data, int nMaxWidth, int nMaxHeight)
         renderer.render(&painter, QRectF(0, 0, nWidth, nHeight));
     }
     return OnWhite(image);
+#endif
 }
 
 } // namespace TQtFigures

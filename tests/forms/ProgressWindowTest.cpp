@@ -7,6 +7,7 @@
 #include "forms/TDlgSetup.h"
 #include "forms/TFormMain.h"
 #include "forms/TFormProgress.h"
+#include "forms/TPlanPanel.h"
 #include "forms/TStudyRecorder.h"
 #include "support/DbFixture.h"
 
@@ -14,10 +15,12 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDateEdit>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
+#include <QSpinBox>
 #include <QTableWidget>
 #include <QTest>
 
@@ -183,7 +186,12 @@ TEST_F(ProgressWindowTest, OpensFromTheQuizMenuByKeyAndIsReadByTab)
     EXPECT_EQ(pForm->LabelChance->text(), QStringLiteral("Rispondi ad almeno 50 domande per una stima"));
     ASSERT_EQ(pForm->GridTopics->rowCount(), 2);
     EXPECT_EQ(pForm->GridTopics->item(0, TFormProgress::COLSEEN)->text(), QStringLiteral("0"));
-    const std::vector<QWidget*> order = {pForm->LabelChance, pForm->GridTopics, pForm->GridExams, pForm->ButtonClose};
+    const std::vector<QWidget*> order = {pForm->LabelChance,
+                                         pForm->PanelPlan->EditExamDate,
+                                         pForm->PanelPlan->SpinTarget,
+                                         pForm->GridTopics,
+                                         pForm->GridExams,
+                                         pForm->ButtonClose};
     EXPECT_EQ(QApplication::focusWidget(), order[0]);
     for (std::size_t i = 1; i < order.size(); ++i)
     {

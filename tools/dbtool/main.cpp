@@ -9,14 +9,17 @@
 #include "TBankSource.h"
 #include "TClassCommand.h"
 #include "THistoryCommand.h"
+#include "TPlanCommand.h"
 #include "TProgressCommand.h"
 #include "TSheetsCommand.h"
 #include "import/TBankExplainer.h"
 #include "import/TQuestionImport.h"
 #include "platform/core/Exceptions.h"
 #include "platform/core/PathText.h"
+#include "study/TProfiles.h"
 #include "study/TStudyCsv.h"
 #include "study/TStudyHistory.h"
+#include "study/TStudyPlan.h"
 
 #include <QGuiApplication>
 
@@ -24,6 +27,7 @@
 #include <charconv>
 #include <chrono>
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <iostream>
@@ -56,6 +60,7 @@ Commands:
   sheets BANK.db --count N -o OUT.pdf  print N exam sheets and their keys as a PDF
   explain BANK.db SOURCE -o OUT.db  add official numbers, explanations and translations
   progress BANK.db         how ready the study history says the candidate is on BANK.db
+  plan BANK.db --exam TIME today's statements and the chance of passing on the exam day
   classe BANK.db           every profile on this computer on BANK.db, a line each
 
 Options:
@@ -290,6 +295,33 @@ Options:
   -h, --help                   show this help
 
 Exit status: 0 done; 1 error (the bank cannot be read); 64 wrong usage.
+)";
+
+const char* const PLANHELP = R"(Usage: brivo-dbtool plan BANK.db --exam TIME [--count K] [--at TIME] [--target P]
+                          [--studio FILE | --profilo NOME] [--json]
+Plans the study of BANK.db to the exam at TIME from the study history: today's statements (K of
+them, or the plan's own amount: what reaches the target chance, less what was answered today),
+the most useful for the exam day first (the review of what would be forgotten by then, the
+statements not yet met, the weak ones); the chance of passing today; the chance of passing on the
+exam day if K (or the plan's amount) are answered each day until then, chosen as the plan
+chooses them, with its range; and the answers a day that reach the target chance, or that it
+cannot be reached in the days left. The history is only read.
+
+Options:
+      --exam TIME              the exam's start, ISO 8601 with zone (2027-01-12T09:00:00+01:00)
+      --count K                answers a day, 0 to 600
+      --at TIME                the moment asked about, ISO 8601 with zone; now when not given
+      --target P               the chance of passing aimed at, from 0.5 to 0.99 (0.9)
+      --studio FILE            the history to use instead of the user's own
+      --profilo NOME           the history of the profile NOME
+      --json                   one JSON object: statements (numbers, in order), count, per_day,
+                               p_pass_today (with _low, _high), p_pass_exam (with _low, _high),
+                               target, per_day_for_target (null when it cannot be reached),
+                               target_reachable, minutes_per_day_for_target, answered_today,
+                               days, exam, backtest
+  -h, --help                   show this help
+
+Exit status: 0 done; 1 error (the bank, the history or the profile cannot be read); 64 wrong usage.
 )";
 
 struct TArguments
@@ -605,6 +637,67 @@ int RunClass(int argc, char** argv)
     return EXIT_OK;
 }
 
+int RunPlan(int argc, char** argv)
+{
+    const TArguments args = ParseArguments(
+        argc, argv, 2, false, {"--studio", "--profilo", "--at", "--exam", "--count", "--target"}, {"--json"});
+    if (args.bHelp)
+        return std::cout << PLANHELP, EXIT_OK;
+    RequireOne(args, "BANK.db");
+    const auto value = [&](const char* szName) -> std::optional<std::string>
+    {
+        const auto it = args.Values.find(szName);
+        return it == args.Values.end() ? std::nullopt : std::optional<std::string>(it->second);
+    };
+    const auto time = [](const std::string& Name, const std::string& Text)
+    {
+        const std::optional<int64_t> parsed = TStudyCsv::ParseIsoTime(Text);
+        if (!parsed)
+            throw TUsageError(Name + " takes an ISO 8601 time with zone, not '" + Text + "'");
+        return *parsed;
+    };
+    TPlanCommand::TOptions options;
+    options.Bank = PathFromText(args.Positional[0]);
+    const auto exam = value("--exam");
+    if (!exam)
+        throw TUsageError("missing --exam TIME");
+    options.nExamMs = time("--exam", *exam);
+    options.nAtMs = value("--at") ? time("--at", *value("--at")) : TStudyHistory::NowMs();
+    if (options.nExamMs <= options.nAtMs)
+        throw TUsageError("the exam (--exam " + *exam + ") is not after the moment asked about");
+    if (const auto count = value("--count"))
+    {
+        options.nCount = WholeNumber(*count, 0, TStudyPlan::MAXPERDAY);
+        if (!options.nCount)
+            throw TUsageError("--count is a whole number from 0 to " + std::to_string(TStudyPlan::MAXPERDAY) +
+                              ", not '" + *count + "'");
+    }
+    if (const auto target = value("--target"))
+    {
+        char* pEnd = nullptr;
+        const double f = std::strtod(target->c_str(), &pEnd);
+        if (pEnd != target->c_str() + target->size() || !(f >= 0.5 && f <= 0.99))
+            throw TUsageError("--target is a chance from 0.5 to 0.99, not '" + *target + "'");
+        options.fTarget = f;
+    }
+    const auto studio = value("--studio");
+    const auto profile = value("--profilo");
+    if (studio && profile)
+        throw TUsageError("--studio and --profilo exclude each other");
+    if (profile)
+    {
+        const TProfiles profiles(THistoryCommand::DefaultStudio().parent_path());
+        if (!TProfiles::Check(*profile).empty() || !profiles.Exists(*profile))
+            throw Exception("no profile named '" + *profile + "'");
+        options.Studio = profiles.HistoryOf(*profile);
+    }
+    else
+        options.Studio = studio ? PathFromText(*studio) : THistoryCommand::DefaultStudio();
+    options.bJson = !args.Flags.empty();
+    TPlanCommand::Run(options, std::cout);
+    return EXIT_OK;
+}
+
 int RunCommand(const std::string& Command, int argc, char** argv)
 {
     if (Command == "build")
@@ -651,6 +744,8 @@ int RunCommand(const std::string& Command, int argc, char** argv)
         return RunClass(argc, argv);
     if (Command == "explain")
         return RunExplain(argc, argv);
+    if (Command == "plan")
+        return RunPlan(argc, argv);
     throw TUsageError("unknown command '" + Command + "'");
 }
 
@@ -681,7 +776,7 @@ int main(int nArgs, char** szArgs)
     {
         const bool bKnown = command == "build" || command == "dump" || command == "check" || command == "import" ||
                             command == "history" || command == "sheets" || command == "progress" ||
-                            command == "classe" || command == "explain";
+                            command == "classe" || command == "explain" || command == "plan";
         const std::string prefix = "brivo-dbtool" + (bKnown ? " " + command : std::string());
         std::cerr << prefix << ": " << e.Text() << "\nTry '" << prefix << " --help'.\n";
         return EXIT_USAGE;
