@@ -84,8 +84,9 @@ QStringList TFormUtils::TopicNames(const TDataBanker& Bank)
 bool TFormUtils::IsTrueFalseBank(const TDataBanker& Bank)
 {
     const TVecQuestions& questions = Bank.GetQuestions();
-    return !questions.empty() && std::all_of(questions.begin(), questions.end(),
-                                             [](const TQuestion& Question) { return TQuizRules::IsTrueFalse(Question); });
+    return !questions.empty() &&
+           std::all_of(questions.begin(), questions.end(),
+                       [](const TQuestion& Question) { return TQuizRules::IsTrueFalse(Question); });
 }
 
 void TFormUtils::SaveFile(const QString& FileName, const QByteArray& Bytes)
