@@ -234,8 +234,8 @@ void TExamArchive::ReviewClick()
             try
             {
                 const QString name = QStringLiteral("figura%1").arg(nNumber);
-                QImage image = JpegToImage(reinterpret_cast<const uint8_t*>(pRecord->Picture.data()),
-                                           pRecord->Picture.size());
+                QImage image =
+                    JpegToImage(reinterpret_cast<const uint8_t*>(pRecord->Picture.data()), pRecord->Picture.size());
                 // A figure kept larger than a card is shown at a card's size, as the card does.
                 if (image.width() > 200 || image.height() > 150)
                     image = image.scaled(200, 150, Qt::KeepAspectRatio, Qt::SmoothTransformation);

@@ -116,8 +116,8 @@ struct TEdition
             return "/img/" + std::to_string(k) + (it != Styles.end() && it->second.nJpegQuality ? ".jpg" : ".png");
         };
         const bool b = bOtherTypography;
-        const std::string same =
-            b ? "Il segnale  raffigurato è un segnale di pericolo" : "Il segnale raffigurato è un segnale di pericolo";
+        const std::string same = b ? "Il segnale  raffigurato avverte di un pericolo vicino"
+                                   : "Il segnale raffigurato avverte di un pericolo vicino";
         std::vector<TListStatement> signs;
         for (int k = 0; k < 6; ++k)
             signs.push_back({same, true, img(k)});
