@@ -9,6 +9,8 @@
 #include "study/TStudyHistory.h"
 
 #include <cstdio>
+#include <future>
+#include <memory>
 
 namespace TProgressCommand
 {
@@ -83,12 +85,19 @@ void WriteTable(const TProgressReport& Report, std::ostream& Out)
 void Run(const std::filesystem::path& Bank, const std::filesystem::path& Studio, int64_t nAtMs, bool bJson,
          std::ostream& Out)
 {
-    const TReadyBank bank = TReadyBank::Read(Bank);
+    // The history is opened (and checked for damage, which reads all of it) while the bank is
+    // read: the two take about as long. A fault in the bank is still the one told first.
     std::error_code error;
-    if (!std::filesystem::exists(Studio, error))
+    const bool bStudioExists = std::filesystem::exists(Studio, error);
+    std::future<std::unique_ptr<TStudyHistory>> opening;
+    if (bStudioExists)
+        opening = std::async(std::launch::async,
+                             [&Studio] { return std::make_unique<TStudyHistory>(Studio, TStudyAccess::Read); });
+    const TReadyBank bank = TReadyBank::Read(Bank);
+    if (!bStudioExists)
         throw Exception(PathText(Studio) + ": la storia dei progressi non esiste");
-    TStudyHistory history(Studio, TStudyAccess::Read);
-    const TProgressReport report = MakeProgressReport(bank, history.Digest(), nAtMs);
+    const std::unique_ptr<TStudyHistory> pHistory = opening.get();
+    const TProgressReport report = MakeProgressReport(bank, pHistory->Digest(), nAtMs);
     if (bJson)
         WriteJson(report, Out);
     else
