@@ -89,10 +89,18 @@ public:
         if (const std::optional<std::string_view> key = FigureKey(Record))
             Add(*key, nStatement);
     }
+    // The questions outlive the numbering: a figure the file keeps once is one view shared by its
+    // statements, found again by where it lies without hashing its bytes once more.
     void Add(const TQuestion& Question, std::size_t nStatement)
     {
-        if (const std::optional<std::string_view> key = FigureKey(Question))
-            Add(*key, nStatement);
+        const std::optional<std::string_view> key = FigureKey(Question);
+        if (!key)
+            return;
+        const auto seen = m_Seen.find(*key);
+        if (seen != m_Seen.end())
+            seen->second->push_back(nStatement);
+        else
+            m_Seen.emplace(*key, &Add(*key, nStatement));
     }
     void Apply(TReadyBank& Bank) const
     {
@@ -114,14 +122,30 @@ private:
         using is_transparent = void;
         std::size_t operator()(std::string_view Bytes) const { return std::hash<std::string_view>{}(Bytes); }
     };
-    void Add(std::string_view Bytes, std::size_t nStatement)
+    std::vector<std::size_t>& Add(std::string_view Bytes, std::size_t nStatement)
     {
         auto it = m_Of.find(Bytes);
         if (it == m_Of.end())
             it = m_Of.emplace(Key(Bytes), std::vector<std::size_t>()).first;
         it->second.push_back(nStatement);
+        return it->second;
     }
+    struct TPlace
+    {
+        std::size_t operator()(std::string_view Bytes) const
+        {
+            return std::hash<const void*>{}(Bytes.data()) ^ (Bytes.size() * 0x9E3779B97F4A7C15ULL);
+        }
+    };
+    struct TSamePlace
+    {
+        bool operator()(std::string_view a, std::string_view b) const
+        {
+            return a.data() == b.data() && a.size() == b.size();
+        }
+    };
     std::unordered_map<Key, std::vector<std::size_t>, THash, std::equal_to<>> m_Of;
+    std::unordered_map<std::string_view, std::vector<std::size_t>*, TPlace, TSamePlace> m_Seen;
 };
 
 } // namespace
