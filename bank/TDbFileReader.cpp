@@ -98,12 +98,21 @@ bool TDbFileReader::SignatureExact() const
 
 void TDbFileReader::ReadRecord(int64_t nIndex, TDBRecord& Record)
 {
-    if (nIndex < 0 || nIndex >= WholeRecords())
-        throw EFileError(PathText(m_FileName) + ": no record at index " + std::to_string(nIndex));
-    const off_t nOffset = static_cast<off_t>(DBHEADERSIZE + static_cast<uint64_t>(nIndex) * sizeof(TDBRecord));
+    ReadRecords(nIndex, 1, &Record);
+}
+
+void TDbFileReader::ReadRecords(int64_t nFirst, std::size_t nCount, TDBRecord* pRecords)
+{
+    if (nCount == 0)
+        return;
+    const int64_t nLast = nFirst + static_cast<int64_t>(nCount) - 1;
+    if (nFirst < 0 || nLast >= WholeRecords())
+        throw EFileError(PathText(m_FileName) + ": no record at index " + std::to_string(nFirst < 0 ? nFirst : nLast));
+    const off_t nOffset = static_cast<off_t>(DBHEADERSIZE + static_cast<uint64_t>(nFirst) * sizeof(TDBRecord));
     if (fseeko(m_File.get(), nOffset, SEEK_SET) != 0)
         ThrowReadError(m_FileName, errno);
-    if (ReadBytes(m_File.get(), &Record, sizeof(TDBRecord)) != sizeof(TDBRecord))
+    const std::size_t nBytes = nCount * sizeof(TDBRecord);
+    if (ReadBytes(m_File.get(), pRecords, nBytes) != nBytes)
     {
         if (std::ferror(m_File.get()))
             ThrowReadError(m_FileName, errno ? errno : EIO);

@@ -47,6 +47,8 @@ public:
     bool SignatureExact() const;
     /// Reads whole record nIndex (0 <= nIndex < WholeRecords()). Throws EReadError on a read error.
     void ReadRecord(int64_t nIndex, TDBRecord& Record);
+    /// Reads nCount records from nFirst on into pRecords in one read; throws as ReadRecord.
+    void ReadRecords(int64_t nFirst, std::size_t nCount, TDBRecord* pRecords);
     /// The open file's size now (FileSize is its size when opened). Throws EReadError.
     uint64_t CurrentSize() const;
     /// The open file, positioned after the header until ReadRecord moves it, for reading records in bulk.

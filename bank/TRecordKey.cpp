@@ -4,6 +4,12 @@
 
 #include <cstring>
 
+#if defined(__GNUC__) && (defined(__x86_64__) || defined(__i386__))
+#define BRIVO_SHA_X86 1
+#include <cpuid.h>
+#include <immintrin.h>
+#endif
+
 namespace TRecordKey
 {
 
@@ -63,31 +69,108 @@ void Compress(uint32_t State[8], const unsigned char* pBlock)
     State[7] += h;
 }
 
-} // namespace
+void CompressPortable(uint32_t State[8], const unsigned char* pBlocks, std::size_t nBlocks)
+{
+    for (; nBlocks > 0; --nBlocks, pBlocks += 64)
+        Compress(State, pBlocks);
+}
 
-std::array<uint8_t, 32> Sha256(std::string_view Bytes)
+#ifdef BRIVO_SHA_X86
+// The processor's SHA instructions, several times faster: a bank's fingerprints hash megabytes of
+// pictures. The same rounds, four at a time.
+__attribute__((target("sha,sse4.1,ssse3"))) void CompressShaNi(uint32_t State[8], const unsigned char* pBlocks,
+                                                               std::size_t nBlocks)
+{
+    const __m128i byteSwap = _mm_set_epi64x(0x0c0d0e0f08090a0bLL, 0x0405060700010203LL);
+    __m128i cdab = _mm_shuffle_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(State)), 0xB1);
+    __m128i cdgh = _mm_shuffle_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(State + 4)), 0x1B);
+    __m128i abef = _mm_alignr_epi8(cdab, cdgh, 8);
+    cdgh = _mm_blend_epi16(cdgh, cdab, 0xF0);
+    for (; nBlocks > 0; --nBlocks, pBlocks += 64)
+    {
+        const __m128i abefBefore = abef, cdghBefore = cdgh;
+        __m128i w[16];
+        for (int i = 0; i < 16; ++i)
+        {
+            if (i < 4)
+                w[i] = _mm_shuffle_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(pBlocks + 16 * i)), byteSwap);
+            else
+                w[i] = _mm_sha256msg2_epu32(
+                    _mm_add_epi32(_mm_sha256msg1_epu32(w[i - 4], w[i - 3]), _mm_alignr_epi8(w[i - 1], w[i - 2], 4)),
+                    w[i - 1]);
+            __m128i words =
+                _mm_add_epi32(w[i], _mm_loadu_si128(reinterpret_cast<const __m128i*>(ROUND_CONSTANTS + 4 * i)));
+            cdgh = _mm_sha256rnds2_epu32(cdgh, abef, words);
+            words = _mm_shuffle_epi32(words, 0x0E);
+            abef = _mm_sha256rnds2_epu32(abef, cdgh, words);
+        }
+        abef = _mm_add_epi32(abef, abefBefore);
+        cdgh = _mm_add_epi32(cdgh, cdghBefore);
+    }
+    const __m128i feba = _mm_shuffle_epi32(abef, 0x1B);
+    const __m128i dchg = _mm_shuffle_epi32(cdgh, 0xB1);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(State), _mm_blend_epi16(feba, dchg, 0xF0));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(State + 4), _mm_alignr_epi8(dchg, feba, 8));
+}
+
+bool HasShaInstructions()
+{
+    unsigned a = 0, b = 0, c = 0, d = 0;
+    if (!__get_cpuid(1, &a, &b, &c, &d) || !(c & bit_SSE4_1) || !(c & bit_SSSE3))
+        return false;
+    if (!__get_cpuid_count(7, 0, &a, &b, &c, &d))
+        return false;
+    return (b & (1U << 29)) != 0; // SHA
+}
+#endif
+
+using TCompressBlocks = void (*)(uint32_t[8], const unsigned char*, std::size_t);
+
+TCompressBlocks FastestCompress()
+{
+#ifdef BRIVO_SHA_X86
+    if (HasShaInstructions())
+        return CompressShaNi;
+#endif
+    return CompressPortable;
+}
+
+std::array<uint8_t, 32> Sha256With(TCompressBlocks CompressBlocks, std::string_view Bytes)
 {
     uint32_t state[8] = {0x6a09e667, 0xbb67ae85, 0x3c6ef372, 0xa54ff53a,
                          0x510e527f, 0x9b05688c, 0x1f83d9ab, 0x5be0cd19};
     const auto* p = reinterpret_cast<const unsigned char*>(Bytes.data());
-    std::size_t nLeft = Bytes.size();
-    for (; nLeft >= 64; nLeft -= 64, p += 64)
-        Compress(state, p);
+    const std::size_t nBlocks = Bytes.size() / 64, nLeft = Bytes.size() % 64;
+    CompressBlocks(state, p, nBlocks);
+    p += nBlocks * 64;
     // The tail, a one bit, zeros and the length in bits fill one or two last blocks.
     unsigned char tail[128] = {};
-    std::memcpy(tail, p, nLeft);
+    if (nLeft > 0)
+        std::memcpy(tail, p, nLeft);
     tail[nLeft] = 0x80;
     const std::size_t nTail = nLeft + 9 <= 64 ? 64 : 128;
     const uint64_t nBits = uint64_t(Bytes.size()) * 8;
     for (int i = 0; i < 8; ++i)
         tail[nTail - 1 - i] = static_cast<unsigned char>(nBits >> (8 * i));
-    for (std::size_t i = 0; i < nTail; i += 64)
-        Compress(state, tail + i);
+    CompressBlocks(state, tail, nTail / 64);
     std::array<uint8_t, 32> out{};
     for (int i = 0; i < 8; ++i)
         for (int j = 0; j < 4; ++j)
             out[4 * i + j] = static_cast<uint8_t>(state[i] >> (24 - 8 * j));
     return out;
+}
+
+} // namespace
+
+std::array<uint8_t, 32> Sha256(std::string_view Bytes)
+{
+    static const TCompressBlocks compress = FastestCompress();
+    return Sha256With(compress, Bytes);
+}
+
+std::array<uint8_t, 32> Sha256Portable(std::string_view Bytes)
+{
+    return Sha256With(CompressPortable, Bytes);
 }
 
 std::string Texts(const TDBRecord& Record)

@@ -47,7 +47,10 @@ std::string Hex(const TFingerprint& Fingerprint);
 /// The fingerprint written by Hex (either case); nothing for any other text.
 std::optional<TFingerprint> FromHex(std::string_view Text);
 
-/// SHA-256 of Bytes.
+/// SHA-256 of Bytes, with the processor's SHA instructions where it has them.
 std::array<uint8_t, 32> Sha256(std::string_view Bytes);
+
+/// The same in plain C++ on every processor, to check the two agree.
+std::array<uint8_t, 32> Sha256Portable(std::string_view Bytes);
 
 } // namespace TRecordKey

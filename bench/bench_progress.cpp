@@ -1,7 +1,7 @@
 // SPDX-FileCopyrightText: 2026 The Brivola authors
 // SPDX-License-Identifier: GPL-3.0-or-later
-// How ready am I: the progress report on a bank of 7,000 statements from histories of 50,000 and
-// 1,000,000 answers (reading the history, following every statement, fitting, the backtest of
+// How ready am I: the progress report on a bank of about 7,000 statements, in either format, from
+// histories of 50,000 and 1,000,000 answers (reading the history, following every statement, fitting, the backtest of
 // past exams and the chance of passing with its range), against reading the three columns it
 // needs (statement, time, right) from the same file with SQLite. With the windows built, also
 // the Progressi window opened on the 50,000-answer history, screen to screen.
@@ -9,6 +9,7 @@
 #include "TBankFileWriter.h"
 #include "TBenchRun.h"
 #include "TTempFile.h"
+#include "bank/TBankFile2.h"
 #include "study/TReadiness.h"
 #include "study/TStudyHistory.h"
 
@@ -34,6 +35,8 @@ namespace
 constexpr int QUIZ_SIZE = 30;
 constexpr int64_t T0 = 1797465600000;
 int g_nStatements = 7000, g_nSmall = 50000, g_nLarge = 1000000;
+// The official list's shape in the second format, as its import writes it.
+int g_nStatements2 = 7100, g_nFigures2 = 411, g_nWithFigure2 = 4000;
 
 int TopicOf(int n)
 {
@@ -72,16 +75,66 @@ struct TBankFile
     }
 };
 
-const TBankFile& BankFile()
+// The same shape in the second format: 7,100 statements in 25 chapters, 411 figures of about
+// 9 KB shared by the first 4,000, each statement with the identity the import gives it.
+struct TBankFile2Fixture
 {
+    TTempFile File{".db"};
+    TBankFile2Fixture()
+    {
+        TBankFile2::TContent content;
+        for (int t = 0; t < 25; ++t)
+        {
+            const std::string name = "Capitolo " + std::to_string(t + 1);
+            content.Chapters.push_back({std::u16string(name.begin(), name.end()), {}});
+        }
+        for (int f = 0; f < g_nFigures2; ++f)
+        {
+            std::string bytes(9000, static_cast<char>(f));
+            bytes[0] = static_cast<char>(f >> 8);
+            content.Figures.push_back({bytes, 400, 300});
+        }
+        for (int n = 0; n < g_nStatements2; ++n)
+        {
+            TBankFile2::TContent::TStatement s;
+            s.nId = n + 1;
+            s.nTopicId = n % 25 + 1;
+            const std::string text = "Affermazione di prova numero " + std::to_string(n + 1) + " sulla strada";
+            s.Question.assign(text.begin(), text.end());
+            s.Answers[0] = u"Vero";
+            s.Answers[1] = u"Falso";
+            s.bCorrect = {static_cast<uint8_t>(n % 2), static_cast<uint8_t>(1 - n % 2), 0, 0, 0};
+            s.nFigure = n < g_nWithFigure2 ? n * g_nFigures2 / g_nWithFigure2 : -1;
+            for (std::size_t k = 0; k < s.Identity.size(); ++k)
+                s.Identity[k] = static_cast<uint8_t>((n + 1) >> (8 * (k % 4)));
+            s.Identity[15] = 0x5A;
+            content.Statements.push_back(std::move(s));
+        }
+        TBankFile2::Write(File.Path(), content);
+    }
+};
+
+// The bank file of either format (1 or 2).
+const std::filesystem::path& BankPath(int nFormat)
+{
+    if (nFormat == 2)
+    {
+        static const TBankFile2Fixture file;
+        return file.File.Path();
+    }
     static const TBankFile file;
-    return file;
+    return file.File.Path();
 }
 
-const TReadyBank& Bank()
+const TReadyBank& Bank(int nFormat)
 {
-    static const TReadyBank bank = TReadyBank::Read(BankFile().File.Path());
-    return bank;
+    static const TReadyBank bank1 = TReadyBank::Read(BankPath(1));
+    if (nFormat == 2)
+    {
+        static const TReadyBank bank2 = TReadyBank::Read(BankPath(2));
+        return bank2;
+    }
+    return bank1;
 }
 
 // A history of quizzes of thirty a few hours apart, each statement drawn at random, four in five
@@ -122,14 +175,14 @@ struct THistoryFile
     }
 };
 
-THistoryFile& History(int nAnswers)
+THistoryFile& History(int nAnswers, int nFormat)
 {
-    static std::map<int, std::unique_ptr<THistoryFile>> files;
-    std::unique_ptr<THistoryFile>& pFile = files[nAnswers];
+    static std::map<std::pair<int, int>, std::unique_ptr<THistoryFile>> files;
+    std::unique_ptr<THistoryFile>& pFile = files[{nAnswers, nFormat}];
     if (!pFile)
     {
         std::vector<TRecordKey::TFingerprint> fingerprints;
-        for (const TReadyStatement& statement : Bank().Statements)
+        for (const TReadyStatement& statement : Bank(nFormat).Statements)
             fingerprints.push_back(statement.Fingerprint);
         pFile = std::make_unique<THistoryFile>(nAnswers, fingerprints);
     }
@@ -146,7 +199,7 @@ int64_t AskAt(int nAnswers)
 void ReadThreeColumns(benchmark::State& state)
 {
     const int nAnswers = static_cast<int>(state.range(0));
-    const std::string path = History(nAnswers).File.Path().string();
+    const std::string path = History(nAnswers, static_cast<int>(state.range(1))).File.Path().string();
     sqlite3* pDb = nullptr;
     if (sqlite3_open_v2(path.c_str(), &pDb, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK)
     {
@@ -183,8 +236,9 @@ void ProgressReport(benchmark::State& state)
     const int nAnswers = static_cast<int>(state.range(0));
     try
     {
-        const TReadyBank& bank = Bank();
-        const auto& path = History(nAnswers).File.Path();
+        const int nFormat = static_cast<int>(state.range(1));
+        const TReadyBank& bank = Bank(nFormat);
+        const auto& path = History(nAnswers, nFormat).File.Path();
         for (auto _ : state)
         {
             TStudyHistory history(path);
@@ -225,19 +279,20 @@ void RunCommand(benchmark::State& state, const std::string& Command)
 void Sqlite3Shell(benchmark::State& state)
 {
     const int nAnswers = static_cast<int>(state.range(0));
-    RunCommand(state, Quoted(BRIVO_SQLITE3_SHELL) + " " + Quoted(History(nAnswers).File.Path().string()) +
+    RunCommand(state, Quoted(BRIVO_SQLITE3_SHELL) + " " +
+                          Quoted(History(nAnswers, static_cast<int>(state.range(1))).File.Path().string()) +
                           " 'SELECT statement, answered, correct FROM answer'");
 }
 #endif
 
 #ifdef BRIVO_DBTOOL
-// brivo-dbtool progress itself, which also reads the whole bank file (7,000 records) to know its
-// statements.
+// brivo-dbtool progress itself, which also reads the bank file to know its statements.
 void DbToolProgress(benchmark::State& state)
 {
     const int nAnswers = static_cast<int>(state.range(0));
-    RunCommand(state, Quoted(BRIVO_DBTOOL) + " progress " + Quoted(BankFile().File.Path().string()) + " --studio " +
-                          Quoted(History(nAnswers).File.Path().string()) + " --at " +
+    const int nFormat = static_cast<int>(state.range(1));
+    RunCommand(state, Quoted(BRIVO_DBTOOL) + " progress " + Quoted(BankPath(nFormat).string()) + " --studio " +
+                          Quoted(History(nAnswers, nFormat).File.Path().string()) + " --at " +
                           TStudyHistory::UtcDate(AskAt(nAnswers)) + "T23:59:59Z --json");
 }
 #endif
@@ -251,21 +306,23 @@ void OpenWindow(benchmark::State& state, bool bAfterLoad)
 {
     try
     {
+        const int nFormat = static_cast<int>(state.range(0));
         auto pBanker = std::make_unique<TDataBanker>();
-        if (!pBanker->Load(BankFile().File.Path()))
+        if (!pBanker->Load(BankPath(nFormat)))
             throw std::runtime_error("the bank did not load");
         // The window asks at the present moment: a history that ends an hour ago.
-        static std::unique_ptr<THistoryFile> pHistory;
+        static std::map<int, std::unique_ptr<THistoryFile>> histories;
+        std::unique_ptr<THistoryFile>& pHistory = histories[nFormat];
         if (!pHistory)
         {
             std::vector<TRecordKey::TFingerprint> fingerprints;
-            for (const TReadyStatement& statement : Bank().Statements)
+            for (const TReadyStatement& statement : Bank(nFormat).Statements)
                 fingerprints.push_back(statement.Fingerprint);
             pHistory =
                 std::make_unique<THistoryFile>(g_nSmall, fingerprints, TStudyHistory::NowMs() - (AskAt(g_nSmall) - T0));
         }
         TStudyHistory history(pHistory->File.Path());
-        if (MakeProgressReport(Bank(), history.Digest(), TStudyHistory::NowMs()).nAnswers < g_nSmall)
+        if (MakeProgressReport(Bank(nFormat), history.Digest(), TStudyHistory::NowMs()).nAnswers < g_nSmall)
             throw std::runtime_error("the window's history does not end before now");
         TFormProgress form(nullptr);
         TFormProgress::CachedReadyBankOf(*pBanker);
@@ -277,7 +334,7 @@ void OpenWindow(benchmark::State& state, bool bAfterLoad)
                 // Another bank loaded while the last is still held, so its records lie elsewhere
                 // and the kept statements do not serve.
                 auto pOther = std::make_unique<TDataBanker>();
-                pOther->Load(BankFile().File.Path());
+                pOther->Load(BankPath(nFormat));
                 pBanker = std::move(pOther);
                 state.ResumeTiming();
             }
@@ -309,44 +366,55 @@ int main(int argc, char** argv)
     g_nStatements = run.Size(7000, 700);
     g_nSmall = run.Size(50000, 1500);
     g_nLarge = run.Size(1000000, 3000);
-    for (const int n : {g_nSmall, g_nLarge})
-    {
-        const std::string size = std::to_string(n);
-        benchmark::RegisterBenchmark("Progress/ReadThreeColumns", ReadThreeColumns)
-            ->Arg(n)
-            ->Unit(benchmark::kMillisecond)
-            ->UseRealTime();
-        benchmark::RegisterBenchmark("Progress/Report", ProgressReport)
-            ->Arg(n)
-            ->Unit(benchmark::kMillisecond)
-            ->UseRealTime();
+    g_nStatements2 = run.Size(7100, 710);
+    g_nFigures2 = run.Size(411, 41);
+    g_nWithFigure2 = run.Size(4000, 400);
+    for (const int nFormat : {1, 2})
+        for (const int n : {g_nSmall, g_nLarge})
+        {
+            const std::string size = std::to_string(n) + "/" + std::to_string(nFormat);
+            benchmark::RegisterBenchmark("Progress/ReadThreeColumns", ReadThreeColumns)
+                ->Args({n, nFormat})
+                ->Unit(benchmark::kMillisecond)
+                ->UseRealTime();
+            benchmark::RegisterBenchmark("Progress/Report", ProgressReport)
+                ->Args({n, nFormat})
+                ->Unit(benchmark::kMillisecond)
+                ->UseRealTime();
 #ifdef BRIVO_DBTOOL
-        benchmark::RegisterBenchmark("Progress/DbTool", DbToolProgress)
-            ->Arg(n)
-            ->Unit(benchmark::kMillisecond)
-            ->UseRealTime();
+            benchmark::RegisterBenchmark("Progress/DbTool", DbToolProgress)
+                ->Args({n, nFormat})
+                ->Unit(benchmark::kMillisecond)
+                ->UseRealTime();
 #endif
 #ifdef BRIVO_SQLITE3_SHELL
-        benchmark::RegisterBenchmark("Progress/Sqlite3Shell", Sqlite3Shell)
-            ->Arg(n)
+            benchmark::RegisterBenchmark("Progress/Sqlite3Shell", Sqlite3Shell)
+                ->Args({n, nFormat})
+                ->Unit(benchmark::kMillisecond)
+                ->UseRealTime();
+            run.AddRatioTarget("Progress/Report/" + size, "Progress/Sqlite3Shell/" + size, 2.0);
+#ifdef BRIVO_DBTOOL
+            run.AddRatioTarget("Progress/DbTool/" + size, "Progress/Sqlite3Shell/" + size, 2.0);
+#endif
+#endif
+            run.AddRatioTarget("Progress/Report/" + size, "Progress/ReadThreeColumns/" + size, 2.0);
+        }
+#ifdef BRIVO_BENCH_WINDOW
+    for (const int nFormat : {1, 2})
+    {
+        const std::string format = "/" + std::to_string(nFormat);
+        benchmark::RegisterBenchmark("Progress/OpenWindow", OpenWindow, false)
+            ->Arg(nFormat)
             ->Unit(benchmark::kMillisecond)
             ->UseRealTime();
-        run.AddRatioTarget("Progress/Report/" + size, "Progress/Sqlite3Shell/" + size, 2.0);
-#ifdef BRIVO_DBTOOL
-        run.AddRatioTarget("Progress/DbTool/" + size, "Progress/Sqlite3Shell/" + size, 2.0);
-#endif
-#endif
-        run.AddRatioTarget("Progress/Report/" + size, "Progress/ReadThreeColumns/" + size, 2.0);
+        benchmark::RegisterBenchmark("Progress/OpenWindowAfterLoad", OpenWindow, true)
+            ->Arg(nFormat)
+            ->Unit(benchmark::kMillisecond)
+            ->UseRealTime();
+        run.AddTimeTarget("Progress/OpenWindow" + format, "Progress/Report/" + std::to_string(g_nSmall) + format, 100);
+        run.AddTimeTarget("Progress/OpenWindowAfterLoad" + format,
+                          "Progress/Report/" + std::to_string(g_nSmall) + format, 100);
     }
-#ifdef BRIVO_BENCH_WINDOW
-    benchmark::RegisterBenchmark("Progress/OpenWindow", OpenWindow, false)
-        ->Unit(benchmark::kMillisecond)
-        ->UseRealTime();
-    benchmark::RegisterBenchmark("Progress/OpenWindowAfterLoad", OpenWindow, true)
-        ->Unit(benchmark::kMillisecond)
-        ->UseRealTime();
-    run.AddTimeTarget("Progress/OpenWindow", "Progress/Report/" + std::to_string(g_nSmall), 100);
-    run.AddTimeTarget("Progress/OpenWindowAfterLoad", "Progress/Report/" + std::to_string(g_nSmall), 100);
 #endif
     return run.Run();
 }

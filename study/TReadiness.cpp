@@ -87,12 +87,20 @@ public:
     void Add(const TDBRecord& Record, std::size_t nStatement)
     {
         if (const std::optional<std::string_view> key = FigureKey(Record))
-            m_Of[Key(*key)].push_back(nStatement);
+            Add(*key, nStatement);
     }
+    // The questions outlive the numbering: a figure the file keeps once is one view shared by its
+    // statements, found again by where it lies without hashing its bytes once more.
     void Add(const TQuestion& Question, std::size_t nStatement)
     {
-        if (const std::optional<std::string_view> key = FigureKey(Question))
-            m_Of[Key(*key)].push_back(nStatement);
+        const std::optional<std::string_view> key = FigureKey(Question);
+        if (!key)
+            return;
+        const auto seen = m_Seen.find(*key);
+        if (seen != m_Seen.end())
+            seen->second->push_back(nStatement);
+        else
+            m_Seen.emplace(*key, &Add(*key, nStatement));
     }
     void Apply(TReadyBank& Bank) const
     {
@@ -108,7 +116,36 @@ public:
     }
 
 private:
-    std::unordered_map<Key, std::vector<std::size_t>> m_Of;
+    // Looked up by view, so that a figure shared by many statements is copied once.
+    struct THash
+    {
+        using is_transparent = void;
+        std::size_t operator()(std::string_view Bytes) const { return std::hash<std::string_view>{}(Bytes); }
+    };
+    std::vector<std::size_t>& Add(std::string_view Bytes, std::size_t nStatement)
+    {
+        auto it = m_Of.find(Bytes);
+        if (it == m_Of.end())
+            it = m_Of.emplace(Key(Bytes), std::vector<std::size_t>()).first;
+        it->second.push_back(nStatement);
+        return it->second;
+    }
+    struct TPlace
+    {
+        std::size_t operator()(std::string_view Bytes) const
+        {
+            return std::hash<const void*>{}(Bytes.data()) ^ (Bytes.size() * 0x9E3779B97F4A7C15ULL);
+        }
+    };
+    struct TSamePlace
+    {
+        bool operator()(std::string_view a, std::string_view b) const
+        {
+            return a.data() == b.data() && a.size() == b.size();
+        }
+    };
+    std::unordered_map<Key, std::vector<std::size_t>, THash, std::equal_to<>> m_Of;
+    std::unordered_map<std::string_view, std::vector<std::size_t>*, TPlace, TSamePlace> m_Seen;
 };
 
 } // namespace
@@ -215,8 +252,7 @@ TReadyBank TReadyBank::Read(const std::filesystem::path& Path)
     for (int64_t nFirst = 0; nFirst < reader.LoadedRecords(); nFirst += BATCH)
     {
         batch.resize(static_cast<std::size_t>(std::min(BATCH, reader.LoadedRecords() - nFirst)));
-        for (std::size_t k = 0; k < batch.size(); ++k)
-            reader.ReadRecord(nFirst + static_cast<int64_t>(k), batch[k]);
+        reader.ReadRecords(nFirst, batch.size(), batch.data());
         const std::vector<TRecordKey::TFingerprint> fingerprints = Fingerprints(batch);
         for (std::size_t k = 0; k < batch.size(); ++k)
         {

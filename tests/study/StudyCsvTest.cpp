@@ -63,6 +63,60 @@ TEST(StudyFingerprint, Sha256MatchesPublishedVectors)
               "cdc76e5c9914fb9281a1c7e284d73e67f1809a48a497200e046d39ccc7112cd0");
 }
 
+// Lengths about the block's edges, where the tail takes one block or two; the digests are
+// Python's hashlib over bytes (i * 13) mod 256. Both ways of compressing must give them.
+TEST(StudyFingerprint, Sha256AgreesAtEveryLengthOnEveryProcessor)
+{
+    const std::pair<std::size_t, const char*> cases[] = {
+        {55, "01206acda841900ec3b85c5e5b6ba22f2b1df3ce2e7c169bbda853f2f9b0faaa"},
+        {56, "d7a15500417ad85d79ddc4a2fe895c563b464501c0bfbf0b1aa902e70b9f1890"},
+        {63, "3f70b0839938660a964192e78f7a5b41f84d8d8428f0ecfb5aa65849512a69be"},
+        {64, "11e4e9b0dce58ae9cde19cd8ed7f5f6d7c7a156c055f4afd00dcef357d30e372"},
+        {65, "b3d2919bff41f1770cdbceb4c46f10d94d4d22e50bfbe2c635a9224c7e478618"},
+        {119, "17ef48bd4611fdd7076596e3bc2e6eaa7926f6a4bf0247156354bd4bb5bae09f"},
+        {120, "c4b3288e2e7b81c31c13932775a257463a807f2432a8345690ccba0a3d871f3c"},
+        {128, "d20c19b0c6b9dc5fb07550af97045bdda52c47156c1960bf1309db102e37c8eb"},
+        {1000, "d65421767957649d707b553fb0062bfa78475eaacc89f973272a4841de37ae79"},
+    };
+    std::string bytes;
+    for (int i = 0; i < 1100; ++i)
+        bytes += static_cast<char>(i * 13 % 256);
+    for (const auto& [nLength, szDigest] : cases)
+    {
+        const std::string_view part(bytes.data(), nLength);
+        EXPECT_EQ(Hex(TRecordKey::Sha256(part)), szDigest) << nLength;
+        EXPECT_EQ(Hex(TRecordKey::Sha256Portable(part)), szDigest) << nLength;
+    }
+    for (std::size_t n = 0; n <= 300; ++n)
+        EXPECT_EQ(TRecordKey::Sha256(std::string_view(bytes.data() + 7, n)),
+                  TRecordKey::Sha256Portable(std::string_view(bytes.data() + 7, n)))
+            << n;
+}
+
+// The study history names its statements by these values: however they are computed, they must
+// stay what they were (Python's hashlib over the texts as UTF-16LE with their NULs, the five flags
+// and the picture).
+TEST(StudyFingerprint, ValuesStayAsTheHistoryKnowsThem)
+{
+    TDBRecord record{};
+    std::u16string_view(u"Il segnale indica una strada con diritto di precedenza")
+        .copy(record.wszQuestion, DBTEXTLENGTH - 1);
+    std::u16string_view(u"Vero").copy(record.wszAnswer[0], DBTEXTLENGTH - 1);
+    std::u16string_view(u"Falso").copy(record.wszAnswer[1], DBTEXTLENGTH - 1);
+    record.bCorrect[0] = 1;
+    record.nId = 17;
+    record.nTopicId = 3;
+    EXPECT_EQ(TRecordKey::Hex(TRecordKey::Fingerprint(record)), "b0abc31e3040a12739a2c0e782b310c1");
+    EXPECT_EQ(TRecordKey::Hex(TRecordKey::Fingerprint(QuestionOfRecord(record))), "b0abc31e3040a12739a2c0e782b310c1");
+    record.bHasImage = 1;
+    record.nImageSize = 9000;
+    for (int i = 0; i < record.nImageSize; ++i)
+        record.ImageData[i] = static_cast<uint8_t>((i * 31 + 7) % 256);
+    EXPECT_EQ(TRecordKey::Hex(TRecordKey::Fingerprint(record)), "e85f9bd4c92e5bb5acee46e530b45bc2");
+    EXPECT_EQ(TRecordKey::Hex(TRecordKey::Fingerprint(QuestionOfRecord(record))), "e85f9bd4c92e5bb5acee46e530b45bc2");
+    EXPECT_EQ(TRecordKey::Hex(TRecordKey::Identity(QuestionOfRecord(record))), "e85f9bd4c92e5bb5acee46e530b45bc2");
+}
+
 // The same statement in two banks is one; a changed text, answer or picture is another.
 TEST(StudyFingerprint, FollowsTheContentNotTheNumber)
 {

@@ -10,6 +10,8 @@
 #include "study/TStudyHistory.h"
 
 #include <cstdio>
+#include <future>
+#include <memory>
 
 namespace TProgressCommand
 {
@@ -91,19 +93,19 @@ void WriteTable(const TProgressReport& Report, std::ostream& Out)
 void Run(const std::filesystem::path& Bank, const std::filesystem::path& Studio, const std::string* pProfile,
          int64_t nAtMs, bool bJson, std::ostream& Out)
 {
-    const TReadyBank bank = TReadyBank::Read(Bank);
+    // The history is opened (and checked for damage, which reads all of it) while the bank is
+    // read: the two take about as long. A fault in the bank is still the one told first.
     std::error_code error;
     const bool bExists = std::filesystem::exists(Studio, error);
+    std::future<std::unique_ptr<TStudyHistory>> opening;
+    if (bExists)
+        opening = std::async(std::launch::async,
+                             [&Studio] { return std::make_unique<TStudyHistory>(Studio, TStudyAccess::Read); });
+    const TReadyBank bank = TReadyBank::Read(Bank);
     if (!bExists && !pProfile)
         throw Exception(PathText(Studio) + ": la storia dei progressi non esiste");
-    TProgressReport report;
-    if (bExists)
-    {
-        TStudyHistory history(Studio, TStudyAccess::Read);
-        report = MakeProgressReport(bank, history.Digest(), nAtMs);
-    }
-    else
-        report = MakeProgressReport(bank, TStudyDigest(), nAtMs);
+    const TProgressReport report = bExists ? MakeProgressReport(bank, opening.get()->Digest(), nAtMs)
+                                           : MakeProgressReport(bank, TStudyDigest(), nAtMs);
     if (bJson)
         return WriteJson(report, Out);
     if (pProfile && report.nAnswers == 0)
