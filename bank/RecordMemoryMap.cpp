@@ -38,8 +38,11 @@ void* MapRecordMemory(std::size_t nBytes)
     if (const std::uintptr_t nEnd = nStart + nMapped; nEnd > nAligned + nSize)
         munmap(reinterpret_cast<void*>(nAligned + nSize), nEnd - (nAligned + nSize));
     void* p = reinterpret_cast<void*>(nAligned);
-    // Only advice: where huge pages are off, the block works with small ones.
-    madvise(p, nSize, MADV_HUGEPAGE);
+    // Only advice: where huge pages are off, the block works with small ones. Only the huge pages
+    // the block fills are asked for: a last one it uses in part would be resident whole, up to
+    // 2 MB of nothing, where small pages hold only what the records use.
+    if (const std::size_t nWhole = nBytes / HUGEPAGEBYTES * HUGEPAGEBYTES; nWhole > 0)
+        madvise(p, nWhole, MADV_HUGEPAGE);
     return p;
 }
 

@@ -398,9 +398,35 @@ int TDataBanker::GetTopicCounts(TVecInt& Counts) const
     return nSum;
 }
 
+namespace
+{
+
+// Appends Field in the code page the search compares in. ASCII is the code page's own first half
+// and most of every text: copied as it is; only the runs of other characters go through the
+// conversion. A character the code page lacks becomes 0x81, a byte the code page leaves undefined,
+// rather than '?': a typed question mark must find only real question marks.
+template <class TBytes> void AppendSearchBytes(std::u16string_view Field, TBytes& Out)
+{
+    for (std::size_t i = 0; i < Field.size();)
+    {
+        if (Field[i] < 0x80)
+        {
+            Out.push_back(static_cast<char>(Field[i++]));
+            continue;
+        }
+        std::size_t nEnd = i;
+        while (nEnd < Field.size() && Field[nEnd] >= 0x80)
+            ++nEnd;
+        const AnsiString run = Utf16ToAnsi(Field.substr(i, nEnd - i), UNMAPPEDSEARCHBYTE);
+        Out.insert(Out.end(), run.begin(), run.end());
+        i = nEnd;
+    }
+}
+
+} // namespace
+
 void TDataBanker::TSearchText::Reserve(std::size_t nRecords, std::size_t nBytesPerRecord)
 {
-    Ansi.reserve(nRecords * nBytesPerRecord);
     Lower.reserve(nRecords * nBytesPerRecord);
     RecordEnds.reserve(nRecords);
 }
@@ -409,47 +435,31 @@ void TDataBanker::TSearchText::Add(const std::u16string_view* Fields, int nField
 {
     for (int f = 0; f < nFields; ++f)
     {
-        const std::u16string_view field = Fields[f];
-        const std::size_t nStart = Ansi.size();
-        // ASCII is the code page's own first half and most of every text: copied as it is; only
-        // the runs of other characters go through the conversion. A character the code page lacks
-        // becomes 0x81, a byte the code page leaves undefined, rather than '?': a typed question
-        // mark must find only real question marks.
-        for (std::size_t i = 0; i < field.size();)
-        {
-            if (field[i] < 0x80)
-            {
-                Ansi.push_back(static_cast<char>(field[i++]));
-                continue;
-            }
-            std::size_t nEnd = i;
-            while (nEnd < field.size() && field[nEnd] >= 0x80)
-                ++nEnd;
-            const AnsiString run = Utf16ToAnsi(field.substr(i, nEnd - i), UNMAPPEDSEARCHBYTE);
-            Ansi.insert(Ansi.end(), run.begin(), run.end());
-            i = nEnd;
-        }
-        Ansi.push_back('\0');
-        const std::size_t nEnd = Ansi.size();
-        Lower.resize(nEnd);
-        for (std::size_t k = nStart; k + 1 < nEnd; ++k)
-            Lower[k] = static_cast<char>(LowerOf[static_cast<unsigned char>(Ansi[k])]);
-        Lower[nEnd - 1] = '\0';
+        const std::size_t nStart = Lower.size();
+        AppendSearchBytes(Fields[f], Lower);
+        for (std::size_t k = nStart; k < Lower.size(); ++k)
+            Lower[k] = static_cast<char>(LowerOf[static_cast<unsigned char>(Lower[k])]);
+        Lower.push_back('\0');
     }
-    RecordEnds.push_back(Ansi.size());
+    RecordEnds.push_back(Lower.size());
 }
 
-void TDataBanker::FindIn(const TSearchText& Texts, const AnsiString& Keyword, TVecInt& Out, bool bCaseSensitive)
+void TDataBanker::FindIn(const TSearchText& Texts, int nFirstField, int nFields, const AnsiString& Keyword,
+                         TVecInt& Out, bool bCaseSensitive) const
 {
     // No field holds a NUL, so a keyword with one matches nothing; it must not match across fields.
     if (Keyword.empty() || Keyword.find('\0') != AnsiString::npos)
         return;
-    const AnsiString key = bCaseSensitive ? Keyword : AnsiLowerCase(Keyword);
-    const TSearchText::TText& text = bCaseSensitive ? Texts.Ansi : Texts.Lower;
+    // Only the lower-cased texts are kept. A record that holds the keyword as typed holds it
+    // lower-cased at the same place, so a case-sensitive search takes the records the lower-cased
+    // keyword finds and checks each one's own texts, converted again.
+    const AnsiString key = AnsiLowerCase(Keyword);
+    const TSearchText::TText& text = Texts.Lower;
     const char* const pBegin = text.data();
     const char* const pEnd = pBegin + text.size();
     const std::vector<std::size_t>& ends = Texts.RecordEnds;
     auto nextRecord = ends.begin();
+    AnsiString record;
     for (const char* p = pBegin; p < pEnd;)
     {
         const char* pHit = FindKey(p, pEnd, key.data(), key.size());
@@ -459,7 +469,22 @@ void TDataBanker::FindIn(const TSearchText& Texts, const AnsiString& Keyword, TV
         // The record holding the hit is the first that ends beyond it; the scan goes on after
         // that record, so that each record is reported once.
         nextRecord = std::upper_bound(nextRecord, ends.end(), nHit);
-        Out.push_back(static_cast<int>(nextRecord - ends.begin()));
+        const auto nRecord = static_cast<std::size_t>(nextRecord - ends.begin());
+        bool bFound = true;
+        if (bCaseSensitive)
+        {
+            const TQuestion& q = m_Questions[nRecord];
+            const std::u16string_view fields[SEARCHFIELDS] = {q.Question, q.Answers[0], q.Answers[1], q.Answers[2]};
+            record.clear();
+            for (int f = nFirstField; f < nFirstField + nFields; ++f)
+            {
+                AppendSearchBytes(fields[f], record);
+                record.push_back('\0');
+            }
+            bFound = record.find(Keyword) != AnsiString::npos;
+        }
+        if (bFound)
+            Out.push_back(static_cast<int>(nRecord));
         p = pBegin + *nextRecord;
         ++nextRecord;
     }
@@ -467,12 +492,12 @@ void TDataBanker::FindIn(const TSearchText& Texts, const AnsiString& Keyword, TV
 
 void TDataBanker::FindInQuestions(const AnsiString& Keyword, TVecInt& Out, bool bCaseSensitive) const
 {
-    FindIn(m_QuestionTexts, Keyword, Out, bCaseSensitive);
+    FindIn(m_QuestionTexts, 0, 1, Keyword, Out, bCaseSensitive);
 }
 
 void TDataBanker::FindInAnswers(const AnsiString& Keyword, TVecInt& Out, bool bCaseSensitive) const
 {
-    FindIn(m_AnswerTexts, Keyword, Out, bCaseSensitive);
+    FindIn(m_AnswerTexts, 1, 3, Keyword, Out, bCaseSensitive);
 }
 
 void TDataBanker::FindInUtf16(int nFirstField, int nFields, std::u16string_view Keyword, TVecInt& Out) const

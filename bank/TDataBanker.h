@@ -117,8 +117,7 @@ private:
         // In huge pages as the records are: first touched during a load, megabytes of small
         // pages would cost more faults than the records themselves.
         using TText = std::vector<char, TRecordAllocator<char>>;
-        TText Ansi;                          // as converted
-        TText Lower;                         // the same lower-cased, at the same offsets
+        TText Lower;                         // in the code page and lower-cased
         std::vector<std::size_t> RecordEnds; // offset just past each record's last field
 
         /// Makes room for the texts of nRecords records of about nBytesPerRecord each.
@@ -126,8 +125,9 @@ private:
         /// Appends one record's fields.
         void Add(const std::u16string_view* Fields, int nFields, const unsigned char* LowerOf);
     };
-    /// Appends each record whose text in Texts holds Keyword.
-    static void FindIn(const TSearchText& Texts, const AnsiString& Keyword, TVecInt& Out, bool bCaseSensitive);
+    /// Appends each record whose text in Texts (its fields nFirstField..nFirstField+nFields-1) holds Keyword.
+    void FindIn(const TSearchText& Texts, int nFirstField, int nFields, const AnsiString& Keyword, TVecInt& Out,
+                bool bCaseSensitive) const;
     /// Appends each record one of whose fields nFirstField..nFirstField+nFields-1 holds Keyword.
     void FindInUtf16(int nFirstField, int nFields, std::u16string_view Keyword, TVecInt& Out) const;
 

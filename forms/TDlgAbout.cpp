@@ -13,6 +13,7 @@
 #include <QFontMetrics>
 #include <QHideEvent>
 #include <QLabel>
+#include <QPaintEvent>
 #include <QPainter>
 #include <QPixmap>
 #include <QPushButton>
@@ -69,7 +70,6 @@ TDlgAbout::TDlgAbout(QWidget* pOwner)
     Image = TFormUtils::Place(new QLabel(this), "Image", QStringLiteral("Immagine di Brivola"), 6, 8, 579, 557);
     Image->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     Image->setScaledContents(false);
-    Image->setPixmap(CaptionedPicture());
     Image->setAccessibleDescription(CaptionLines().join(QStringLiteral(". ")));
 
     OKBtn =
@@ -127,8 +127,23 @@ void TDlgAbout::FormHide()
     StopSound();
 }
 
+void TDlgAbout::EnsurePicture()
+{
+    if (Image->pixmap().isNull())
+        Image->setPixmap(CaptionedPicture());
+}
+
+void TDlgAbout::paintEvent(QPaintEvent* pEvent)
+{
+    // Drawn when the box is first painted (shown or grabbed), before its picture, not when it is
+    // made at start: the picture's pixels are more than a megabyte that most runs never show.
+    EnsurePicture();
+    QDialog::paintEvent(pEvent);
+}
+
 void TDlgAbout::showEvent(QShowEvent* pEvent)
 {
+    EnsurePicture();
     // The window system's own show events (a desktop switched back, say) are not openings of the box.
     if (!pEvent->spontaneous())
     {
@@ -141,6 +156,10 @@ void TDlgAbout::showEvent(QShowEvent* pEvent)
 void TDlgAbout::hideEvent(QHideEvent* pEvent)
 {
     if (!pEvent->spontaneous())
+    {
         FormHide();
+        // Drawn again at the next opening.
+        Image->setPixmap(QPixmap());
+    }
     QDialog::hideEvent(pEvent);
 }

@@ -8,6 +8,7 @@
 #include <QStringList>
 
 class QHideEvent;
+class QPaintEvent;
 class QLabel;
 class QPushButton;
 class QShowEvent;
@@ -47,7 +48,12 @@ public:
 
     int m_nSoundIndex = 0; // the sound that the next showing plays
 
+private:
+    // Puts the captioned picture on Image unless it is there.
+    void EnsurePicture();
+
 protected:
+    void paintEvent(QPaintEvent* pEvent) override;
     void showEvent(QShowEvent* pEvent) override;
     void hideEvent(QHideEvent* pEvent) override;
 };

@@ -354,6 +354,8 @@ void TFormMain::ComposeQuiz()
     StopCountdown();
     ClearErrorList();
     Image->hide();
+    // The background never shows again once a quiz is on: its pixels go.
+    Image->clear();
     if (composed == TComposeResult::NoTopics)
     {
         TMessageBoxRequest box;
@@ -1021,6 +1023,8 @@ bool TFormMain::OfferResume()
     }
     m_nRecords = static_cast<int>(m_pSelRecords.size());
     Image->hide();
+    // The background never shows again once a quiz is on: its pixels go.
+    Image->clear();
     m_Run.Begin(std::clamp(draft->nMinutes, 1, TQuizRules::MAXEXAMMINUTES));
     // An exam taken up again is still under way: nothing explained or translated before handing in.
     TCardNotesSwitch::Instance().SetExamUnderWay(m_Run.IsTodaysExam());

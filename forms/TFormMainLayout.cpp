@@ -18,6 +18,7 @@
 #include <QGridLayout>
 #include <QGuiApplication>
 #include <QHBoxLayout>
+#include <QImage>
 #include <QKeySequence>
 #include <QLabel>
 #include <QMenu>
@@ -84,7 +85,9 @@ void TFormMain::BuildLayout()
     Image->setObjectName(QStringLiteral("Image"));
     Image->setAccessibleName(QStringLiteral("Immagine di sfondo"));
     Image->setAlignment(Qt::AlignCenter);
-    const QPixmap background(QStringLiteral(":/images/background.png"));
+    // Through an image, not QPixmap's file loader, which keeps a copy in the pixmap cache that
+    // would outlive the label's once the first quiz puts the picture away.
+    const QPixmap background = QPixmap::fromImage(QImage(QStringLiteral(":/images/background.png")));
     if (!background.isNull())
         Image->setPixmap(background);
     pClientGrid->addWidget(Image, 0, 0);

@@ -104,6 +104,37 @@ TEST_F(DataBankerQuery, KeywordCaseMattersOnlyWhenAskedFor)
     EXPECT_EQ(Answers(""), TVecInt{});
 }
 
+// A case-sensitive search finds the keyword as typed wherever in the record it stands, also after
+// a place where only its lower-cased form does, and never in the answers it does not search.
+TEST_F(DataBankerQuery, CaseSensitiveSearchFindsTheKeywordAsTypedAnywhereInTheRecord)
+{
+    TFixtureDb db;
+    db.Questions = {Q(1, u"segnale e poi Segnale", u"Stop", u"stop"), Q(2, u"SEGNALE", u"no", u"no", u"sTOP"),
+                    Q(3, u"Incrocio \u00C8 vicino", u"stop", u"STOP"), Q(4, u"q", u"", u"", u"", u"Stop", u"Stop"),
+                    Q(5, u"\u00E8 vicino", u"Sto", u"p")};
+    Load(db);
+    const struct
+    {
+        bool bAnswers;
+        AnsiString Keyword;
+        TVecInt Expected;
+    } cases[] = {
+        {false, "Segnale", {0}},             // as typed only after its lower-cased form
+        {false, "SEGNALE", {1}},             //
+        {false, "segnale", {0}},             //
+        {false, "sEGNALE", {}},              // every record holds it lower-cased, none as typed
+        {false, "\xC8 vicino", {2}},         // an accented capital is not its small letter
+        {false, "\xE8 vicino", {4}},         //
+        {true, "Stop", {0}},                 // answers 4 and 5 are not searched
+        {true, "STOP", {2}},                 //
+        {true, "sTOP", {1}},                 //
+        {true, AnsiString("Sto\0p", 5), {}}, // never across two answers
+        {true, "o", {0, 1, 2, 4}},           //
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(c.bAnswers ? Answers(c.Keyword, true) : Questions(c.Keyword, true), c.Expected) << c.Keyword;
+}
+
 TEST_F(DataBankerQuery, AnswerSearchCoversAnswersOneToThreeOncePerRecord)
 {
     TFixtureDb db;

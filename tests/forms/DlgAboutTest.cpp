@@ -125,6 +125,22 @@ TEST_F(DlgAboutTest, WritesTheVersionAndLicenceOnThePicture)
     EXPECT_GE(DarkPixels(Shown, QPoint(6, 8)) - DarkPixels(Picture, QPoint(0, 0)), 200);
 }
 
+// The picture's pixels are held only while the box is open: closing it lets them go, and every
+// opening shows the whole captioned picture again.
+TEST_F(DlgAboutTest, ClosingLetsThePictureGoAndOpeningDrawsItAgain)
+{
+    const QImage Picture(QStringLiteral(":/images/about.png"));
+    for (int nOpening = 0; nOpening < 2; ++nOpening)
+    {
+        m_pDlg->show();
+        ASSERT_FALSE(m_pDlg->Image->pixmap().isNull()) << nOpening;
+        const QImage Shown = m_pDlg->grab().toImage().convertToFormat(QImage::Format_RGB32);
+        EXPECT_EQ(Shown.pixel(QPoint(6, 8) + QPoint(289, 60)), Picture.pixel(289, 60)) << nOpening;
+        m_pDlg->hide();
+        EXPECT_TRUE(m_pDlg->Image->pixmap().isNull()) << nOpening;
+    }
+}
+
 TEST_F(DlgAboutTest, GeneratorValueGivesTheStartSound)
 {
     const struct
