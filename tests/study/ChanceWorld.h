@@ -2,13 +2,13 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
-// The second simulated world of the chance of passing's calibration (CalibrationSecondWorldTest),
-// the same world with the same seeds, here for the plan's check: the plan was tuned on PlanWorld
-// and is only reported on this one. A bank shaped like a large official list, 7,000 true/false
-// statements in 25 topics, 4,000 of them about 400 figures; candidates who knew part before
-// studying, carry learning across a figure and a topic, forget along one of four curves (none
-// FSRS's), learn from the correction (more after a gap), improve over the weeks, toss a coin on
-// what they do not know, and study irregularly.
+// The second simulated world of the chance of passing's calibration, shared by its test
+// (CalibrationSecondWorldTest, which only reports on it) and the plan's check (tuned on PlanWorld,
+// reported on this one). A bank shaped like a large official list, 7,000 true/false statements in
+// 25 topics, 4,000 of them about 400 figures; candidates who knew part before studying, carry
+// learning across a figure and a topic, forget along one of four curves (none FSRS's), learn from
+// the correction (more after a gap), improve over the weeks, toss a coin on what they do not know,
+// and study irregularly.
 #include "StudyTestSupport.h"
 #include "bank/TQuizRules.h"
 #include "study/TReadiness.h"
