@@ -610,17 +610,7 @@ void TFormMain::DrillErrors()
         ShowError(130);
         return;
     }
-    m_DrillIds = m_ErrorList.Ids();
-    try
-    {
-        StartNewQuiz();
-    }
-    catch (...)
-    {
-        m_DrillIds.reset();
-        throw;
-    }
-    m_DrillIds.reset();
+    StartNewQuizFrom(m_DrillIds, m_ErrorList.Ids());
 }
 
 void TFormMain::StartPlannedReview(const TVecInt& Positions)
@@ -628,17 +618,20 @@ void TFormMain::StartPlannedReview(const TVecInt& Positions)
     // Today's plan is a new quiz like any: today's exam under way is not thrown away unasked.
     if (!DataBanker || Positions.empty() || !ConfirmAbandonExam())
         return;
-    m_PlannedPositions = Positions;
-    try
+    StartNewQuizFrom(m_PlannedPositions, Positions);
+}
+
+void TFormMain::StartNewQuizFrom(std::optional<TVecInt>& Slot, const TVecInt& Values)
+{
+    // Read instead of the settings' selection while the quiz composes, and gone after, also when
+    // composing fails.
+    Slot = Values;
+    struct TClear
     {
-        StartNewQuiz();
-    }
-    catch (...)
-    {
-        m_PlannedPositions.reset();
-        throw;
-    }
-    m_PlannedPositions.reset();
+        std::optional<TVecInt>& Slot;
+        ~TClear() { Slot.reset(); }
+    } clear{Slot};
+    StartNewQuiz();
 }
 
 void TFormMain::StartClock()
@@ -894,17 +887,7 @@ bool TFormMain::StartQuizOf(const TVecInt& Ids)
 {
     if (Ids.empty() || !ConfirmAbandonExam())
         return false;
-    m_DrillIds = Ids;
-    try
-    {
-        StartNewQuiz();
-    }
-    catch (...)
-    {
-        m_DrillIds.reset();
-        throw;
-    }
-    m_DrillIds.reset();
+    StartNewQuizFrom(m_DrillIds, Ids);
     return HasQuizItems();
 }
 

@@ -322,6 +322,8 @@ private:
     int64_t m_nDraftSavedMs = 0;
     bool m_bDraftKept = false;
     std::optional<TVecInt> m_PlannedPositions; // today's plan, while it is composed
+    // Starts a new quiz of Values, held in Slot (m_DrillIds, m_PlannedPositions) while it composes.
+    void StartNewQuizFrom(std::optional<TVecInt>& Slot, const TVecInt& Values);
 };
 
 // The global FormMain is declared in TAnswerClickedEvent.h, beside the event the cards send it.
